@@ -1,0 +1,16 @@
+// backends.h - the two backends behind host::Backend; start.cpp is the one place that chooses.
+#pragma once
+
+#include <string>
+
+#include "host.h"
+#include "start.h"
+
+namespace host {
+
+// The headless machine: no window, virtual time, input from the script (may be empty).
+Backend* CreateHeadlessBackend(const platform::Options& options);
+// The SDL2 window. Returns nullptr with `error` set (one line) when no display can be opened.
+Backend* CreateWindowBackend(const platform::Options& options, std::string* error);
+
+}  // namespace host

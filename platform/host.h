@@ -1,0 +1,58 @@
+// host.h - the boundary between the emulated PC and the host: the one small interface every
+// backend (window, headless) provides, and the host input calls through which a backend feeds the
+// emulated keyboard and mouse. Programs and the screen library never include this file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace host {
+
+enum class PollKind { KeyTest, KeyRead, MouseRead, Delay };
+
+// What a backend must provide. Exactly one is active; start.cpp chooses it.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Called at every poll point before it answers: take host input (window events, script lines),
+  // present the picture when due, pace the run, idle instead of spinning while nothing changes.
+  virtual void Poll(PollKind kind) = 0;
+  // A blocking key read found the queue empty: wait for host input without spinning.
+  virtual void WaitForKey() = 0;
+  virtual void Delay(uint32_t milliseconds) = 0;
+  // The video mode changed (graphics on or off).
+  virtual void ModeChanged() {}
+  // The program installed (mask != 0) or removed an event-mouse handler.
+  virtual void EventMouseChanged(bool /*active*/) {}
+  // Restore the host display; called once on every way out.
+  virtual void Shutdown() {}
+};
+
+Backend& ActiveBackend();
+void SetBackend(Backend* backend);  // not owned
+
+// ---- Host input: what a backend reports -----------------------------------------------------
+
+// A keystroke: `character` its code, or 0 with `scanCode` for keys without a character.
+void KeyStroke(uint8_t character, uint8_t scanCode);
+// The host pointer moved to (x, y) in picture pixels (may lie off the picture). The polled
+// position follows it (column doubled, clamped); the motion counters get four mickeys a pixel.
+void PointerMoveTo(int x, int y);
+// Relative motion in mickeys (window backend, captured mouse); the polled position follows too.
+void PointerMotion(int mickeysX, int mickeysY);
+void Button(bool left, bool down);
+int HostPointerX();
+int HostPointerY();
+
+// Mouse events waiting for the installed handler are delivered here, one at a time.
+void DeliverMouseEvents();
+
+// ---- Pictures ---------------------------------------------------------------------------------
+
+// The picture and the 256 registers as an indexed PNG, pixel aspect 5:6 (320 x 200 shown 4:3).
+// Returns false with `error` set on failure.
+bool WritePicturePng(const std::string& path, std::string* error);
+// 64000 picture bytes row by row, then the 768 register bytes (6-bit).
+bool WritePictureDump(const std::string& path, std::string* error);
+
+}  // namespace host

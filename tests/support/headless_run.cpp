@@ -1,0 +1,123 @@
+#include "headless_run.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace testsupport {
+namespace {
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+struct TempFolder {
+  std::filesystem::path path;
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "lattice-test-XXXXXX").string();
+    char* made = mkdtemp(pattern.data());
+    path = made != nullptr ? made : pattern;
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
+int runCounter = 0;
+
+}  // namespace
+
+std::string TempDir() {
+  static TempFolder folder;
+  return folder.path.string();
+}
+
+std::string TempFile(const std::string& name) { return TempDir() + "/" + name; }
+
+RunResult RunCommand(const std::string& binary, const std::vector<std::string>& args,
+                     const std::vector<std::string>& extraEnv) {
+  ++runCounter;
+  const std::string outPath = TempFile("run" + std::to_string(runCounter) + ".out");
+  const std::string errPath = TempFile("run" + std::to_string(runCounter) + ".err");
+
+  std::vector<std::string> argStore{binary};
+  argStore.insert(argStore.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : argStore) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  std::vector<std::string> envStore;
+  for (char** e = environ; *e != nullptr; ++e) envStore.emplace_back(*e);
+  envStore.insert(envStore.end(), extraEnv.begin(), extraEnv.end());
+  std::vector<char*> envp;
+  for (auto& e : envStore) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+
+  RunResult result;
+  pid_t pid = 0;
+  if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
+    posix_spawn_file_actions_destroy(&actions);
+    ADD_FAILURE() << "cannot start " << binary;
+    return result;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  result.out = ReadWhole(outPath);
+  result.err = ReadWhole(errPath);
+  return result;
+}
+
+RunResult RunHeadless(const std::string& binary, const std::string& script,
+                      const std::vector<std::string>& extraArgs) {
+  const std::string scriptPath = TempFile("script" + std::to_string(runCounter + 1) + ".txt");
+  {
+    std::ofstream out(scriptPath);
+    out << ReplaceAll(script, "@/", TempDir() + "/");
+  }
+  std::vector<std::string> args{"--headless", "--script", scriptPath};
+  args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+  return RunCommand(binary, args);
+}
+
+Picture LoadDump(const std::string& path) {
+  Picture picture;
+  const std::string bytes = ReadWhole(path);
+  if (bytes.size() != picture.pixels.size() + picture.registers.size()) {
+    ADD_FAILURE() << "dump " << path << " has " << bytes.size() << " bytes, expected 64768";
+    return picture;
+  }
+  std::copy_n(bytes.begin(), picture.pixels.size(), picture.pixels.begin());
+  std::copy_n(bytes.begin() + static_cast<long>(picture.pixels.size()), picture.registers.size(),
+              picture.registers.begin());
+  return picture;
+}
+
+}  // namespace testsupport
