@@ -1,1 +1,140 @@
-// (being written)
+// The platform options, the only arguments a program takes.
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform_internal.h"
+#include "start.h"
+
+namespace platform {
+namespace {
+
+Options currentOptions;
+const char* currentProgramName = "test";
+
+[[noreturn]] void BadOptions(const char* programName, const std::string& what) {
+  std::fprintf(stderr, "%s: %s\n%s", programName, what.c_str(), Usage(programName).c_str());
+  std::fflush(stderr);
+  std::exit(2);
+}
+
+template <typename T>
+bool ParseNumber(std::string_view text, T lowest, T highest, T* value) {
+  T parsed{};
+  const char* last = text.data() + text.size();
+  const auto [end, error] = std::from_chars(text.data(), last, parsed);
+  if (text.empty() || text[0] == '-' || error != std::errc() || end != last || parsed < lowest ||
+      parsed > highest) {
+    return false;
+  }
+  *value = parsed;
+  return true;
+}
+
+}  // namespace
+
+std::string Usage(const char* programName) {
+  std::string usage = "usage: ";
+  usage += programName;
+  usage +=
+      " [options]\n"
+      "  --headless       run without a window: virtual time, input from the script only\n"
+      "  --script FILE    play the input commands of FILE (- for standard input)\n"
+      "  --seed N         fix the random generator, 0..18446744073709551615 (else the clock)\n"
+      "  --speed N|max    at most N steps a second in the window, 1..100000 (default 60)\n"
+      "  --scale N        window scale 1..16 (default: the largest that fits the screen)\n"
+      "  --fullscreen     start in fullscreen\n"
+      "  --square-pixels  show square pixels instead of the VGA monitor's 4:3 picture\n"
+      "  --no-mouse       a machine without a mouse driver\n"
+      "  --help           show this help and stop\n";
+  return usage;
+}
+
+Options ParseOptions(int argc, char** argv, const char* programName) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    std::string_view value;
+    bool hasValue = false;
+    if (const std::size_t equals = arg.find('='); arg.starts_with("--") && equals != std::string_view::npos) {
+      value = arg.substr(equals + 1);
+      arg = arg.substr(0, equals);
+      hasValue = true;
+    }
+    const std::string name(arg);
+    const bool takesValue = arg == "--script" || arg == "--seed" || arg == "--speed" || arg == "--scale";
+    if (takesValue && !hasValue) {
+      if (i + 1 >= argc) {
+        BadOptions(programName, name + " needs a value");
+      }
+      value = argv[++i];
+      hasValue = true;
+    } else if (!takesValue && hasValue) {
+      BadOptions(programName, name + " takes no value");
+    }
+    const std::string shown = "'" + std::string(value) + "'";
+    if (arg == "--help") {
+      std::fputs(Usage(programName).c_str(), stdout);
+      std::fflush(stdout);
+      std::exit(0);
+    } else if (arg == "--headless") {
+      options.headless = true;
+    } else if (arg == "--script") {
+      if (value.empty()) {
+        BadOptions(programName, "--script needs a file name (or -)");
+      }
+      options.scriptPath = std::string(value);
+    } else if (arg == "--seed") {
+      uint64_t seed = 0;
+      if (!ParseNumber<uint64_t>(value, 0, UINT64_MAX, &seed)) {
+        BadOptions(programName, "bad value " + shown + " for --seed (a whole number 0..18446744073709551615)");
+      }
+      options.seed = seed;
+    } else if (arg == "--speed") {
+      int speed = 0;
+      if (value == "max") {
+        options.speed = 0;
+      } else if (ParseNumber(value, 1, 100000, &speed)) {
+        options.speed = speed;
+      } else {
+        BadOptions(programName, "bad value " + shown + " for --speed (1..100000 or max)");
+      }
+    } else if (arg == "--scale") {
+      int scale = 0;
+      if (!ParseNumber(value, 1, 16, &scale)) {
+        BadOptions(programName, "bad value " + shown + " for --scale (1..16)");
+      }
+      options.scale = scale;
+    } else if (arg == "--fullscreen") {
+      options.fullscreen = true;
+    } else if (arg == "--square-pixels") {
+      options.squarePixels = true;
+    } else if (arg == "--no-mouse") {
+      options.noMouse = true;
+    } else if (arg.starts_with("-")) {
+      BadOptions(programName, "unknown option '" + name + "'");
+    } else {
+      BadOptions(programName, "unexpected argument '" + name + "' (the program takes options only)");
+    }
+  }
+  return options;
+}
+
+const Options& CurrentOptions() { return currentOptions; }
+const char* ProgramName() { return currentProgramName; }
+
+namespace internal {
+
+void ResetOptionsForTest() {
+  currentOptions = Options{};
+  currentProgramName = "test";
+}
+
+void SetCurrentOptions(const Options& options, const char* programName) {
+  currentOptions = options;
+  currentProgramName = programName;
+}
+
+}  // namespace internal
+}  // namespace platform

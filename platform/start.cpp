@@ -1,1 +1,57 @@
-// (being written)
+// The runtime's start-up: options, script, a freshly switched-on machine, then the backend.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "backends.h"
+#include "platform_internal.h"
+#include "runtime.h"
+#include "script.h"
+#include "start.h"
+
+namespace platform {
+
+void StartPlatform(int argc, char** argv, const char* programName) {
+  const Options options = ParseOptions(argc, argv, programName);
+  internal::SetCurrentOptions(options, programName);
+
+  // The whole script is checked before anything opens.
+  static Script script;
+  const bool scripted = !options.scriptPath.empty();
+  if (scripted) {
+    std::string error;
+    if (!script.Load(options.scriptPath, &error)) {
+      if (error.starts_with("script:")) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+      } else {
+        std::fprintf(stderr, "%s: %s\n", programName, error.c_str());
+      }
+      std::exit(2);
+    }
+  }
+  SetRunScript(scripted ? &script : nullptr);
+
+  pc::internal::ResetMachine(!options.noMouse);
+  rt::internal::ResetRuntime();
+  if (options.seed) {
+    rt::SetRandomSeed(*options.seed);
+  }
+
+  host::Backend* backend = nullptr;
+  if (options.headless) {
+    backend = host::CreateHeadlessBackend(options);
+  } else {
+    std::string error;
+    backend = host::CreateWindowBackend(options, &error);
+    if (backend == nullptr) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      std::exit(1);
+    }
+  }
+  host::SetBackend(backend);
+  if (scripted) {
+    script.Start();
+  }
+}
+
+}  // namespace platform

@@ -91,6 +91,8 @@ inline uint8_t frameSave[kFrameSaveSize] = {};
 
 void DrawCrosshair(int16_t x, int16_t y, uint8_t colour);
 void HideCrosshair();
+// A rectangle whose border needs more than the 2039 entries of frameSave is refused: nothing is
+// drawn and the frame now on screen stays as it is.
 void DrawFrame(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour);
 void HideFrame();
 
@@ -135,6 +137,7 @@ struct OffscreenImage {
   uint8_t* pixels;  // none (nullptr) when empty; the program sets it before the first capture
 };
 
+// A rectangle wholly outside the clip window gives any held block back and leaves the image empty.
 void CaptureImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, OffscreenImage& image);
 void ShowImage(int16_t x, int16_t y, const OffscreenImage& image);
 void ReleaseImage(OffscreenImage& image);
@@ -145,5 +148,7 @@ inline DriverHookProc savedDriverHook = nullptr;
 
 // Once during program start-up: all library state to its initial values, both shapes parked.
 void StartScreenLibrary();
+// Opening twice keeps the hook saved by the first open; closing without an open leaves DriverHook
+// as it is.
 void OpenScreen();
 void CloseScreen();

@@ -1,0 +1,43 @@
+// The poll points at full speed on the headless machine: every stepping loop makes a key test a
+// step, and the event-mouse programs get their events delivered there.
+#include <benchmark/benchmark.h>
+
+#include "host.h"
+#include "pc.h"
+#include "runtime.h"
+#include "start.h"
+
+namespace {
+
+void KeyTest(benchmark::State& state) {
+  platform::StartHeadlessForTest();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(rt::KeyPressed());
+  }
+}
+BENCHMARK(KeyTest);
+
+void CountEvent(uint16_t, uint16_t, uint16_t, uint16_t) {}
+
+void KeyTestDeliveringAMouseEvent(benchmark::State& state) {
+  platform::StartHeadlessForTest();
+  pc::MouseReset();
+  pc::MouseSetEventHandler(31, CountEvent);
+  int x = 0;
+  for (auto _ : state) {
+    host::PointerMoveTo(x, 100);
+    x = (x + 1) & 255;
+    benchmark::DoNotOptimize(rt::KeyPressed());
+  }
+}
+BENCHMARK(KeyTestDeliveringAMouseEvent);
+
+void RandomDraw(benchmark::State& state) {
+  platform::StartHeadlessForTest();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(rt::Random(4));
+  }
+}
+BENCHMARK(RandomDraw);
+
+}  // namespace

@@ -1,0 +1,70 @@
+// script.h - the input script of a run: one command a line, read and checked as a whole before
+// the program starts, then played at the poll points by whichever backend runs.
+//
+//   key K          a keystroke: one character, a decimal code 1..255, or a key name
+//   move X Y       the host pointer to (X, Y) in picture pixels
+//   press B, release B   B = left | right
+//   wait N         until N more key tests have been made; the next commands run inside the N-th
+//   idle N         the same, counting polls of any kind (key tests, key reads, mouse reads)
+//   shot FILE      the picture as an indexed PNG;  dump FILE   picture bytes then registers
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host.h"
+
+namespace platform {
+
+class Script {
+ public:
+  enum class Op { Key, Move, Button, Wait, Idle, Shot, Dump };
+  struct Command {
+    Op op;
+    int line;
+    int64_t a = 0;  // key: character; move: x; button: left (1) or right (0); wait/idle: count
+    int64_t b = 0;  // key: scan code; move: y; button: down (1) or up (0)
+    std::string file;
+  };
+
+  // Reads and checks the whole text. False with `error` = "script:LINE: message".
+  bool Parse(std::string_view text, std::string* error);
+  // Reads the file ("-" for standard input), then Parse.
+  bool Load(const std::string& path, std::string* error);
+
+  // Runs the commands before the first wait or idle.
+  void Start();
+  // Counts one poll of the program; when it ends the pause, runs the commands up to the next one.
+  void CountPoll(host::PollKind kind);
+  // Every command has run.
+  bool Ended() const { return next_ >= commands_.size() && remaining_ == 0; }
+
+  const std::vector<Command>& Commands() const { return commands_; }
+
+ private:
+  void RunUntilPause();
+  void Run(const Command& command);
+
+  std::vector<Command> commands_;
+  std::size_t next_ = 0;
+  uint64_t remaining_ = 0;  // polls still to come in the current pause
+  bool countingKeyTests_ = true;
+};
+
+// The key names a script may use, with what they type: character, or 0 and a scan code.
+struct KeyName {
+  const char* name;
+  uint8_t character;
+  uint8_t scanCode;
+};
+const std::vector<KeyName>& KeyNames();
+
+}  // namespace platform
+
+namespace platform {
+// The script of this run, loaded at start-up; nullptr when the run has none.
+Script* RunScript();
+void SetRunScript(Script* script);  // not owned
+}  // namespace platform

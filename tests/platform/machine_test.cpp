@@ -1,0 +1,169 @@
+// Video mode, colour registers, status port, and the picture files written from them.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <vector>
+
+#include "headless_run.h"
+#include "host.h"
+#include "pc.h"
+#include "start.h"
+
+namespace {
+
+TEST(Video, GraphicsModeClearsThePictureAndLoadsTheStandardColours) {
+  std::ifstream file(STANDARD_PALETTE_FILE);
+  if (!file) {
+    GTEST_SKIP() << "standard palette file not found: " << STANDARD_PALETTE_FILE;
+  }
+  std::vector<uint8_t> expected(pc::kPaletteBytes, 0);
+  int index = 0;
+  int red = 0;
+  int green = 0;
+  int blue = 0;
+  int lines = 0;
+  while (file >> index >> red >> green >> blue) {
+    ASSERT_TRUE(index >= 0 && index < 256) << index;
+    expected[3 * index] = static_cast<uint8_t>(red);
+    expected[3 * index + 1] = static_cast<uint8_t>(green);
+    expected[3 * index + 2] = static_cast<uint8_t>(blue);
+    ++lines;
+  }
+  ASSERT_EQ(lines, 256) << "the palette file should list every register";
+
+  platform::StartHeadlessForTest();
+  std::fill_n(pc::Picture(), pc::kPictureBytes, uint8_t{9});
+  pc::SetColourRegister(15, 1, 2, 3);
+  pc::EnterGraphicsMode();
+  EXPECT_TRUE(pc::InGraphicsMode());
+  const std::vector<uint8_t> registers(pc::ColourRegisters(), pc::ColourRegisters() + pc::kPaletteBytes);
+  EXPECT_EQ(registers, expected);
+  EXPECT_EQ(std::count(pc::Picture(), pc::Picture() + pc::kPictureBytes, 0), pc::kPictureBytes);
+
+  pc::Picture()[100] = 5;
+  pc::EnterTextMode();
+  EXPECT_FALSE(pc::InGraphicsMode());
+  EXPECT_EQ(pc::Picture()[100], 5);
+}
+
+TEST(Video, RegistersKeepSixBits) {
+  platform::StartHeadlessForTest();
+  pc::SetColourRegister(200, 63, 64, 255);
+  const uint8_t* r = pc::ColourRegisters();
+  EXPECT_EQ(r[600], 63);
+  EXPECT_EQ(r[601], 0);
+  EXPECT_EQ(r[602], 63);
+
+  uint8_t table[pc::kPaletteBytes];
+  for (int i = 0; i < pc::kPaletteBytes; ++i) {
+    table[i] = static_cast<uint8_t>(i);
+  }
+  pc::SetAllColourRegisters(table);
+  uint8_t back[pc::kPaletteBytes] = {};
+  pc::ReadAllColourRegisters(back);
+  for (int i = 0; i < pc::kPaletteBytes; ++i) {
+    ASSERT_EQ(back[i], i & 63) << i;
+  }
+}
+
+TEST(Video, StatusPortBlankingBitAlternates) {
+  platform::StartHeadlessForTest();
+  const uint8_t first = pc::ReadDisplayStatus() & pc::kBlankingBit;
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_NE(pc::ReadDisplayStatus() & pc::kBlankingBit, first);
+    EXPECT_EQ(pc::ReadDisplayStatus() & pc::kBlankingBit, first);
+  }
+}
+
+// A small known picture: a gradient, with registers 0..255 = (i & 63, 42, 63 - (i & 63)).
+void PaintKnownPicture() {
+  platform::StartHeadlessForTest();
+  pc::EnterGraphicsMode();
+  for (int i = 0; i < pc::kPictureBytes; ++i) {
+    pc::Picture()[i] = static_cast<uint8_t>(i % 320 + i / 320);
+  }
+  for (int i = 0; i < 256; ++i) {
+    pc::SetColourRegister(static_cast<uint8_t>(i), static_cast<uint8_t>(i & 63), 42,
+                          static_cast<uint8_t>(63 - (i & 63)));
+  }
+}
+
+TEST(PictureFiles, DumpIsPictureThenRegisters) {
+  PaintKnownPicture();
+  const std::string path = testsupport::TempFile("known.dump");
+  std::string error;
+  ASSERT_TRUE(host::WritePictureDump(path, &error)) << error;
+  const testsupport::Picture dump = testsupport::LoadDump(path);
+  EXPECT_TRUE(std::equal(dump.pixels.begin(), dump.pixels.end(), pc::Picture()));
+  EXPECT_TRUE(std::equal(dump.registers.begin(), dump.registers.end(), pc::ColourRegisters()));
+}
+
+TEST(PictureFiles, PngIsIndexedThroughTheRegistersWithTheMonitorAspect) {
+  PaintKnownPicture();
+  const std::string path = testsupport::TempFile("known.png");
+  std::string error;
+  ASSERT_TRUE(host::WritePicturePng(path, &error)) << error;
+
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_NE(png_image_begin_read_from_file(&image, path.c_str()), 0) << image.message;
+  EXPECT_EQ(image.width, 320u);
+  EXPECT_EQ(image.height, 200u);
+  EXPECT_NE(image.format & PNG_FORMAT_FLAG_COLORMAP, 0u);
+  EXPECT_EQ(image.colormap_entries, 256u);
+  png_image_free(&image);
+
+  // The low-level reader for the chunks themselves.
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, file);
+  png_read_info(png, info);
+  EXPECT_EQ(png_get_color_type(png, info), PNG_COLOR_TYPE_PALETTE);
+  EXPECT_EQ(png_get_bit_depth(png, info), 8);
+  png_colorp palette = nullptr;
+  int entries = 0;
+  ASSERT_NE(png_get_PLTE(png, info, &palette, &entries), 0u);
+  ASSERT_EQ(entries, 256);
+  for (int i = 0; i < 256; ++i) {
+    const int v = i & 63;
+    EXPECT_EQ(palette[i].red, std::lround(v * 255.0 / 63.0)) << i;
+    EXPECT_EQ(palette[i].green, 170) << i;  // 42
+    EXPECT_EQ(palette[i].blue, std::lround((63 - v) * 255.0 / 63.0)) << i;
+  }
+  EXPECT_EQ(palette[63].red, 255);
+  png_uint_32 perX = 0;
+  png_uint_32 perY = 0;
+  int unit = -1;
+  ASSERT_NE(png_get_pHYs(png, info, &perX, &perY, &unit), 0u);
+  EXPECT_EQ(perX * 5, perY * 6) << "pixel aspect 5:6 (width:height)";
+  std::vector<uint8_t> row(320);
+  bool same = true;
+  for (int y = 0; y < 200; ++y) {
+    png_read_row(png, row.data(), nullptr);
+    same = same && std::equal(row.begin(), row.end(), pc::Picture() + 320 * y);
+  }
+  EXPECT_TRUE(same) << "the PNG's indices are the picture bytes";
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(file);
+}
+
+TEST(PictureFiles, AFailedWriteIsReported) {
+  platform::StartHeadlessForTest();
+  const std::string path = testsupport::TempFile("no-such-folder/picture");
+  std::string error;
+  EXPECT_FALSE(host::WritePictureDump(path, &error));
+  EXPECT_NE(error.find("cannot write " + path), std::string::npos) << error;
+  error.clear();
+  EXPECT_FALSE(host::WritePicturePng(path + ".png", &error));
+  EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+}
+
+}  // namespace
