@@ -1,0 +1,86 @@
+// Each kernel beside a plain copy of the three lattice blocks it works on, in the same run.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "mousehooks.h"
+#include "noise_model.h"
+#include "noise_views.h"
+#include "runtime.h"
+#include "start.h"
+#include "vgascreen.h"
+
+namespace {
+
+void StartNoise() {
+  platform::StartHeadlessForTest(false);
+  StartMouseHooks();
+  StartScreenLibrary();
+  OpenScreen();
+  PaletteTable palette;
+  HuePalette(palette);
+  ClearScreen();
+  MakeViewImage();
+  InitModel();
+  for (int i = 0; i < 50; ++i) {  // a field that has settled, and an average of several
+    AddNoise();
+    Smooth();
+    AccumulateAverage();
+  }
+}
+
+void StopNoise() {
+  FreeModel();
+  ReleaseImage(viewImage);
+  CloseScreen();
+}
+
+void BM_CopyThreeLatticeBlocks(benchmark::State& state) {
+  static RealGrid from[3], to[3];
+  for (auto _ : state) {
+    for (int i = 0; i < 3; ++i) std::memcpy(&to[i], &from[i], sizeof(RealGrid));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * 3 * static_cast<int64_t>(sizeof(RealGrid)));
+}
+BENCHMARK(BM_CopyThreeLatticeBlocks);
+
+void BM_ModelStep(benchmark::State& state) {
+  StartNoise();
+  for (auto _ : state) {
+    AddNoise();
+    Smooth();
+    AccumulateAverage();
+    benchmark::ClobberMemory();
+  }
+  StopNoise();
+}
+BENCHMARK(BM_ModelStep);
+
+void BM_DrawFieldPanels(benchmark::State& state) {
+  StartNoise();
+  for (auto _ : state) {
+    DrawFieldPanels();
+    benchmark::ClobberMemory();
+  }
+  StopNoise();
+}
+BENCHMARK(BM_DrawFieldPanels);
+
+// One pass of the main loop on the headless machine: step, redraw, key test.
+void BM_HeadlessPass(benchmark::State& state) {
+  StartNoise();
+  for (auto _ : state) {
+    AddNoise();
+    Smooth();
+    AccumulateAverage();
+    DrawFieldPanels();
+    benchmark::DoNotOptimize(rt::KeyPressed());
+  }
+  StopNoise();
+}
+BENCHMARK(BM_HeadlessPass);
+
+}  // namespace
+
+BENCHMARK_MAIN();

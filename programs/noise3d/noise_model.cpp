@@ -1,0 +1,80 @@
+#include "noise_model.h"
+
+#include <new>
+#include <utility>
+
+#include "runtime.h"
+
+namespace {
+
+RealGrid* TakeGrid() { return ::new (rt::GetMem(kRealGridBytes)) RealGrid; }
+
+void ZeroGrid(RealGrid& grid) {
+  for (float& cell : grid.cells) {
+    cell = 0.0f;
+  }
+}
+
+void GiveBack(RealGrid*& grid) {
+  if (grid != nullptr) {
+    rt::FreeMem(grid, kRealGridBytes);
+    grid = nullptr;
+  }
+}
+
+}  // namespace
+
+void InitModel() {
+  field = TakeGrid();
+  scratch = TakeGrid();
+  average = TakeGrid();
+  ZeroGrid(*field);
+  ZeroGrid(*scratch);
+  ZeroGrid(*average);
+  averageCount = 0.0f;
+}
+
+void AddNoise() {
+  RealGrid& f = *field;
+  // The order of the draws is part of the run: columns outer, rows inner.
+  for (int x = 1; x < kGridLast; ++x) {
+    for (int y = 1; y < kGridLast; ++y) {
+      const double r = rt::RandomReal();
+      f.At(x, y) = static_cast<float>((r - 0.5) * 128.0 + f.At(x, y));
+    }
+  }
+}
+
+void Smooth() {
+  const RealGrid& f = *field;
+  RealGrid& s = *scratch;
+  // Each cell reads only field and writes only scratch, so the visiting order does not change
+  // the result; rows outer keeps the reads contiguous. The sum runs in double, in this order.
+  for (int y = 1; y < kGridLast; ++y) {
+    for (int x = 1; x < kGridLast; ++x) {
+      const double sum = static_cast<double>(f.At(x, y + 1)) + f.At(x, y - 1) + f.At(x + 1, y) +
+                         f.At(x - 1, y) + f.At(x + 1, y + 1) + f.At(x + 1, y - 1) +
+                         f.At(x - 1, y + 1) + f.At(x - 1, y - 1);
+      s.At(x, y) = static_cast<float>(sum * 0.125);
+    }
+  }
+  std::swap(field, scratch);
+}
+
+void AccumulateAverage() {
+  const RealGrid& f = *field;
+  RealGrid& a = *average;
+  const double count = averageCount;
+  const double divisor = count + 1.0;
+  // Cells are independent: one pass over the block, edge included.
+  for (int i = 0; i < kGridSize * kGridSize; ++i) {
+    a.cells[i] = static_cast<float>((count * a.cells[i] + f.cells[i]) / divisor);
+  }
+  averageCount = static_cast<float>(divisor);
+}
+
+void FreeModel() {
+  GiveBack(field);
+  GiveBack(scratch);
+  GiveBack(average);
+}

@@ -1,0 +1,39 @@
+// noise_model.h - the noise field: a 64 x 64 real lattice with a fixed edge of zeros, fed with
+// uniform noise, smoothed over the eight neighbours at every step, and averaged over all steps.
+//
+// Owns: the three lattice blocks and the count of fields averaged. Calls: the runtime (random
+// reals, memory blocks). No screen calls.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int kGridSize = 64;
+inline constexpr int kGridLast = kGridSize - 1;  // edge cells have x or y 0 or 63
+
+// 64 x 64 cells of a 4-byte real; cell (x, y) at byte 4x + 256y.
+struct RealGrid {
+  float cells[kGridSize * kGridSize];
+
+  float& At(int x, int y) { return cells[x + kGridSize * y]; }
+  float At(int x, int y) const { return cells[x + kGridSize * y]; }
+};
+static_assert(sizeof(RealGrid) == 16384);
+
+inline constexpr uint32_t kRealGridBytes = sizeof(RealGrid);
+
+inline RealGrid* field = nullptr;    // the current field
+inline RealGrid* scratch = nullptr;  // target of the smoothing, exchanged with field afterwards
+inline RealGrid* average = nullptr;  // running mean of field over all steps so far
+inline float averageCount = 0.0f;    // fields averaged so far; stops growing at 2^24
+
+// Takes the three blocks and zeroes every cell; averageCount to 0.
+void InitModel();
+// Adds a draw uniform in [-64, 64) to every interior cell: columns outer, rows inner.
+void AddNoise();
+// Every interior cell of field becomes the mean of its eight neighbours (not itself); the
+// references of field and scratch are exchanged afterwards.
+void Smooth();
+// Folds field into average, edge included, and counts it.
+void AccumulateAverage();
+// Gives the three blocks back.
+void FreeModel();

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "noise_model.h"
+#include "runtime.h"
+#include "start.h"
+
+namespace {
+
+bool IsEdge(int x, int y) { return x == 0 || y == 0 || x == kGridLast || y == kGridLast; }
+
+void Fill(RealGrid& grid, float value) {
+  for (float& cell : grid.cells) cell = value;
+}
+
+class NoiseModel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::StartHeadlessForTest();
+    InitModel();
+  }
+  void TearDown() override {
+    FreeModel();
+    EXPECT_EQ(rt::BlocksHeld(), 0u);
+  }
+  static void Step() {
+    AddNoise();
+    Smooth();
+    AccumulateAverage();
+  }
+};
+
+TEST_F(NoiseModel, StartsWithThreeZeroedBlocksAndNoCount) {
+  EXPECT_EQ(rt::BlocksHeld(), 3u);
+  EXPECT_EQ(rt::BytesHeld(), 3u * 16384u);
+  EXPECT_NE(field, scratch);
+  EXPECT_NE(field, average);
+  EXPECT_NE(scratch, average);
+  for (const RealGrid* grid : {field, scratch, average}) {
+    for (float cell : grid->cells) ASSERT_EQ(cell, 0.0f);
+  }
+  EXPECT_EQ(averageCount, 0.0f);
+}
+
+TEST_F(NoiseModel, AddNoiseDrawsOncePerInteriorCellColumnsOuter) {
+  constexpr uint64_t kSeed = 1234;
+  field->At(1, 1) = 100.0f;
+  rt::SetRandomSeed(kSeed);
+  std::vector<double> draws(62 * 62);
+  for (double& r : draws) r = rt::RandomReal();
+  const double nextDraw = rt::RandomReal();
+
+  rt::SetRandomSeed(kSeed);
+  AddNoise();
+  for (int x = 1; x < kGridLast; ++x) {
+    for (int y = 1; y < kGridLast; ++y) {
+      const double r = draws[static_cast<size_t>(62 * (x - 1) + (y - 1))];
+      const float before = (x == 1 && y == 1) ? 100.0f : 0.0f;
+      ASSERT_EQ(field->At(x, y), static_cast<float>((r - 0.5) * 128.0 + before)) << x << "," << y;
+      ASSERT_GE(field->At(x, y) - before, -64.0f);
+      ASSERT_LT(field->At(x, y) - before, 64.0f);
+    }
+  }
+  for (int i = 0; i < kGridSize; ++i) {
+    EXPECT_EQ(field->At(i, 0), 0.0f);
+    EXPECT_EQ(field->At(i, kGridLast), 0.0f);
+    EXPECT_EQ(field->At(0, i), 0.0f);
+    EXPECT_EQ(field->At(kGridLast, i), 0.0f);
+  }
+  EXPECT_EQ(rt::RandomReal(), nextDraw) << "exactly one draw per interior cell";
+}
+
+struct SmoothCase {
+  const char* name;
+  std::vector<std::array<float, 3>> cells;  // x, y, value in field before the smoothing
+  int x, y;                                 // cell to look at afterwards
+  float expected;
+};
+void PrintTo(const SmoothCase& c, std::ostream* out) { *out << c.name; }
+
+class NoiseSmooth : public NoiseModel, public ::testing::WithParamInterface<SmoothCase> {};
+
+TEST_P(NoiseSmooth, GivesTheMeanOfTheEightNeighbours) {
+  const SmoothCase& c = GetParam();
+  for (const auto& cell : c.cells) {
+    field->At(static_cast<int>(cell[0]), static_cast<int>(cell[1])) = cell[2];
+  }
+  Smooth();
+  EXPECT_EQ(field->At(c.x, c.y), c.expected);
+}
+
+constexpr float k2p24 = 16777216.0f;
+constexpr float k2p60 = 1152921504606846976.0f;
+
+INSTANTIATE_TEST_SUITE_P(
+    , NoiseSmooth,
+    ::testing::Values(
+        SmoothCase{"CellItselfTakesNoPart", {{10, 20, 8}}, 10, 20, 0.0f},
+        SmoothCase{"NeighbourAbove", {{10, 20, 8}}, 10, 21, 1.0f},
+        SmoothCase{"NeighbourDiagonal", {{10, 20, 8}}, 9, 19, 1.0f},
+        SmoothCase{"TwoAwayUntouched", {{10, 20, 8}}, 12, 20, 0.0f},
+        SmoothCase{"AllEightNeighbours",
+                   {{4, 4, 1}, {4, 6, 2}, {5, 5, 100}, {3, 5, 4}, {5, 6, 8}, {5, 4, 16}, {3, 6, 32}, {3, 4, 64}, {4, 5, 1000}},
+                   4, 5, 227.0f / 8.0f},  // the 1000 in the cell itself is left out
+        // Summed in double: in float the seven ones vanish beside 2^24.
+        SmoothCase{"WiderPrecision",
+                   {{7, 8, k2p24}, {7, 6, 1}, {8, 7, 1}, {6, 7, 1}, {8, 8, 1}, {8, 6, 1}, {6, 8, 1}, {6, 6, 1}},
+                   7, 7, static_cast<float>((16777216.0 + 7.0) * 0.125)},
+        // Order above, below, right, left, then the diagonals: the one is lost beside 2^60 before
+        // the cancelling term comes; summing row by row would keep it.
+        SmoothCase{"WrittenOrder", {{30, 29, k2p60}, {31, 29, -k2p60}, {31, 30, 1}}, 30, 30, 0.0f},
+        SmoothCase{"EdgeNeverWritten", {{1, 5, 8}}, 0, 5, 0.0f},
+        SmoothCase{"NextToEdge", {{1, 5, 8}}, 2, 6, 1.0f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NoiseModel, SmoothExchangesTheReferencesAndLeavesTheNoisyFieldInScratch) {
+  RealGrid* const before = field;
+  RealGrid* const target = scratch;
+  before->At(10, 20) = 8.0f;
+  Smooth();
+  EXPECT_EQ(field, target);
+  EXPECT_EQ(scratch, before);
+  EXPECT_EQ(scratch->At(10, 20), 8.0f);
+}
+
+TEST_F(NoiseModel, SmoothingZerosGivesZeros) {
+  Fill(*scratch, 5.0f);  // stale content of the target must not leak into the result
+  for (int y = 0; y < kGridSize; ++y)
+    for (int x = 0; x < kGridSize; ++x)
+      if (IsEdge(x, y)) scratch->At(x, y) = 0.0f;
+  Smooth();
+  for (float cell : field->cells) ASSERT_EQ(cell, 0.0f);
+}
+
+TEST_F(NoiseModel, FirstStepCopiesTheFieldIntoTheAverage) {
+  Step();
+  EXPECT_EQ(averageCount, 1.0f);
+  bool anyNonZero = false;
+  for (int i = 0; i < kGridSize * kGridSize; ++i) {
+    ASSERT_EQ(average->cells[i], field->cells[i]) << i;
+    anyNonZero = anyNonZero || field->cells[i] != 0.0f;
+  }
+  EXPECT_TRUE(anyNonZero);
+}
+
+TEST_F(NoiseModel, AverageIsTheMeanOfTheSmoothedFields) {
+  constexpr int kSteps = 5;
+  std::vector<double> sum(kGridSize * kGridSize, 0.0);
+  for (int step = 0; step < kSteps; ++step) {
+    Step();
+    for (int i = 0; i < kGridSize * kGridSize; ++i) sum[static_cast<size_t>(i)] += field->cells[i];
+  }
+  EXPECT_EQ(averageCount, static_cast<float>(kSteps));
+  for (int i = 0; i < kGridSize * kGridSize; ++i) {
+    ASSERT_NEAR(average->cells[i], sum[static_cast<size_t>(i)] / kSteps, 1e-4) << i;
+  }
+}
+
+TEST_F(NoiseModel, EdgesStayZeroAfterManySteps) {
+  for (int step = 0; step < 300; ++step) Step();
+  for (const RealGrid* grid : {field, scratch, average}) {
+    for (int y = 0; y < kGridSize; ++y) {
+      for (int x = 0; x < kGridSize; ++x) {
+        if (IsEdge(x, y)) {
+          ASSERT_EQ(grid->At(x, y), 0.0f) << x << "," << y;
+        }
+      }
+    }
+  }
+  EXPECT_NE(field->At(31, 31), 0.0f);
+}
+
+TEST_F(NoiseModel, CountStopsAtTwoToTheTwentyFourthAndKeepsFoldingIn) {
+  averageCount = k2p24;
+  Fill(*field, 33554432.0f);  // 2^25
+  AccumulateAverage();
+  EXPECT_EQ(averageCount, k2p24);
+  // Weight 1 / (2^24 + 1), not 1 / 2^24 (which would give exactly 2).
+  const float expected = static_cast<float>(33554432.0 / (16777216.0 + 1.0));
+  EXPECT_LT(expected, 2.0f);
+  EXPECT_EQ(average->At(17, 40), expected);
+  EXPECT_EQ(average->At(0, 0), expected);  // the edge takes part too (the field's edge is not zero here)
+}
+
+TEST_F(NoiseModel, CountGrowsByOneUpToTheLimit) {
+  averageCount = k2p24 - 2.0f;
+  AccumulateAverage();
+  EXPECT_EQ(averageCount, k2p24 - 1.0f);
+  AccumulateAverage();
+  EXPECT_EQ(averageCount, k2p24);
+  AccumulateAverage();
+  EXPECT_EQ(averageCount, k2p24);
+}
+
+}  // namespace
