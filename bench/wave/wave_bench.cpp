@@ -1,0 +1,133 @@
+// The wave tank's kernels beside a copy of the two lattice blocks (memcpy) in the same run.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "mouseevents.h"
+#include "mousehooks.h"
+#include "runtime.h"
+#include "start.h"
+#include "vgascreen.h"
+#include "wave_draw.h"
+#include "wave_loop.h"
+#include "wave_model.h"
+
+namespace {
+
+// A tank in motion: the program's start-up on the test machine, then some steps so that the
+// whole lattice carries waves.
+void SetUpBusyTank() {
+  platform::StartHeadlessForTest();
+  StartMouseHooks();
+  StartScreenLibrary();
+  StartMouseEvents();
+  StartWaveTank();
+  SetUpTank();
+  uint32_t seed = 1;
+  for (Cell& c : tank.current->cells) {
+    seed = seed * 1664525u + 1013904223u;
+    c = static_cast<Cell>(static_cast<int>((seed >> 16) % 255) - 127);
+  }
+  for (int x = 0; x < kTankWidth; ++x) {
+    CellAt(*tank.current, x, 0) = 0;
+    CellAt(*tank.current, x, kTankHeight - 1) = 0;
+  }
+  for (int y = 0; y < kTankHeight; ++y) {
+    CellAt(*tank.current, 0, y) = 0;
+    CellAt(*tank.current, kTankWidth - 1, y) = 0;
+  }
+  tank.dampingDivisor = 64;
+  for (int i = 0; i < 20; ++i) StepFour();
+}
+
+void TearDownTank() { ShutDownTank(); }
+
+void BM_CopyBothBlocks(benchmark::State& state) {
+  SetUpBusyTank();
+  static WaveGrid copyA;
+  static WaveGrid copyB;
+  for (auto _ : state) {
+    std::memcpy(&copyA, tank.current, kGridBytes);
+    std::memcpy(&copyB, tank.previous, kGridBytes);
+    benchmark::DoNotOptimize(&copyA);
+    benchmark::DoNotOptimize(&copyB);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 2 * kGridBytes);
+  TearDownTank();
+}
+BENCHMARK(BM_CopyBothBlocks);
+
+void BM_Step(benchmark::State& state) {
+  SetUpBusyTank();
+  const MethodEntry& entry = methodTable[state.range(0)];
+  state.SetLabel(entry.name);
+  for (auto _ : state) {
+    entry.step();
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * (kTankWidth - 2) * (kTankHeight - 2));
+  TearDownTank();
+}
+BENCHMARK(BM_Step)->DenseRange(0, kMethodCount - 1);
+
+void BM_StepWithRing(benchmark::State& state) {
+  SetUpBusyTank();
+  tank.shieldMode = 2;
+  for (auto _ : state) {
+    StepFour();
+    benchmark::ClobberMemory();
+  }
+  TearDownTank();
+}
+BENCHMARK(BM_StepWithRing);
+
+void BM_StampDisc(benchmark::State& state) {
+  SetUpBusyTank();
+  const auto radius = static_cast<int16_t>(state.range(0));
+  for (auto _ : state) {
+#if defined(WAVE_TANK_320)
+    StampDisc(50, 50, radius);
+#else
+    StampDisc(50, 50, radius, 2);
+#endif
+    benchmark::ClobberMemory();
+  }
+  TearDownTank();
+}
+BENCHMARK(BM_StampDisc)->Arg(10)->Arg(31);
+
+void BM_DrawTank(benchmark::State& state) {
+  SetUpBusyTank();
+  for (auto _ : state) {
+    DrawTank();
+    benchmark::ClobberMemory();
+  }
+  TearDownTank();
+}
+BENCHMARK(BM_DrawTank);
+
+// One pass of the main loop without a key: step, picture, stamp under a held button, key test.
+void BM_WholePass(benchmark::State& state) {
+  SetUpBusyTank();
+  tank.method = methodTable[state.range(0)].step;
+  state.SetLabel(methodTable[state.range(0)].name);
+  for (auto _ : state) {
+    tank.method();
+    hideHandler();
+    DrawTank();
+#if defined(WAVE_TANK_320)
+    StampDisc(160, 100, tank.radius);
+#else
+    StampDisc(50, 50, tank.radius, 2);
+#endif
+    showHandler();
+    benchmark::DoNotOptimize(rt::KeyPressed());
+  }
+  TearDownTank();
+}
+BENCHMARK(BM_WholePass)->DenseRange(0, kMethodCount - 1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

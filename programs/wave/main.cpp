@@ -1,0 +1,8 @@
+#include "mouseevents.h"
+#include "program.h"
+#include "tank_settings.h"
+#include "wave_loop.h"
+
+int main(int argc, char** argv) {
+  return RunProgram(argc, argv, TankSettings::kName, StartMouseEvents, WaveMain);
+}

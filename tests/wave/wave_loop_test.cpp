@@ -1,0 +1,81 @@
+// The program around the tank, run in-process on the test machine: when the value panel is
+// redrawn after a key. Between the panel and the next picture there is no poll point, so the
+// test watches the picture at every show of the pointer (DrawPanel ends with one).
+#include "wave_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "host.h"
+#include "mouseevents.h"
+#include "mousehooks.h"
+#include "start.h"
+#include "vgascreen.h"
+#include "wave_draw.h"
+#include "wave_model.h"
+
+namespace {
+
+constexpr int kLeft = 138, kTop = 40, kChars = 10;
+std::array<uint8_t, 8 * 8 * kChars> expectedAmplitude{};
+std::vector<bool> sightings;  // at each show: does the panel say amplitude 128.00?
+
+bool AmplitudeShown() {
+  for (int row = 0; row < 8; ++row)
+    for (int col = 0; col < 8 * kChars; ++col)
+      if (pc::Picture()[320 * (kTop + row) + kLeft + col] != expectedAmplitude[8 * kChars * row + col])
+        return false;
+  return true;
+}
+
+void WatchingShow() {
+  ShowPointer();
+  sightings.push_back(AmplitudeShown());
+}
+
+void StartAfresh() {
+  platform::StartHeadlessForTest();
+  StartMouseHooks();
+  StartScreenLibrary();
+  StartMouseEvents();
+  StartWaveTank();
+}
+
+}  // namespace
+
+TEST(TankLoopTest, PanelAfterAKeyFollowsTheRightButtonInWave320Only) {
+  StartAfresh();
+  OpenScreen();
+  DrawTextAt(kLeft, kTop, 255, 1, "    128.00");
+  for (int row = 0; row < 8; ++row)
+    for (int col = 0; col < 8 * kChars; ++col)
+      expectedAmplitude[8 * kChars * row + col] = pc::Picture()[320 * (kTop + row) + kLeft + col];
+
+  for (bool rightDown : {false, true}) {
+    SCOPED_TRACE(rightDown ? "right button down" : "right button up");
+    StartAfresh();
+    SetUpTank();
+    tank.method = StepFourRandom;
+    DrawLabels();
+    showHandler = WatchingShow;
+    sightings.clear();
+    if (rightDown) host::Button(false, true);  // delivered at the first key test
+    host::KeyStroke('m', 0);
+    host::KeyStroke(27, 0);
+    RunTank();
+    ShutDownTank();
+    EXPECT_EQ(tank.amplitude, 128.0);
+    if constexpr (TankSettings::kPanelNeedsRightButton) {
+      // Shows: first panel, first picture, [panel after 'm'], second picture, [panel after Escape].
+      const std::vector<bool> expected = rightDown ? std::vector<bool>{false, false, true, false, true}
+                                                   : std::vector<bool>{false, false, false};
+      EXPECT_EQ(sightings, expected);
+    } else {
+      ASSERT_FALSE(sightings.empty());
+      EXPECT_FALSE(sightings.front());
+      EXPECT_TRUE(sightings.back());
+    }
+  }
+}

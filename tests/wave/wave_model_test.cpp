@@ -1,0 +1,418 @@
+// The wave tank's lattice arithmetic, sources, shields and stamp, for the deliverable this file is
+// built with (wave100 or wave320 settings).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "tank_fixture.h"
+
+namespace {
+
+constexpr bool kWave320 = TankSettings::kMirrored;
+
+struct MethodCase {
+  int index;
+  int neighbours;
+  bool random;
+};
+constexpr MethodCase kMethods[] = {{0, 4, true}, {1, 8, true}, {2, 4, false}, {3, 8, false}};
+
+// The scheme written out cell by cell as it is defined: div truncating towards zero, the two
+// draws of the random methods in their order, the cells in the deliverable's order of visits.
+void ReferenceAdvance(const WaveGrid& cur, WaveGrid& next, int neighbours, bool random, int divisor) {
+  const int n = neighbours / 2;
+  auto visit = [&](int x, int y) {
+    int s = CellAt(cur, x, y - 1) + CellAt(cur, x + 1, y) + CellAt(cur, x, y + 1) + CellAt(cur, x - 1, y);
+    if (neighbours == 8) {
+      s += CellAt(cur, x - 1, y - 1) + CellAt(cur, x + 1, y - 1) + CellAt(cur, x - 1, y + 1) +
+           CellAt(cur, x + 1, y + 1);
+    }
+    const int p = CellAt(next, x, y);
+    int t;
+    int d;
+    if (random) {
+      const int r1 = rt::Random(static_cast<uint16_t>(n));
+      const int r2 = rt::Random(static_cast<uint16_t>(divisor));
+      if (s > 0) {
+        t = (s + r1) / n - p;
+        d = (t + r2) / divisor;
+      } else {
+        t = (s - r1) / n - p;
+        d = (t - r2) / divisor;
+      }
+    } else {
+      t = s / n - p;
+      d = t / divisor;
+    }
+    t -= d;
+    CellAt(next, x, y) = static_cast<Cell>(t > 127 ? 127 : t < kLowClamp ? kLowClamp : t);
+  };
+  if (TankSettings::kColumnMajor) {
+    for (int x = 1; x < kTankWidth - 1; ++x)
+      for (int y = 1; y < kTankHeight - 1; ++y) visit(x, y);
+  } else {
+    for (int y = 1; y < kTankHeight - 1; ++y)
+      for (int x = 1; x < kTankWidth - 1; ++x) visit(x, y);
+  }
+}
+
+// Interior cells from a fixed pseudo-random sequence over the whole cell range; borders 0.
+void FillInterior(WaveGrid& grid, uint32_t seed) {
+  for (int x = 1; x < kTankWidth - 1; ++x) {
+    for (int y = 1; y < kTankHeight - 1; ++y) {
+      seed = seed * 1664525u + 1013904223u;
+      CellAt(grid, x, y) = static_cast<Cell>(static_cast<int>((seed >> 16) % 255) - 127);
+    }
+  }
+}
+
+}  // namespace
+
+using StepTest = TankTest;
+
+TEST_F(StepTest, MatchesTheSchemeCellByCellForEveryMethodAndDivisor) {
+  for (const MethodCase& m : kMethods) {
+    for (int16_t divisor : {2, 8, 64}) {
+      SCOPED_TRACE(::testing::Message() << methodTable[m.index].name << " divisor " << divisor);
+      SetUp();
+      tank.amplitude = 0.0;
+      tank.dampingDivisor = divisor;
+      FillInterior(gridA, 11u + divisor);
+      FillInterior(gridB, 97u + divisor);
+      static WaveGrid expectedOld;
+      static WaveGrid expectedNew;
+      expectedOld = gridA;
+      expectedNew = gridB;
+      const uint64_t startState = rt::randomState;
+      ReferenceAdvance(expectedOld, expectedNew, m.neighbours, m.random, divisor);
+      const uint64_t endState = rt::randomState;
+      rt::randomState = startState;
+
+      methodTable[m.index].step();
+
+      // The new level is now current; the level that was current became previous.
+      EXPECT_EQ(tank.current, &gridB);
+      EXPECT_EQ(tank.previous, &gridA);
+      EXPECT_EQ(rt::randomState, endState) << "two draws for every interior cell, none otherwise";
+      int differing = 0;
+      for (int i = 0; i < kTankCells; ++i) {
+        differing += tank.current->cells[i] != expectedNew.cells[i];
+        differing += tank.previous->cells[i] != expectedOld.cells[i];
+      }
+      EXPECT_EQ(differing, 0);
+    }
+  }
+}
+
+TEST_F(StepTest, FieldAtRestStaysAtRestUnderEveryMethod) {
+  for (const MethodCase& m : kMethods) {
+    SCOPED_TRACE(methodTable[m.index].name);
+    SetUp();
+    tank.amplitude = 0.0;
+    for (int step = 0; step < 5; ++step) methodTable[m.index].step();
+    EXPECT_EQ(NonZeroCells(gridA) + NonZeroCells(gridB), 0);
+  }
+}
+
+TEST_F(StepTest, WorkedValuesOfOneExactFourNeighbourStepFromTheCentreImpulse) {
+  Now(50, 50) = 127;
+  StepFour();
+  EXPECT_EQ(Now(50, 49), 62);
+  EXPECT_EQ(Now(51, 50), 62);
+  EXPECT_EQ(Now(50, 51), 62);
+  EXPECT_EQ(Now(49, 50), 62);
+  EXPECT_EQ(Now(50, 50), 0);
+  EXPECT_EQ(NonZeroCells(*tank.current), 4);  // the sources wrote sin 0 = 0
+  EXPECT_EQ(Before(50, 50), 127);
+  EXPECT_DOUBLE_EQ(tank.phase, 0.5);
+}
+
+// One cell (20, 20) with chosen neighbours and earlier value under StepFour (n = 2).
+TEST_F(StepTest, TruncationAndClampsOfTheExactStep) {
+  struct Case {
+    int north, east, south, west, earlier;
+    int16_t divisor;
+    int stored100, stored320;
+  };
+  const Case cases[] = {
+      {1, 1, 1, 0, 0, 32, 1, 1},                    // 3 div 2 = 1
+      {-1, -1, -1, 0, 0, 32, -1, -1},               // -3 div 2 = -1, not -2
+      {-63, -63, 0, 0, 0, 32, -62, -62},            // t = -63, d = -63 div 32 = -1
+      {100, 100, 100, 100, 0, 64, 127, 127},        // 197 clamps to 127
+      {-100, -100, -100, -100, 0, 64, -127, -128},  // -197 clamps
+      {-64, -64, -65, -65, 0, 64, -127, -127},      // t = -129, d = -2: exactly -127 stays
+      {-65, -65, -65, -65, 0, 64, -127, -128},      // t = -130, d = -2: -128 is in wave320's range
+      {10, 10, 10, 10, 30, 32, -10, -10},           // t = 20 - 30
+      {0, 0, 0, 0, -7, 3, 5, 5},                    // a divisor that is no power of two: 7 - 7 div 3
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.north << " " << c.east << " " << c.south << " " << c.west << " p "
+                                      << c.earlier << " D " << c.divisor);
+    SetUp();
+    tank.amplitude = 0.0;
+    tank.dampingDivisor = c.divisor;
+    Now(20, 19) = static_cast<Cell>(c.north);
+    Now(21, 20) = static_cast<Cell>(c.east);
+    Now(20, 21) = static_cast<Cell>(c.south);
+    Now(19, 20) = static_cast<Cell>(c.west);
+    Before(20, 20) = static_cast<Cell>(c.earlier);
+    StepFour();
+    EXPECT_EQ(Now(20, 20), kWave320 ? c.stored320 : c.stored100);
+  }
+}
+
+// Many isolated spots, each a cell at 1 (or -1) in `current` whose four neighbours, at 6 (or -6)
+// in `previous`, see s = 1 (or -1): their t has the other sign of s. The damping offset then
+// takes the sign of s and, for every draw, the quotient is 0.
+TEST_F(StepTest, RandomOffsetsTakeTheSignOfTheSum) {
+  struct Case {
+    int spot, earlier;
+    std::set<int> allowed;
+  };
+  const Case cases[] = {{1, 6, {-6, -5}}, {-1, -6, {5, 6}}};
+  for (int index : {0, 1}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << methodTable[index].name << " spot " << c.spot);
+      SetUp();
+      tank.amplitude = 0.0;
+      tank.dampingDivisor = 32;
+      std::vector<std::pair<int, int>> targets;
+      for (int x = 3; x < kTankWidth - 3; x += 5) {
+        for (int y = 3; y < kTankHeight - 3; y += 5) {
+          Now(x, y) = static_cast<Cell>(c.spot);
+          for (auto [dx, dy] : {std::pair{0, -1}, {1, 0}, {0, 1}, {-1, 0}}) {
+            Before(x + dx, y + dy) = static_cast<Cell>(c.earlier);
+            targets.emplace_back(x + dx, y + dy);
+          }
+        }
+      }
+      methodTable[index].step();
+      std::set<int> seen;
+      for (auto [x, y] : targets) {
+        seen.insert(Now(x, y));
+        ASSERT_TRUE(c.allowed.count(Now(x, y))) << "(" << x << ", " << y << ") = " << int(Now(x, y));
+      }
+      EXPECT_EQ(seen, c.allowed) << "the rounding of s div n is random";
+    }
+  }
+}
+
+TEST_F(StepTest, BordersStayZeroUnderStepsSourcesShieldsAndStamps) {
+  tank.amplitude = 128.0;
+  for (int16_t mode : {0, 1, 2}) {
+    tank.shieldMode = mode;
+    for (const MethodCase& m : kMethods) {
+      tank.method = methodTable[m.index].step;
+      for (int step = 0; step < 8; ++step) {
+        for (auto [x, y] : {std::pair{0, 0},
+                            {kTankWidth - 1, 0},
+                            {0, kTankHeight - 1},
+                            {kTankWidth - 1, kTankHeight - 1},
+                            {kTankWidth / 2, 1},
+                            {1, kTankHeight / 2}}) {
+#if defined(WAVE_TANK_320)
+          StampDisc(static_cast<int16_t>(x), static_cast<int16_t>(y), 31);
+#else
+          StampDisc(static_cast<int16_t>(x), static_cast<int16_t>(y), 31, 2);
+#endif
+        }
+        tank.method();
+      }
+    }
+  }
+  int borderNonZero = 0;
+  int interiorNonZero = 0;
+  for (int x = 0; x < kTankWidth; ++x) {
+    for (int y = 0; y < kTankHeight; ++y) {
+      (OnBorder(x, y) ? borderNonZero : interiorNonZero) += Now(x, y) != 0 || Before(x, y) != 0;
+    }
+  }
+  EXPECT_EQ(borderNonZero, 0);
+  EXPECT_GT(interiorNonZero, 100);
+}
+
+using SourceTest = TankTest;
+
+TEST_F(SourceTest, SourceValueIsTheTruncatedSineTimesAmplitude) {
+  struct Case {
+    double phase, amplitude;
+    int value;
+  };
+  const double half = std::numbers::pi / 2;
+  const Case cases[] = {
+      {0.0, 127.0, 0},         {half, 127.0, 127},
+      {3 * half, 127.0, -127}, {half, 128.0, kWave320 ? -128 : 128},
+      {3 * half, 128.0, -128}, {0.3, 127.0, 37},
+      {-0.3, 127.0, -37},  // 37.53 and -37.53 cut towards 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "phase " << c.phase << " amplitude " << c.amplitude);
+    SetUp();
+    tank.phase = c.phase;
+    tank.amplitude = c.amplitude;
+    tank.pulsation = 0.25;
+    ApplySources();
+    const int a = kWave320 ? Now(50, 40) : Now(40, 50);
+    const int b = kWave320 ? Now(50, 60) : Now(60, 50);
+    EXPECT_EQ(a, c.value);
+    EXPECT_EQ(b, c.value);
+    EXPECT_EQ(NonZeroCells(*tank.current), c.value == 0 ? 0 : 2);
+    EXPECT_DOUBLE_EQ(tank.phase, c.phase + 0.25);
+  }
+}
+
+TEST_F(SourceTest, ZeroAmplitudeHoldsThePhaseAndLeavesTheSourceCellsToTheWave) {
+  tank.phase = 1.0;
+  tank.amplitude = 0.0;
+  const int su = kWave320 ? 50 : 40;
+  const int sv = kWave320 ? 40 : 50;
+  Now(su, sv) = 33;
+  ApplySources();
+  EXPECT_EQ(tank.phase, 1.0);
+  EXPECT_EQ(Now(su, sv), 33);
+  tank.amplitude = 100.0;
+  ApplySources();
+  EXPECT_EQ(Now(su, sv), static_cast<int>(std::sin(1.0) * 100.0));  // resumes from the phase it had
+  EXPECT_DOUBLE_EQ(tank.phase, 1.5);
+}
+
+using ShieldTest = TankTest;
+
+TEST_F(ShieldTest, ShieldModesZeroTheirCellsOnly) {
+  // Cells of the scene as wave100 has them; wave320 holds them mirrored.
+  std::set<std::pair<int, int>> wall;
+  for (int u = 30; u <= 70; ++u) wall.insert({u, 70});
+  std::set<std::pair<int, int>> ring;
+  for (int k = 0; k <= 1000; ++k) {
+    const double t = k * 0.01;
+    ring.insert({static_cast<int>(std::sin(t) * 40 + 50), static_cast<int>(std::cos(t) * 40 + 50)});
+  }
+  ASSERT_EQ(wall.size(), 41u);
+  ASSERT_TRUE(ring.count({50, 90}) && ring.count({89, 50}));
+
+  struct Case {
+    int16_t mode;
+    const std::set<std::pair<int, int>>* zeroed;
+  };
+  const std::set<std::pair<int, int>> none;
+  for (const Case& c : {Case{0, &none}, Case{1, &wall}, Case{2, &ring}}) {
+    SCOPED_TRACE(::testing::Message() << "mode " << c.mode);
+    SetUp();
+    for (int x = 1; x < kTankWidth - 1; ++x)
+      for (int y = 1; y < kTankHeight - 1; ++y) Now(x, y) = 9;
+    tank.shieldMode = c.mode;
+    ApplyShield();
+    int wrong = 0;
+    for (int x = 1; x < kTankWidth - 1; ++x) {
+      for (int y = 1; y < kTankHeight - 1; ++y) {
+        const std::pair<int, int> scene = kWave320 ? std::pair{y, x} : std::pair{x, y};
+        wrong += Now(x, y) != (c.zeroed->count(scene) ? 0 : 9);
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(kTankCells - NonZeroCells(*tank.current),
+              2 * (kTankWidth + kTankHeight) - 4 + static_cast<int>(c.zeroed->size()));
+  }
+}
+
+TEST_F(ShieldTest, EveryStepShieldsAndSwitchingOffRestoresNothing) {
+  auto sceneCell = [](int u, int v) -> Cell& { return kWave320 ? Now(v, u) : Now(u, v); };
+  for (int x = 1; x < kTankWidth - 1; ++x)
+    for (int y = 1; y < kTankHeight - 1; ++y) Now(x, y) = 60;
+  tank.shieldMode = 2;
+  tank.phase = std::numbers::pi / 2;
+  StepFour();
+  EXPECT_EQ(sceneCell(40, 50), 127);
+  EXPECT_EQ(sceneCell(60, 50), 127);
+  EXPECT_EQ(sceneCell(50, 90), 0);
+  EXPECT_EQ(sceneCell(89, 50), 0);
+  EXPECT_NE(sceneCell(50, 80), 0);  // inside the ring the wave goes on
+  tank.shieldMode = 0;
+  StepFour();  // the zeroed cells take part in the wave again
+  EXPECT_NE(sceneCell(50, 90), 0);
+}
+
+using StampTest = TankTest;
+
+#if defined(WAVE_TANK_320)
+void Stamp(int cx, int cy, int r) {
+  StampDisc(static_cast<int16_t>(cx), static_cast<int16_t>(cy), static_cast<int16_t>(r));
+}
+#else
+void Stamp(int cx, int cy, int r) {
+  StampDisc(static_cast<int16_t>(cx), static_cast<int16_t>(cy), static_cast<int16_t>(r), 2);
+}
+#endif
+
+TEST_F(StampTest, DiscSizesAndHeights) {
+  struct Case {
+    int radius, cells, centre;
+  };
+  // Centre heights are wave100's bump 2 * d^2; wave320 stamps a plateau at 127.
+  const Case cases[] = {{1, 0, 0}, {2, 1, 2}, {3, 1, 2}, {4, 9, 8}, {10, 69, 50}, {31, 697, 127}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "radius " << c.radius);
+    SetUp();
+    Stamp(50, 50, c.radius);
+    EXPECT_EQ(NonZeroCells(*tank.current), c.cells);
+    if (c.cells > 0) {
+      EXPECT_EQ(Now(50, 50), kWave320 ? 127 : c.centre);
+    }
+    EXPECT_EQ(NonZeroCells(*tank.previous), 0);
+  }
+}
+
+TEST_F(StampTest, RadiusTenProfileAndRepeatedStamps) {
+  Stamp(50, 50, 10);
+  if constexpr (kWave320) {
+    for (auto [x, y] : {std::pair{50, 50}, {51, 50}, {54, 48}, {46, 52}}) EXPECT_EQ(Now(x, y), 127);
+    EXPECT_EQ(Now(55, 50), 0);
+    Stamp(50, 50, 10);
+    EXPECT_EQ(Now(50, 50), 127);
+  } else {
+    EXPECT_EQ(Now(50, 50), 50);
+    for (auto [x, y] : {std::pair{51, 50}, {49, 50}, {50, 51}, {50, 49}}) EXPECT_EQ(Now(x, y), 48);
+    for (auto [x, y] : {std::pair{54, 48}, {54, 52}, {46, 48}, {48, 46}})
+      EXPECT_EQ(Now(x, y), 10);  // d^2 = 20
+    EXPECT_EQ(Now(55, 50), 0);
+    Stamp(50, 50, 10);
+    EXPECT_EQ(Now(50, 50), 100);
+    Stamp(50, 50, 10);
+    EXPECT_EQ(Now(50, 50), 127);  // 150 meets the clamp
+    EXPECT_EQ(Now(54, 48), 30);
+    Now(30, 30) = -120;
+    Stamp(30, 30, 4);
+    EXPECT_EQ(Now(30, 30), -112);
+  }
+}
+
+TEST_F(StampTest, StampsOnlyInsideTheStampBounds) {
+  struct Case {
+    int cx, cy;
+    int cells;  // of a radius-10 disc of 69
+  };
+  const Case cases[] = {
+      {2, 50, 39},                            // the right half and the centre column
+      {1, 50, 30},                            // the centre column falls outside too
+      {0, 0, 6},                              // offsets 2..4 in both directions
+      {kTankWidth - 3, kTankHeight - 3, 22},  // the last stampable cell as centre: one quadrant
+      {-5, 50, 0},                            // wholly off the lattice
+      {kTankWidth + 30, 50, 0},               // over the label column in wave100
+      {kTankWidth / 2, kTankHeight + 5, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "(" << c.cx << ", " << c.cy << ")");
+    SetUp();
+    Stamp(c.cx, c.cy, 10);
+    int outside = 0;
+    for (int x = 0; x < kTankWidth; ++x)
+      for (int y = 0; y < kTankHeight; ++y)
+        outside += Now(x, y) != 0 && (x < 2 || y < 2 || x > kTankWidth - 3 || y > kTankHeight - 3);
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(NonZeroCells(*tank.current), c.cells);
+  }
+}
