@@ -1,0 +1,7 @@
+#include "diffcomp.h"
+#include "mousepoll.h"
+#include "program.h"
+
+int main(int argc, char** argv) {
+  return RunProgram(argc, argv, "diffcomp", StartMousePoll, diffcomp::DiffcompMain);
+}

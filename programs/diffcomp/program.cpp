@@ -1,0 +1,65 @@
+// diffcomp's start-up, main loop and shut-down.
+#include "diffcomp.h"
+#include "mousepoll.h"
+#include "vgascreen.h"
+
+namespace diffcomp {
+
+void StartDiffcomp() {
+  ClearLatticeRefs(lattices);
+  lastKey = 0;
+  StartBlockAverage();
+}
+
+void RunStep() {
+  ProbeReadout();
+  StepByteLattice(BytePair(), RoundingRule::RandomRound);
+  ProbeReadout();
+  StepRealLattice(lattices.realPair);
+  ProbeReadout();
+  UpdateMean(*lattices.mean, lattices.meanCount, *BytePair().current);
+  ProbeReadout();
+  DrawPanels();
+  ShowStatistics();
+}
+
+void RunMainLoop() {
+  lastKey = 0;
+  StartBlockAverage();
+  while (lastKey != kEscape) {
+    RunStep();
+    if (!rt::KeyPressed()) {
+      continue;
+    }
+    // A key without a character arrives as 0 and then its scan code: two keys, one step apart.
+    lastKey = rt::ReadKey();
+    if (lastKey == kSpace) {
+      RestartMean(lattices.meanCount);
+    }
+    if (lastKey == kPauseKey) {
+      // The lattices stand still; the waiting key is read after one more step.
+      do {
+        ProbeReadout();
+      } while (!rt::KeyPressed());
+    }
+  }
+}
+
+void DiffcompMain() {
+  rt::Randomize();
+  ClearLatticeRefs(lattices);
+  OpenScreen();
+  CheckMouse();  // ends the program without a driver
+  HideMouseCursor();
+  PaletteTable palette;
+  HuePalette(palette);  // builds, loads, register 0 black
+  ClearScreen();
+  AllocateLattices(lattices);
+  PlaceHeldCells();
+  RunMainLoop();
+  CloseScreen();
+  ReleaseLattices(lattices);
+  rt::Halt(0);
+}
+
+}  // namespace diffcomp

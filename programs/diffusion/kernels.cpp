@@ -1,0 +1,147 @@
+// The diffusion steps and the running mean. Every step is a block copy of current into previous
+// and one pass over the interior rows that reads only previous and writes only current. Each row
+// is processed whole (64 cells) so that the compiler can vectorise it: the two border columns go
+// through the same arithmetic and are then kept, like held cells.
+#include <cstring>
+
+#include "lattices.h"
+#include "runtime.h"
+
+namespace {
+
+constexpr uint8_t kHeldBit = 0x80;
+constexpr uint8_t kFeedMask = 0x7F;  // a byte feeds its low seven bits (v - 128 when held)
+
+struct BorderColumns {
+  uint8_t keep[kLatticeSide] = {};
+  constexpr BorderColumns() {
+    keep[0] = kHeldBit;
+    keep[kLatticeSide - 1] = kHeldBit;
+  }
+};
+constexpr BorderColumns kBorder{};
+
+// Rows kFirstInterior..kLastInterior; `roundOffset(rowStart + x)` is added before the division.
+template <typename RoundOffset>
+inline void StepFedBytes(uint8_t* __restrict current, const uint8_t* __restrict previous,
+                         RoundOffset roundOffset) {
+  for (int y = kFirstInterior; y <= kLastInterior; ++y) {
+    const int rowStart = kLatticeSide * y;
+    const uint8_t* p = previous + rowStart;
+    uint8_t* c = current + rowStart;
+    for (int x = 0; x < kLatticeSide; ++x) {
+      const unsigned sum = (p[x - kLatticeSide] & kFeedMask) + (p[x + kLatticeSide] & kFeedMask) +
+                           (p[x - 1] & kFeedMask) + (p[x + 1] & kFeedMask);
+      const uint8_t value = static_cast<uint8_t>((sum + roundOffset(rowStart + x)) >> 2);
+      c[x] = ((p[x] | kBorder.keep[x]) & kHeldBit) != 0 ? p[x] : value;
+    }
+  }
+}
+
+// MeanPlusOne sums the whole bytes, bit 7 included, and stores the low 8 bits of (s div 4) + 1.
+inline void StepMeanPlusOne(uint8_t* __restrict current, const uint8_t* __restrict previous) {
+  for (int y = kFirstInterior; y <= kLastInterior; ++y) {
+    const int rowStart = kLatticeSide * y;
+    const uint8_t* p = previous + rowStart;
+    uint8_t* c = current + rowStart;
+    for (int x = 0; x < kLatticeSide; ++x) {
+      const unsigned sum = p[x - kLatticeSide] + p[x + kLatticeSide] + p[x - 1] + p[x + 1];
+      const uint8_t value = static_cast<uint8_t>((sum >> 2) + 1);
+      c[x] = ((p[x] | kBorder.keep[x]) & kHeldBit) != 0 ? p[x] : value;
+    }
+  }
+}
+
+inline float RealContribution(float v) { return v - (v >= 128.0f ? 128.0f : 0.0f); }
+
+RoundingOffsets drawnOffsets;
+
+}  // namespace
+
+void DrawRoundingOffsets(RoundingOffsets& offsets) {
+  constexpr uint64_t kLowTwoBits = 0x0303030303030303ULL;
+  for (int y = kFirstInterior; y <= kLastInterior; ++y) {
+    // Four outputs give the 128 bits of one row: 64 draws of two bits, spread one to a byte.
+    const uint64_t a = rt::NextRandom32();
+    const uint64_t b = rt::NextRandom32();
+    const uint64_t c = rt::NextRandom32();
+    const uint64_t d = rt::NextRandom32();
+    const uint64_t low = (a << 32) | b;
+    const uint64_t high = (c << 32) | d;
+    uint8_t* row = offsets.cells + kLatticeSide * y;
+    for (int k = 0; k < 4; ++k) {
+      const uint64_t lowGroup = (low >> (2 * k)) & kLowTwoBits;
+      const uint64_t highGroup = (high >> (2 * k)) & kLowTwoBits;
+      std::memcpy(row + 8 * k, &lowGroup, sizeof lowGroup);
+      std::memcpy(row + 32 + 8 * k, &highGroup, sizeof highGroup);
+    }
+  }
+}
+
+void StepByteLatticeWithOffsets(ByteLatticePair& pair, const RoundingOffsets& offsets) {
+  uint8_t* current = pair.current->cells;
+  uint8_t* previous = pair.previous->cells;
+  std::memcpy(previous, current, kByteGridBytes);
+  const uint8_t* draws = offsets.cells;
+  StepFedBytes(current, previous, [draws](int i) { return static_cast<unsigned>(draws[i]); });
+}
+
+void StepByteLattice(ByteLatticePair& pair, RoundingRule rule) {
+  uint8_t* current = pair.current->cells;
+  uint8_t* previous = pair.previous->cells;
+  switch (rule) {
+    case RoundingRule::RandomRound:
+      DrawRoundingOffsets(drawnOffsets);
+      StepByteLatticeWithOffsets(pair, drawnOffsets);
+      return;
+    case RoundingRule::RoundDown:
+      std::memcpy(previous, current, kByteGridBytes);
+      StepFedBytes(current, previous, [](int) { return 0u; });
+      return;
+    case RoundingRule::RoundHalfUp:
+      std::memcpy(previous, current, kByteGridBytes);
+      StepFedBytes(current, previous, [](int) { return 2u; });
+      return;
+    case RoundingRule::MeanPlusOne:
+      std::memcpy(previous, current, kByteGridBytes);
+      StepMeanPlusOne(current, previous);
+      return;
+  }
+}
+
+void StepRealLattice(RealLatticePair& pair) {
+  float* __restrict current = pair.current->cells;
+  float* __restrict previous = pair.previous->cells;
+  std::memcpy(previous, current, kRealGridBytes);
+  for (int y = kFirstInterior; y <= kLastInterior; ++y) {
+    const float* p = previous + kLatticeSide * y;
+    float* c = current + kLatticeSide * y;
+    for (int x = 0; x < kLatticeSide; ++x) {
+      // Each += rounds the running sum to a 4-byte real; the order of the neighbours matters.
+      float sum = RealContribution(p[x - kLatticeSide]);
+      sum += RealContribution(p[x + kLatticeSide]);
+      sum += RealContribution(p[x - 1]);
+      sum += RealContribution(p[x + 1]);
+      const float value = sum / 4.0f;
+      const bool keep = (p[x] > 127.0f) | (kBorder.keep[x] != 0);
+      c[x] = keep ? p[x] : value;
+    }
+  }
+}
+
+void UpdateMean(RealGrid& mean, int16_t& meanCount, const ByteGrid& bytes) {
+  const double n = meanCount;
+  if (meanCount < kMeanCountLimit) {
+    meanCount = static_cast<int16_t>(meanCount + 1);
+  }
+  const float w = static_cast<float>(n + 1.0);
+  const double a = static_cast<float>(n / w);
+  const double b = static_cast<float>(1.0 / w);
+  float* __restrict m = mean.cells;
+  const uint8_t* __restrict v = bytes.cells;
+  for (int i = 0; i < kLatticeCells; ++i) {
+    m[i] = static_cast<float>(a * m[i] + b * v[i]);
+  }
+}
+
+void RestartMean(int16_t& meanCount) { meanCount = 0; }

@@ -1,0 +1,7 @@
+#include "diffvar.h"
+#include "mousepoll.h"
+#include "program.h"
+
+int main(int argc, char** argv) {
+  return RunProgram(argc, argv, "diffvar", StartMousePoll, diffvar::DiffvarMain);
+}

@@ -1,0 +1,50 @@
+// diffvar's start-up, main loop and shut-down.
+#include "diffvar.h"
+#include "mousepoll.h"
+#include "runtime.h"
+#include "vgascreen.h"
+
+namespace diffvar {
+
+void StartDiffvar() {
+  ClearLatticeRefs(lattices);
+  stepCount = 0;
+  lastKey = 0;
+}
+
+void RunStep() {
+  StepLattices();
+  stepCount = static_cast<int16_t>(stepCount + 1);
+  ShowStepCount();
+  DrawPanels();
+}
+
+void RunMainLoop() {
+  lastKey = 0;
+  while (lastKey != kEscape) {
+    RunStep();
+    if (!rt::KeyPressed()) {
+      continue;
+    }
+    lastKey = rt::ReadKey();  // every other key is read and ignored
+  }
+}
+
+void DiffvarMain() {
+  rt::Randomize();
+  ClearLatticeRefs(lattices);
+  OpenScreen();
+  CheckMouse();  // ends the program without a driver
+  HideMouseCursor();
+  PaletteTable palette;
+  HuePalette(palette);  // builds, loads, register 0 black
+  ClearScreen();
+  AllocateLattices(lattices);
+  PlaceHeldCell();
+  RunMainLoop();
+  CloseScreen();
+  ReleaseLattices(lattices);
+  rt::Halt(0);
+}
+
+}  // namespace diffvar
