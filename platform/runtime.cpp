@@ -3,6 +3,7 @@
 // backend first, then deliver the mouse events waiting, then answer.
 #include "runtime.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,25 @@ uint64_t StateFromSeed(uint64_t seed) {
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
   z ^= z >> 31;
   return z != 0 ? z : kInitialRandomState;
+}
+
+template <int kBits>
+void FillWithBitFields(uint8_t* out, std::size_t count) {
+  constexpr int kPerWord = 64 / kBits;
+  constexpr uint64_t kMask = (uint64_t{1} << kBits) - 1;
+  std::size_t i = 0;
+  for (; i + kPerWord <= count; i += kPerWord) {
+    const uint64_t word = NextRandom64();
+    for (int j = 0; j < kPerWord; ++j) {
+      out[i + j] = static_cast<uint8_t>((word >> (j * kBits)) & kMask);
+    }
+  }
+  if (i < count) {
+    const uint64_t word = NextRandom64();
+    for (int j = 0; i < count; ++i, ++j) {
+      out[i] = static_cast<uint8_t>((word >> (j * kBits)) & kMask);
+    }
+  }
 }
 
 // ---- Keyboard ---------------------------------------------------------------------------------
@@ -94,6 +114,22 @@ void Randomize() {
 }
 
 void SetRandomSeed(uint64_t seed) { randomState = StateFromSeed(seed); }
+
+void RandomFill(uint8_t* out, std::size_t count, uint16_t n) {
+  switch (n) {
+    case 1: std::fill_n(out, count, uint8_t{0}); return;
+    case 2: FillWithBitFields<1>(out, count); return;
+    case 4: FillWithBitFields<2>(out, count); return;
+    case 8: FillWithBitFields<3>(out, count); return;
+    case 16: FillWithBitFields<4>(out, count); return;
+    case 32: FillWithBitFields<5>(out, count); return;
+    case 64: FillWithBitFields<6>(out, count); return;
+    case 128: FillWithBitFields<7>(out, count); return;
+    case 256: FillWithBitFields<8>(out, count); return;
+    default:
+      for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<uint8_t>(Random(n));
+  }
+}
 
 // ---- Formatting -------------------------------------------------------------------------------
 

@@ -19,14 +19,16 @@ namespace rt {
 inline constexpr uint64_t kInitialRandomState = 0x853C49E6748FEA9BULL;
 inline uint64_t randomState = kInitialRandomState;
 
-inline uint32_t NextRandom32() {
+inline uint64_t NextRandom64() {
   uint64_t x = randomState;
   x ^= x >> 12;
   x ^= x << 25;
   x ^= x >> 27;
   randomState = x;
-  return static_cast<uint32_t>((x * 0x2545F4914F6CDD1DULL) >> 32);
+  return x * 0x2545F4914F6CDD1DULL;
 }
+
+inline uint32_t NextRandom32() { return static_cast<uint32_t>(NextRandom64() >> 32); }
 
 // 0 .. n-1 for n >= 1 (n = 0 gives 0).
 inline uint16_t Random(uint16_t n) {
@@ -35,6 +37,12 @@ inline uint16_t Random(uint16_t n) {
 
 // A real in [0, 1), one draw.
 inline double RandomReal() { return NextRandom32() * (1.0 / 4294967296.0); }
+
+// Fills out[0 .. count) with independent uniform draws 0 .. n-1, for the lattice steps that need one
+// draw a cell: for n a power of two up to 256 each 64-bit output of the generator yields several
+// draws of log2(n) bits (n = 4: 32 draws), so a row costs a fraction of one Random call a cell.
+// Other n (up to 256) take one Random(n) an element.
+void RandomFill(uint8_t* out, std::size_t count, uint16_t n);
 
 // Seeds from the time of day, or from --seed N when given.
 void Randomize();

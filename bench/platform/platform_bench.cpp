@@ -40,4 +40,16 @@ void RandomDraw(benchmark::State& state) {
 }
 BENCHMARK(RandomDraw);
 
+// One lattice row's worth of batch draws against one Random call a cell.
+void RandomFillRow(benchmark::State& state) {
+  platform::StartHeadlessForTest();
+  uint8_t row[320];
+  for (auto _ : state) {
+    rt::RandomFill(row, std::size(row), static_cast<uint16_t>(state.range(0)));
+    benchmark::DoNotOptimize(row);
+  }
+  state.SetItemsProcessed(state.iterations() * 320);
+}
+BENCHMARK(RandomFillRow)->Arg(4)->Arg(64)->Arg(100);
+
 }  // namespace

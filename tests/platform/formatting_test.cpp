@@ -1,7 +1,11 @@
 // Number formatting, real conversions and the random generator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
+#include <iterator>
+#include <vector>
 #include <string>
 
 #include "platform_internal.h"
@@ -158,3 +162,34 @@ TEST(Random, RandomizeUsesTheSeedOptionOrTheClock) {
 }
 
 }  // namespace
+
+// Batch draws: every value of 0..n-1 about equally often, nothing else, nothing past the end, and
+// the same stream for the same seed. Counts not a multiple of the draws per word test the tail.
+TEST(Random, BatchDrawsAreUniformAndStayInsideTheirBuffer) {
+  platform::StartHeadlessForTest();
+  constexpr std::size_t kCount = 48001;
+  static uint8_t buffer[kCount + 16];
+  for (const uint16_t n : {1, 2, 3, 4, 8, 16, 32, 64, 100, 128, 256}) {
+    std::fill(std::begin(buffer), std::end(buffer), uint8_t{0xAB});
+    rt::RandomFill(buffer, kCount, n);
+    std::vector<int> seen(n, 0);
+    for (std::size_t i = 0; i < kCount; ++i) {
+      ASSERT_LT(buffer[i], n) << "n = " << n << " at " << i;
+      ++seen[buffer[i]];
+    }
+    for (std::size_t i = kCount; i < std::size(buffer); ++i) {
+      ASSERT_EQ(buffer[i], 0xAB) << "wrote past the end for n = " << n;
+    }
+    const double expected = static_cast<double>(kCount) / n;
+    for (int value = 0; value < n; ++value) {
+      EXPECT_NEAR(seen[value], expected, 6 * std::sqrt(expected) + 1) << "n = " << n << " value " << value;
+    }
+  }
+  uint8_t first[37];
+  uint8_t second[37];
+  rt::SetRandomSeed(11);
+  rt::RandomFill(first, std::size(first), 4);
+  rt::SetRandomSeed(11);
+  rt::RandomFill(second, std::size(second), 4);
+  EXPECT_TRUE(std::equal(std::begin(first), std::end(first), std::begin(second)));
+}
