@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unordered_map>
 
 #include "host.h"
@@ -27,21 +28,23 @@ uint64_t StateFromSeed(uint64_t seed) {
   return z != 0 ? z : kInitialRandomState;
 }
 
+// Draws of kBits bits sit in the byte lanes of the generator's 64-bit output: one lane mask takes
+// eight draws at once, and where kBits divides 8 the word is shifted to take 8 / kBits such sets.
 template <int kBits>
 void FillWithBitFields(uint8_t* out, std::size_t count) {
-  constexpr int kPerWord = 64 / kBits;
-  constexpr uint64_t kMask = (uint64_t{1} << kBits) - 1;
-  std::size_t i = 0;
-  for (; i + kPerWord <= count; i += kPerWord) {
+  constexpr int kShifts = (8 % kBits == 0) ? 8 / kBits : 1;
+  constexpr uint64_t kLaneMask = 0x0101010101010101ULL * ((1u << kBits) - 1);
+  constexpr std::size_t kPerWord = 8 * kShifts;
+  uint8_t tail[kPerWord];
+  for (std::size_t i = 0; i < count; i += kPerWord) {
     const uint64_t word = NextRandom64();
-    for (int j = 0; j < kPerWord; ++j) {
-      out[i + j] = static_cast<uint8_t>((word >> (j * kBits)) & kMask);
+    uint8_t* target = count - i >= kPerWord ? out + i : tail;
+    for (int j = 0; j < kShifts; ++j) {
+      const uint64_t lanes = (word >> (kBits * j)) & kLaneMask;
+      std::memcpy(target + 8 * j, &lanes, 8);
     }
-  }
-  if (i < count) {
-    const uint64_t word = NextRandom64();
-    for (int j = 0; i < count; ++i, ++j) {
-      out[i] = static_cast<uint8_t>((word >> (j * kBits)) & kMask);
+    if (target == tail) {
+      std::memcpy(out + i, tail, count - i);
     }
   }
 }

@@ -39,9 +39,9 @@ inline uint16_t Random(uint16_t n) {
 inline double RandomReal() { return NextRandom32() * (1.0 / 4294967296.0); }
 
 // Fills out[0 .. count) with independent uniform draws 0 .. n-1, for the lattice steps that need one
-// draw a cell: for n a power of two up to 256 each 64-bit output of the generator yields several
-// draws of log2(n) bits (n = 4: 32 draws), so a row costs a fraction of one Random call a cell.
-// Other n (up to 256) take one Random(n) an element.
+// draw a cell: for n a power of two up to 256 one 64-bit output of the generator yields 8 to 64
+// draws, so a row costs a fraction of one Random call a cell. Other n (up to 256) take one
+// Random(n) an element.
 void RandomFill(uint8_t* out, std::size_t count, uint16_t n);
 
 // Seeds from the time of day, or from --seed N when given.
