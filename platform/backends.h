@@ -12,5 +12,7 @@ namespace host {
 Backend* CreateHeadlessBackend(const platform::Options& options);
 // The SDL2 window. Returns nullptr with `error` set (one line) when no display can be opened.
 Backend* CreateWindowBackend(const platform::Options& options, std::string* error);
+// Converts, uploads and presents the picture at once (benchmarks); nothing without a window.
+void PresentWindowNow();
 
 }  // namespace host
