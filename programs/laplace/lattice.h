@@ -1,0 +1,50 @@
+// lattice.h - the relaxation lattice of laplace: two screen-sized byte lattices, the frame whose
+// interior a step recomputes, and the step itself. No screen calls here.
+//
+// Cell byte: bit 7 set marks a held cell, which a step never changes and which feeds its low seven
+// bits to its neighbours; a free cell (0..127) is recomputed at every step inside the frame. The
+// byte is also the colour index the cell shows in.
+#pragma once
+
+#include <cstdint>
+
+namespace laplace {
+
+inline constexpr int kLatticeWidth = 320;
+inline constexpr int kLatticeHeight = 200;
+inline constexpr int kLatticeBytes = kLatticeWidth * kLatticeHeight;  // 64000, one memory block each
+inline constexpr uint8_t kHeldBit = 0x80;
+inline constexpr uint8_t kValueMask = 0x7F;
+
+// Cell (x, y) at index 320*y + x. `current` holds the latest state; a step writes `next` and then
+// exchanges the two references.
+inline uint8_t* current = nullptr;
+inline uint8_t* next = nullptr;
+
+// Inclusive screen coordinates. The edge lines are read as boundary and never written by a step;
+// nothing keeps left <= right or top <= bottom, and an inverted frame simply has no interior.
+struct Frame {
+  int16_t left;
+  int16_t top;
+  int16_t right;
+  int16_t bottom;
+};
+inline constexpr Frame kTitleFrame{60, 60, 260, 140};
+inline Frame frame = kTitleFrame;
+
+inline int CellIndex(int x, int y) { return kLatticeWidth * y + x; }
+
+// One Jacobi step of the frame's interior from `current` into `next` with random rounding (one
+// draw of rt::Random(4) per free cell, in scan order), then the exchange.
+void RelaxStep();
+// Whether RelaxStep uses its AVX2 kernels (same results, several draws at once); set by
+// StartLattice from the processor, cleared by tests to cover the plain step.
+inline bool wideKernels = false;
+
+// All bytes of both lattices to 0.
+void ClearLattices();
+
+// Module start-up: no lattices, the title frame, the kernels the processor supports.
+void StartLattice();
+
+}  // namespace laplace

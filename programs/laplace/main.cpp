@@ -1,0 +1,5 @@
+#include "flow.h"
+#include "mousepoll.h"
+#include "program.h"
+
+int main(int argc, char** argv) { return RunProgram(argc, argv, "laplace", StartMousePoll, laplace::LaplaceMain); }
