@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -44,6 +47,7 @@ struct TempFolder {
 };
 
 int runCounter = 0;
+constexpr int kRunLimitSeconds = 120;
 
 }  // namespace
 
@@ -87,8 +91,18 @@ RunResult RunCommand(const std::string& binary, const std::vector<std::string>& 
     return result;
   }
   posix_spawn_file_actions_destroy(&actions);
+  // A program that loops without ever polling would never end: give it a generous limit.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kRunLimitSeconds);
   int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
+  while (waitpid(pid, &wstatus, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &wstatus, 0);
+      ADD_FAILURE() << binary << " still ran after " << kRunLimitSeconds << " s: killed";
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   result.out = ReadWhole(outPath);
   result.err = ReadWhole(errPath);
