@@ -8,6 +8,7 @@
 
 #include "diffcomp.h"
 #include "diffvar.h"
+#include "host.h"
 #include "lattices.h"
 #include "mousehooks.h"
 #include "mousepoll.h"
@@ -207,6 +208,21 @@ void BM_DiffcompProbeReadout(benchmark::State& state) {
   ReleaseLattices(diffcomp::lattices);
 }
 BENCHMARK(BM_DiffcompProbeReadout);
+
+// The readout with the pointer going back and forth between two panels: every call draws its
+// three lines afresh (at rest, the calls above find them on screen already).
+void BM_DiffcompProbeReadoutMoving(benchmark::State& state) {
+  StartDiffcompRun();
+  bool left = false;
+  for (auto _ : state) {
+    left = !left;
+    host::PointerMoveTo(left ? 20 : 110, left ? 14 : 80);
+    diffcomp::ProbeReadout();
+    benchmark::ClobberMemory();
+  }
+  ReleaseLattices(diffcomp::lattices);
+}
+BENCHMARK(BM_DiffcompProbeReadoutMoving);
 
 void BM_DiffcompShowStatistics(benchmark::State& state) {
   StartDiffcompRun();

@@ -6,6 +6,7 @@
 // screen library, MousePoll, the runtime.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 
@@ -58,8 +59,18 @@ void StartDiffcomp();
 void PlaceHeldCells();
 
 // Per step, current against previous.
+struct ByteChange {
+  int16_t net;      // NetByteChange
+  int16_t largest;  // MaxByteChange
+};
+ByteChange ByteChanges(const ByteLatticePair& pair);
 int16_t NetByteChange(const ByteLatticePair& pair);  // wraps in 16 bits
 int16_t MaxByteChange(const ByteLatticePair& pair);
+struct RealChange {
+  float total;    // TotalRealChange
+  float largest;  // MaxRealChange
+};
+RealChange RealChanges(const RealLatticePair& pair);
 float TotalRealChange(const RealLatticePair& pair);
 float MaxRealChange(const RealLatticePair& pair);
 
@@ -69,16 +80,28 @@ bool FoldIntoBlockAverage(int16_t netByteChange);
 
 // ---- Drawing ------------------------------------------------------------------------------------
 
-// Colour indices of the panels: the low 8 bits of the integer, no clamping.
-inline uint8_t RealColour(float r) { return static_cast<uint8_t>(rt::Trunc(r)); }
-inline uint8_t RealMinusByteColour(float r, uint8_t b) {
-  return static_cast<uint8_t>(rt::Trunc((static_cast<double>(r) - b) * 64.0));
+// Round of a real as a real: the nearest integer, halves to the even one. Adding and taking away
+// 2^23 with the sign of r leaves r rounded to an integer in the nearest-even mode, with no library
+// call and in vector lanes; reals of 2^23 and more are integers already.
+inline float RoundedReal(float r) {
+  constexpr float kShift = 8388608.0f;
+  const float shift = std::copysign(kShift, r);
+  return std::fabs(r) < kShift ? (r + shift) - shift : r;
 }
+
+// Colour indices of the panels: the low 8 bits of the integer, no clamping. Every value cut here
+// lies far inside 32 bits (lattice values lie in 0 .. 255), so the cut is a 32-bit conversion,
+// which the vector unit has.
+inline uint8_t CutColour(double v) { return static_cast<uint8_t>(static_cast<int32_t>(v)); }
+inline uint8_t RealColour(float r) { return CutColour(r); }
+inline uint8_t RealMinusByteColour(float r, uint8_t b) { return CutColour((static_cast<double>(r) - b) * 64.0); }
 inline uint8_t RealMinusMeanColour(float r, float m) {
-  return static_cast<uint8_t>(rt::Trunc((static_cast<double>(r) - m) * 128.0));
+  return CutColour((static_cast<double>(r) - m) * 128.0);
 }
+// b - Round(r) is a whole number, so only its low 8 bits count: unsigned arithmetic wraps to them.
 inline uint8_t ByteMinusRoundedRealColour(uint8_t b, float r) {
-  return static_cast<uint8_t>(rt::Trunc(static_cast<double>(b - rt::Round(r)) * 40.0));
+  const auto rounded = static_cast<uint32_t>(static_cast<int32_t>(RoundedReal(r)));
+  return static_cast<uint8_t>((b - rounded) * 40u);
 }
 
 void DrawPanels();
@@ -94,6 +117,9 @@ ProbeLines ProbeAt(int px, int py);
 
 // Reads the mouse, puts the crosshair back on top, prints the readout of the cell under it.
 void ProbeReadout();
+// The texts of the readout and the statistics are drawn again only where they change; after
+// anything else has drawn over them (a cleared screen), they must all be drawn afresh.
+void ForgetShownTexts();
 // Prints the four change statistics of the last step and, when due, the block average.
 void ShowStatistics();
 

@@ -14,58 +14,55 @@ void PlaceHeldCells() {
   }
 }
 
-// The sums and maxima that do not depend on the order run row by row through memory.
-int16_t NetByteChange(const ByteLatticePair& pair) {
-  const uint8_t* c = pair.current->cells;
-  const uint8_t* p = pair.previous->cells;
+namespace {
+
+constexpr bool InBorderColumn(int x) { return x < kFirstInterior || x > kLastInterior; }
+
+}  // namespace
+
+ByteChange ByteChanges(const ByteLatticePair& pair) {
+  const uint8_t* __restrict c = pair.current->cells;
+  const uint8_t* __restrict p = pair.previous->cells;
   int32_t sum = 0;  // at most 3844 * 255 in size: the 16-bit wrap is taken once at the end
-  for (int y = kFirstInterior; y <= kLastInterior; ++y) {
-    for (int x = kFirstInterior; x <= kLastInterior; ++x) {
-      const int i = CellIndex(x, y);
-      sum += c[i] - p[i];
-    }
-  }
-  return static_cast<int16_t>(sum);
-}
-
-int16_t MaxByteChange(const ByteLatticePair& pair) {
-  const uint8_t* c = pair.current->cells;
-  const uint8_t* p = pair.previous->cells;
   int largest = 0;
+  // Whole rows, so that the vector unit takes them in full lanes; the border columns count 0.
   for (int y = kFirstInterior; y <= kLastInterior; ++y) {
-    for (int x = kFirstInterior; x <= kLastInterior; ++x) {
+    for (int x = 0; x < kLatticeSide; ++x) {
       const int i = CellIndex(x, y);
-      largest = std::max(largest, std::abs(c[i] - p[i]));
+      const int d = (c[i] - p[i]) & (InBorderColumn(x) ? 0 : -1);
+      sum += d;
+      largest = std::max(largest, std::abs(d));
     }
   }
-  return static_cast<int16_t>(largest);
+  return {static_cast<int16_t>(sum), static_cast<int16_t>(largest)};
 }
 
-float TotalRealChange(const RealLatticePair& pair) {
+int16_t NetByteChange(const ByteLatticePair& pair) { return ByteChanges(pair).net; }
+int16_t MaxByteChange(const ByteLatticePair& pair) { return ByteChanges(pair).largest; }
+
+RealChange RealChanges(const RealLatticePair& pair) {
   const float* c = pair.current->cells;
   const float* p = pair.previous->cells;
-  float total = 0.0f;  // each term and each partial sum a 4-byte real, in the kernels' visiting order
+  // The total: each term and each partial sum a 4-byte real, in the kernels' visiting order. Its
+  // additions wait on each other; the maximum runs beside them at no cost. "Larger than" takes no
+  // NaN, and the border cells go in as +0, which never raises it, so it is the running maximum
+  // over the interior cells.
+  float total = 0.0f;
+  float largest = 0.0f;
   for (int x = 0; x < kLatticeSide; ++x) {
     for (int y = 0; y < kLatticeSide; ++y) {
       const int i = CellIndex(x, y);
-      total += std::fabs(c[i] - p[i]);
+      const float change = std::fabs(c[i] - p[i]);
+      total += change;
+      const float interior = InBorderColumn(x) || InBorderColumn(y) ? 0.0f : change;
+      largest = interior > largest ? interior : largest;
     }
   }
-  return total;
+  return {total, largest};
 }
 
-float MaxRealChange(const RealLatticePair& pair) {
-  const float* c = pair.current->cells;
-  const float* p = pair.previous->cells;
-  float largest = 0.0f;
-  for (int y = kFirstInterior; y <= kLastInterior; ++y) {
-    for (int x = kFirstInterior; x <= kLastInterior; ++x) {
-      const int i = CellIndex(x, y);
-      largest = std::max(largest, std::fabs(c[i] - p[i]));
-    }
-  }
-  return largest;
-}
+float TotalRealChange(const RealLatticePair& pair) { return RealChanges(pair).total; }
+float MaxRealChange(const RealLatticePair& pair) { return RealChanges(pair).largest; }
 
 void StartBlockAverage() {
   blockCount = 0.0f;

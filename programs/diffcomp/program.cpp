@@ -9,6 +9,7 @@ void StartDiffcomp() {
   ClearLatticeRefs(lattices);
   lastKey = 0;
   StartBlockAverage();
+  ForgetShownTexts();
 }
 
 void RunStep() {
@@ -26,6 +27,7 @@ void RunStep() {
 void RunMainLoop() {
   lastKey = 0;
   StartBlockAverage();
+  ForgetShownTexts();  // the screen was cleared
   while (lastKey != kEscape) {
     RunStep();
     if (!rt::KeyPressed()) {

@@ -59,23 +59,9 @@ RoundingOffsets drawnOffsets;
 }  // namespace
 
 void DrawRoundingOffsets(RoundingOffsets& offsets) {
-  constexpr uint64_t kLowTwoBits = 0x0303030303030303ULL;
-  for (int y = kFirstInterior; y <= kLastInterior; ++y) {
-    // Four outputs give the 128 bits of one row: 64 draws of two bits, spread one to a byte.
-    const uint64_t a = rt::NextRandom32();
-    const uint64_t b = rt::NextRandom32();
-    const uint64_t c = rt::NextRandom32();
-    const uint64_t d = rt::NextRandom32();
-    const uint64_t low = (a << 32) | b;
-    const uint64_t high = (c << 32) | d;
-    uint8_t* row = offsets.cells + kLatticeSide * y;
-    for (int k = 0; k < 4; ++k) {
-      const uint64_t lowGroup = (low >> (2 * k)) & kLowTwoBits;
-      const uint64_t highGroup = (high >> (2 * k)) & kLowTwoBits;
-      std::memcpy(row + 8 * k, &lowGroup, sizeof lowGroup);
-      std::memcpy(row + 32 + 8 * k, &highGroup, sizeof highGroup);
-    }
-  }
+  // The interior rows whole, border columns included: one batch in memory order.
+  constexpr int kRows = kLastInterior - kFirstInterior + 1;
+  rt::RandomFill(offsets.cells + kLatticeSide * kFirstInterior, kLatticeSide * kRows, 4);
 }
 
 void StepByteLatticeWithOffsets(ByteLatticePair& pair, const RoundingOffsets& offsets) {

@@ -62,8 +62,8 @@ void StepRealLattice(RealLatticePair& pair);
 struct RoundingOffsets {
   uint8_t cells[kLatticeCells];
 };
-// Fresh uniform draws 0..3 for every interior cell, sixteen from each 32-bit output of the
-// runtime's generator, taken in memory order.
+// Fresh uniform draws 0..3 for every cell of the interior rows, taken from the runtime's
+// generator in one batch, in memory order.
 void DrawRoundingOffsets(RoundingOffsets& offsets);
 // The step with (s + offset) div 4 for every free interior cell.
 void StepByteLatticeWithOffsets(ByteLatticePair& pair, const RoundingOffsets& offsets);

@@ -1,7 +1,6 @@
 // The four update methods. The next level of every interior cell is written into `previous` from
 // `current` alone, so the order of visits matters only for which random draw falls to which cell.
-#include <bit>
-#include <type_traits>
+#include <cstdint>
 #include <utility>
 
 #include "runtime.h"
@@ -10,128 +9,114 @@
 namespace {
 
 // Every intermediate value fits 16 bits (|s| <= 1024, |t| <= 640 before the clamp), so the
-// kernels compute in 16-bit lanes: twice the cells per vector instruction of int arithmetic.
+// kernels compute in 16-bit lanes: 8-bit cells are widened as they are read, 16-bit ones are read
+// as they are, and each line of cells goes through the vector unit without a branch.
 using Lane = int16_t;
 
-// Division truncating towards zero by the damping divisor. The keys only ever give powers of two,
-// where an arithmetic shift with a correction for negative dividends gives the same quotient.
-struct ShiftDivider {
-  Lane shift;
-  Lane mask;
-  Lane operator()(Lane x) const {
-    return static_cast<Lane>(static_cast<Lane>(x + ((x >> 15) & mask)) >> shift);
-  }
+// Division truncating towards zero by the damping divisor. The keys only ever give 2 .. 64, and
+// with the divisor a constant each division is a few shifts of whole vectors.
+template <int kDivisor>
+struct ConstantDivider {
+  Lane operator()(Lane x) const { return static_cast<Lane>(x / kDivisor); }
 };
+// Any other divisor (set only by hand).
 struct PlainDivider {
   Lane divisor;
   Lane operator()(Lane x) const { return static_cast<Lane>(x / divisor); }
 };
 
 inline Cell Clamped(Lane t) {
-  if (t > kHighClamp) return static_cast<Cell>(kHighClamp);
-  if (t < kLowClamp) return static_cast<Cell>(kLowClamp);
-  return static_cast<Cell>(t);
+  const Lane low = t < kLowClamp ? static_cast<Lane>(kLowClamp) : t;
+  return static_cast<Cell>(low > kHighClamp ? static_cast<Lane>(kHighClamp) : low);
 }
 
 constexpr int kLineCells = kMinorCount - 2;
 
-// The three lines around the one being updated, as 16-bit lanes. Lattices of 16-bit cells are
-// read in place; 8-bit cells are widened once per line into a ring of three buffers, instead of
-// once for each of the up to nine reads of every cell.
-template <class C>
-class Lines {
- public:
-  static constexpr bool kInPlace = std::is_same_v<C, Lane>;
-
-  explicit Lines(const C* cells) : cells_(cells) {
-    if constexpr (!kInPlace) {
-      Widen(0, ring_[0]);
-      Widen(1, ring_[1]);
-    }
-  }
-  // Makes lines major - 1, major and major + 1 available; called with major = 1, 2, ... in turn.
-  void MoveTo(int major) {
-    if constexpr (kInPlace) {
-      above_ = cells_ + (major - 1) * kMinorCount;
-      here_ = above_ + kMinorCount;
-      below_ = here_ + kMinorCount;
+// The draws of one line, r1 (0 .. n-1) and r2 (0 .. divisor-1) for every cell, taken in batches.
+// The damping divisor is 2 .. 64, so its draws fit a byte; a wider divisor (only ever set by
+// hand) draws 16 bits a cell.
+template <class Draw>
+struct LineDraws {
+  uint8_t r1[kLineCells];
+  Draw r2[kLineCells];
+  void Fill(uint16_t n, uint16_t divisor) {
+    rt::RandomFill(r1, kLineCells, n);
+    if constexpr (sizeof(Draw) == 1) {
+      rt::RandomFill(r2, kLineCells, divisor);
     } else {
-      Widen(major + 1, ring_[(major + 1) % 3]);
-      above_ = ring_[(major - 1) % 3];
-      here_ = ring_[major % 3];
-      below_ = ring_[(major + 1) % 3];
+      for (Draw& r : r2) r = rt::Random(divisor);
     }
   }
-  const Lane* above_ = nullptr;
-  const Lane* here_ = nullptr;
-  const Lane* below_ = nullptr;
-
- private:
-  void Widen(int major, Lane* line) {
-    const C* from = cells_ + major * kMinorCount;
-    for (int k = 0; k < kMinorCount; ++k) line[k] = from[k];
-  }
-  const C* cells_;
-  Lane ring_[kInPlace ? 1 : 3][kInPlace ? 1 : kMinorCount];
 };
 
-template <int kNeighbours, bool kRandom, class Divider>
+template <int kNeighbours, bool kRandom, class Draw, class Divider>
 void Advance(Divider damp) {
   constexpr int n = kNeighbours / 2;  // twice the mean of the neighbours
-  Lines<Cell> lines(tank.current->cells);
-  Cell* __restrict next = tank.previous->cells;
-  // r1, r2 of every cell of one line, drawn first so that the generator stays in a register.
-  uint16_t draws[kRandom ? 2 * kLineCells : 1];
-  const uint16_t divisor = static_cast<uint16_t>(tank.dampingDivisor);
+  constexpr int kLogN = n == 2 ? 1 : 2;
+  const Cell* const cells = tank.current->cells;
+  Cell* const next = tank.previous->cells;
+  LineDraws<Draw> draws;
+  Lane columns[kNeighbours == 8 ? kMinorCount : 1];
+  Lane waves[kRandom ? 1 : kLineCells];  // t of every cell of the line
+  const auto divisor = static_cast<uint16_t>(tank.dampingDivisor);
   for (int major = 1; major < kMajorCount - 1; ++major) {
-    lines.MoveTo(major);
-    const Lane* __restrict above = lines.above_;
-    const Lane* __restrict here = lines.here_;
-    const Lane* __restrict below = lines.below_;
-    Cell* __restrict out = next + major * kMinorCount;
-    if constexpr (kRandom) {
-      for (int k = 0; k < kLineCells; ++k) {
-        draws[2 * k] = rt::Random(n);
-        draws[2 * k + 1] = rt::Random(divisor);
-      }
+    // Cell k of the line is element k + 1: the first and last cells of a line are border.
+    const Cell* __restrict above = cells + (major - 1) * kMinorCount + 1;
+    const Cell* __restrict here = above + kMinorCount;
+    const Cell* __restrict below = here + kMinorCount;
+    Cell* __restrict out = next + major * kMinorCount + 1;
+    if constexpr (kRandom) draws.Fill(n, divisor);
+    if constexpr (kNeighbours == 8) {
+      // Eight neighbours are three column sums less the cell itself: each cell is widened and
+      // added once per line instead of three times.
+      for (int j = -1; j <= kLineCells; ++j) columns[j + 1] = static_cast<Lane>(above[j] + here[j] + below[j]);
     }
     for (int k = 0; k < kLineCells; ++k) {
-      const int i = k + 1;
-      Lane s = static_cast<Lane>(above[i] + here[i + 1] + below[i] + here[i - 1]);
+      Lane s;
       if constexpr (kNeighbours == 8) {
-        s = static_cast<Lane>(s + above[i - 1] + above[i + 1] + below[i - 1] + below[i + 1]);
-      }
-      const Lane p = out[i];
-      Lane t;
-      Lane d;
-      if constexpr (kRandom) {
-        // Both offsets take the sign of s, also where t has the other sign.
-        const auto r1 = static_cast<Lane>(draws[2 * k]);
-        const auto r2 = static_cast<Lane>(draws[2 * k + 1]);
-        if (s > 0) {
-          t = static_cast<Lane>(static_cast<Lane>(s + r1) / n - p);
-          d = damp(static_cast<Lane>(t + r2));
-        } else {
-          t = static_cast<Lane>(static_cast<Lane>(s - r1) / n - p);
-          d = damp(static_cast<Lane>(t - r2));
-        }
+        s = static_cast<Lane>(columns[k] + columns[k + 1] + columns[k + 2] - here[k]);
       } else {
-        t = static_cast<Lane>(s / n - p);
-        d = damp(t);
+        s = static_cast<Lane>(above[k] + here[k + 1] + below[k] + here[k - 1]);
       }
-      out[i] = Clamped(static_cast<Lane>(t - d));
+      const Lane p = out[k];
+      if constexpr (kRandom) {
+        // Both offsets take the sign of s, also where t has the other sign. With that sign known,
+        // (s + r1) div n is a floor shift for s > 0, and (s - r1) div n (rounding up, as the
+        // dividend is not positive) is the floor shift of s + (n - 1 - r1) = s + (r1 ^ (n - 1)).
+        const Lane down = s > 0 ? 0 : -1;
+        const auto r1 = static_cast<Lane>(draws.r1[k]);
+        const auto r2 = static_cast<Lane>(draws.r2[k]);
+        const auto t = static_cast<Lane>(static_cast<Lane>(static_cast<Lane>(s + (r1 ^ (down & (n - 1)))) >> kLogN) - p);
+        const Lane d = damp(static_cast<Lane>(t + static_cast<Lane>((r2 ^ down) - down)));
+        out[k] = Clamped(static_cast<Lane>(t - d));
+      } else {
+        waves[k] = static_cast<Lane>(static_cast<Lane>(s / n) - p);
+      }
+    }
+    if constexpr (!kRandom) {
+      // The damping of the exact methods in a pass of its own: two short loops keep more cells
+      // in flight than one long one.
+      for (int k = 0; k < kLineCells; ++k) out[k] = Clamped(static_cast<Lane>(waves[k] - damp(waves[k])));
     }
   }
 }
 
 template <int kNeighbours, bool kRandom>
 void Step() {
-  const int divisor = tank.dampingDivisor;
-  if (divisor > 0 && std::has_single_bit(static_cast<unsigned>(divisor))) {
-    Advance<kNeighbours, kRandom>(ShiftDivider{
-        static_cast<Lane>(std::countr_zero(static_cast<unsigned>(divisor))), static_cast<Lane>(divisor - 1)});
-  } else {
-    Advance<kNeighbours, kRandom>(PlainDivider{static_cast<Lane>(divisor)});
+  switch (tank.dampingDivisor) {
+    case 2: Advance<kNeighbours, kRandom, uint8_t>(ConstantDivider<2>{}); break;
+    case 4: Advance<kNeighbours, kRandom, uint8_t>(ConstantDivider<4>{}); break;
+    case 8: Advance<kNeighbours, kRandom, uint8_t>(ConstantDivider<8>{}); break;
+    case 16: Advance<kNeighbours, kRandom, uint8_t>(ConstantDivider<16>{}); break;
+    case 32: Advance<kNeighbours, kRandom, uint8_t>(ConstantDivider<32>{}); break;
+    case 64: Advance<kNeighbours, kRandom, uint8_t>(ConstantDivider<64>{}); break;
+    default:
+      if (!kRandom || tank.dampingDivisor <= 256) {
+        Advance<kNeighbours, kRandom, uint8_t>(PlainDivider{tank.dampingDivisor});
+      } else {
+        Advance<kNeighbours, kRandom, uint16_t>(PlainDivider{tank.dampingDivisor});
+      }
+      break;
   }
   std::swap(tank.current, tank.previous);
   ApplySources();

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "diffcomp.h"
 #include "host.h"
@@ -69,6 +71,9 @@ TEST_F(DiffcompTest, PanelsShowEachCellTransposedWithColoursWrappedToEightBits) 
       // No clamping: 300 gives 44, -16320 gives 64, 10200 gives 216, -1 gives 255.
       {255, 0.0f, 300.0f, 255, 0, 44, 64, 0, 216},
       {1, 0.0f, 0.0078125f, 1, 0, 0, 192, 255, 40},
+      // The difference is formed in double precision before the cut: 1e-30 - 1 is -1 there, so
+      // the colour is that of -64, not of -63.99...
+      {1, 1e-30f, 0.0f, 1, 0, 0, 192, 0, 40},
   };
   for (const ColourCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << "b " << int(c.b) << " r " << c.r << " m " << c.m);
@@ -115,6 +120,28 @@ TEST_F(DiffcompTest, PanelsCoverTheirSquaresAndNothingElse) {
       }
       ASSERT_EQ(At(x, y), expected) << "pixel " << x << "," << y;
     }
+  }
+}
+
+TEST_F(DiffcompTest, PanelsKeepToTheClipWindow) {
+  for (int i = 0; i < kLatticeCells; ++i) BytePair().current->cells[i] = 200;
+  SetClip(20, 10, 40, 30);  // inside the byte panel
+  DrawPanels();
+  SaveClipFullScreen();
+  for (int y = 0; y < 70; ++y) {
+    for (int x = 0; x < 80; ++x) {
+      const bool inside = x >= 20 && x <= 40 && y >= 10 && y <= 30;
+      ASSERT_EQ(At(x, y), inside ? 200 : 0) << "pixel " << x << "," << y;
+    }
+  }
+}
+
+TEST(RoundedRealTest, NearestIntegerWithHalvesToEven) {
+  const float cases[] = {0.0f,       0.5f,       1.5f,       2.5f,       -0.5f,      -1.5f,       -2.5f,
+                         3.4999998f, 31.75f,     254.5f,     1e-30f,     -1e-30f,    4194304.5f,  4194305.5f,
+                         8388607.5f, 8388609.0f, -8388607.5f, 1e30f,     -1e30f,     16777217.0f, 0.49999997f};
+  for (float r : cases) {
+    EXPECT_EQ(RoundedReal(r), std::nearbyint(r)) << "r = " << r;
   }
 }
 
@@ -274,6 +301,70 @@ TEST_F(DiffcompTest, ReadoutPutsTheCrosshairOnTopOfTheFreshPanels) {
   EXPECT_EQ(At(30, 20), 40);
   EXPECT_EQ(At(33, 20), 40);
   EXPECT_EQ(At(30, 40), 15);
+}
+
+// The readout and the statistics skip the texts that are on screen already. Drawing every text at
+// every call must give the same picture after every call, with the crosshair over and around the
+// texts and the lattices changing under the readout.
+TEST_F(DiffcompTest, SkippedTextsLeaveThePictureAsDrawingThemAll) {
+  // Pointer places (screen pixels): over panels, on the edges of the readout lines and of the
+  // statistics, and over empty screen; each held for a step or two.
+  const int places[][2] = {{20, 12},  {110, 80},  {176, 136}, {172, 133}, {270, 172}, {175, 144},
+                           {178, 146}, {104, 12},  {147, 17},  {182, 22},  {227, 27},  {100, 30},
+                           {150, 36},  {200, 80},  {20, 146},  {110, 146}, {266, 168}, {280, 150},
+                           {171, 162}, {20, 80}};
+  auto run = [&](bool drawEverything) {
+    SetUp();
+    rt::SetRandomSeed(77);
+    PlaceHeldCells();
+    auto text = [&](auto draw) {
+      if (drawEverything) ForgetShownTexts();
+      draw();
+    };
+    std::vector<std::vector<uint8_t>> pictures;
+    auto keep = [&] { pictures.emplace_back(pc::pictureMemory, pc::pictureMemory + 64000); };
+    for (int step = 0; step < 2 * static_cast<int>(std::size(places)); ++step) {
+      PointAt(places[step / 2][0], places[step / 2][1]);
+      text(ProbeReadout);
+      keep();
+      StepByteLattice(BytePair(), RoundingRule::RandomRound);
+      text(ProbeReadout);
+      keep();
+      StepRealLattice(lattices.realPair);
+      text(ProbeReadout);
+      UpdateMean(*lattices.mean, lattices.meanCount, *BytePair().current);
+      text(ProbeReadout);
+      keep();
+      DrawPanels();
+      text(ShowStatistics);
+      keep();
+    }
+    // The crosshair over a statistic that changes, then moved away while the statistic stays:
+    // what it puts back must not stay on screen.
+    const struct {
+      int px, py;
+      uint8_t change;
+    } phases[] = {{144, 13, 5}, {144, 13, 9}, {300, 190, 9}, {300, 190, 9}};
+    for (const auto& phase : phases) {
+      std::fill(std::begin(BytePair().current->cells), std::end(BytePair().current->cells), uint8_t{0});
+      std::fill(std::begin(BytePair().previous->cells), std::end(BytePair().previous->cells), uint8_t{0});
+      Byte(5, 5) = phase.change;
+      PointAt(phase.px, phase.py);
+      text(ProbeReadout);
+      keep();
+      text(ShowStatistics);
+      keep();
+    }
+    TearDown();
+    return pictures;
+  };
+  const auto drawnAll = run(true);
+  const auto skipping = run(false);
+  ASSERT_EQ(skipping.size(), drawnAll.size());
+  for (size_t k = 0; k < drawnAll.size(); ++k) {
+    ASSERT_TRUE(skipping[k] == drawnAll[k]) << "picture " << k;
+  }
+  SetUp();  // for the fixture's TearDown
 }
 
 // ---- Physics ------------------------------------------------------------------------------------

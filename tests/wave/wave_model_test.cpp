@@ -2,7 +2,9 @@
 // built with (wave100 or wave320 settings).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 #include <set>
 #include <utility>
@@ -21,10 +23,26 @@ struct MethodCase {
 };
 constexpr MethodCase kMethods[] = {{0, 4, true}, {1, 8, true}, {2, 4, false}, {3, 8, false}};
 
-// The scheme written out cell by cell as it is defined: div truncating towards zero, the two
-// draws of the random methods in their order, the cells in the deliverable's order of visits.
+// The scheme written out cell by cell as it is defined: div truncating towards zero, the cells
+// in the deliverable's order of visits. The random methods draw a line's r1 values, then its r2
+// values, before the line: draw k of each batch goes to the line's cell k.
 void ReferenceAdvance(const WaveGrid& cur, WaveGrid& next, int neighbours, bool random, int divisor) {
   const int n = neighbours / 2;
+  constexpr int kLineCells = (TankSettings::kColumnMajor ? kTankHeight : kTankWidth) - 2;
+  uint8_t r1Line[kLineCells];
+  uint16_t r2Line[kLineCells];
+  auto drawLine = [&] {
+    if (!random) return;
+    rt::RandomFill(r1Line, kLineCells, static_cast<uint16_t>(n));
+    if (divisor <= 256) {
+      uint8_t r2Bytes[kLineCells];
+      rt::RandomFill(r2Bytes, kLineCells, static_cast<uint16_t>(divisor));
+      std::copy(std::begin(r2Bytes), std::end(r2Bytes), r2Line);
+    } else {
+      // A divisor wider than the keys give: a draw of 16 bits a cell.
+      for (uint16_t& r : r2Line) r = rt::Random(static_cast<uint16_t>(divisor));
+    }
+  };
   auto visit = [&](int x, int y) {
     int s = CellAt(cur, x, y - 1) + CellAt(cur, x + 1, y) + CellAt(cur, x, y + 1) + CellAt(cur, x - 1, y);
     if (neighbours == 8) {
@@ -35,8 +53,9 @@ void ReferenceAdvance(const WaveGrid& cur, WaveGrid& next, int neighbours, bool 
     int t;
     int d;
     if (random) {
-      const int r1 = rt::Random(static_cast<uint16_t>(n));
-      const int r2 = rt::Random(static_cast<uint16_t>(divisor));
+      const int k = (TankSettings::kColumnMajor ? y : x) - 1;
+      const int r1 = r1Line[k];
+      const int r2 = r2Line[k];
       if (s > 0) {
         t = (s + r1) / n - p;
         d = (t + r2) / divisor;
@@ -52,11 +71,15 @@ void ReferenceAdvance(const WaveGrid& cur, WaveGrid& next, int neighbours, bool 
     CellAt(next, x, y) = static_cast<Cell>(t > 127 ? 127 : t < kLowClamp ? kLowClamp : t);
   };
   if (TankSettings::kColumnMajor) {
-    for (int x = 1; x < kTankWidth - 1; ++x)
+    for (int x = 1; x < kTankWidth - 1; ++x) {
+      drawLine();
       for (int y = 1; y < kTankHeight - 1; ++y) visit(x, y);
+    }
   } else {
-    for (int y = 1; y < kTankHeight - 1; ++y)
+    for (int y = 1; y < kTankHeight - 1; ++y) {
+      drawLine();
       for (int x = 1; x < kTankWidth - 1; ++x) visit(x, y);
+    }
   }
 }
 
@@ -76,7 +99,9 @@ using StepTest = TankTest;
 
 TEST_F(StepTest, MatchesTheSchemeCellByCellForEveryMethodAndDivisor) {
   for (const MethodCase& m : kMethods) {
-    for (int16_t divisor : {2, 8, 64}) {
+    // 2 to 64 are what the keys give; 3 and 16384 take the general division and, under the
+    // random methods, draws of a byte and of 16 bits.
+    for (int16_t divisor : {2, 8, 64, 3, 16384}) {
       SCOPED_TRACE(::testing::Message() << methodTable[m.index].name << " divisor " << divisor);
       SetUp();
       tank.amplitude = 0.0;
@@ -97,7 +122,7 @@ TEST_F(StepTest, MatchesTheSchemeCellByCellForEveryMethodAndDivisor) {
       // The new level is now current; the level that was current became previous.
       EXPECT_EQ(tank.current, &gridB);
       EXPECT_EQ(tank.previous, &gridA);
-      EXPECT_EQ(rt::randomState, endState) << "two draws for every interior cell, none otherwise";
+      EXPECT_EQ(rt::randomState, endState) << "the draws of every line, none otherwise";
       int differing = 0;
       for (int i = 0; i < kTankCells; ++i) {
         differing += tank.current->cells[i] != expectedNew.cells[i];
