@@ -1,5 +1,6 @@
 // diffcomp's start-up, main loop and shut-down.
 #include "diffcomp.h"
+#include "bench_screen.h"
 #include "mousepoll.h"
 #include "vgascreen.h"
 
@@ -48,20 +49,10 @@ void RunMainLoop() {
 }
 
 void DiffcompMain() {
-  rt::Randomize();
-  ClearLatticeRefs(lattices);
-  OpenScreen();
-  CheckMouse();  // ends the program without a driver
-  HideMouseCursor();
-  PaletteTable palette;
-  HuePalette(palette);  // builds, loads, register 0 black
-  ClearScreen();
-  AllocateLattices(lattices);
+  OpenBench(lattices);
   PlaceHeldCells();
   RunMainLoop();
-  CloseScreen();
-  ReleaseLattices(lattices);
-  rt::Halt(0);
+  CloseBench(lattices);
 }
 
 }  // namespace diffcomp

@@ -1,5 +1,6 @@
 // diffvar's start-up, main loop and shut-down.
 #include "diffvar.h"
+#include "bench_screen.h"
 #include "mousepoll.h"
 #include "runtime.h"
 #include "vgascreen.h"
@@ -31,20 +32,10 @@ void RunMainLoop() {
 }
 
 void DiffvarMain() {
-  rt::Randomize();
-  ClearLatticeRefs(lattices);
-  OpenScreen();
-  CheckMouse();  // ends the program without a driver
-  HideMouseCursor();
-  PaletteTable palette;
-  HuePalette(palette);  // builds, loads, register 0 black
-  ClearScreen();
-  AllocateLattices(lattices);
+  OpenBench(lattices);
   PlaceHeldCell();
   RunMainLoop();
-  CloseScreen();
-  ReleaseLattices(lattices);
-  rt::Halt(0);
+  CloseBench(lattices);
 }
 
 }  // namespace diffvar
