@@ -17,33 +17,34 @@ enum Panel { kBytes, kReals, kMean, kRealMinusByte, kRealMinusMean, kByteMinusRo
 uint8_t latticeOrder[kPanelCount][kLatticeCells];
 uint8_t screenOrder[kPanelCount][kLatticeCells];
 
-// An 8 x 8 block of bytes in eight words (word i is row i, byte j of it column j) is transposed by
-// swapping its 4 x 4, then 2 x 2, then 1 x 1 corner blocks.
-inline void TransposeBlock(uint64_t (&w)[8]) {
-  constexpr uint64_t kMasks[3] = {0x00000000FFFFFFFFULL, 0x0000FFFF0000FFFFULL, 0x00FF00FF00FF00FFULL};
-  int stage = 0;
-  for (int distance = 4; distance >= 1; distance /= 2, ++stage) {
-    const int shift = 8 * distance;
+// A 16 x 16 block of bytes in sixteen vectors (vector i is row i): interleaving the bytes of rows
+// i and i + 8 into rows 2i and 2i + 1, four times over, transposes it.
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+
+inline void TransposeBlock(Bytes16 (&r)[16]) {
+  for (int round = 0; round < 4; ++round) {
+    Bytes16 o[16];
 #pragma GCC unroll 8
     for (int i = 0; i < 8; ++i) {
-      if ((i & distance) != 0) continue;
-      const uint64_t t = ((w[i] >> shift) ^ w[i + distance]) & kMasks[stage];
-      w[i] ^= t << shift;
-      w[i + distance] ^= t;
+      o[2 * i] = __builtin_shufflevector(r[i], r[i + 8], 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+      o[2 * i + 1] =
+          __builtin_shufflevector(r[i], r[i + 8], 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
     }
+#pragma GCC unroll 16
+    for (int i = 0; i < 16; ++i) r[i] = o[i];
   }
 }
 
 // to[64 * x + y] = from[x + 64 * y].
 void Transpose(const uint8_t* __restrict from, uint8_t* __restrict to) {
-  for (int y0 = 0; y0 < kLatticeSide; y0 += 8) {
-    for (int x0 = 0; x0 < kLatticeSide; x0 += 8) {
-      uint64_t w[8];
-#pragma GCC unroll 8
-      for (int i = 0; i < 8; ++i) std::memcpy(&w[i], from + x0 + kLatticeSide * (y0 + i), 8);
-      TransposeBlock(w);
-#pragma GCC unroll 8
-      for (int i = 0; i < 8; ++i) std::memcpy(to + y0 + kLatticeSide * (x0 + i), &w[i], 8);
+  for (int y0 = 0; y0 < kLatticeSide; y0 += 16) {
+    for (int x0 = 0; x0 < kLatticeSide; x0 += 16) {
+      Bytes16 r[16];
+#pragma GCC unroll 16
+      for (int i = 0; i < 16; ++i) std::memcpy(&r[i], from + x0 + kLatticeSide * (y0 + i), 16);
+      TransposeBlock(r);
+#pragma GCC unroll 16
+      for (int i = 0; i < 16; ++i) std::memcpy(to + y0 + kLatticeSide * (x0 + i), &r[i], 16);
     }
   }
 }

@@ -55,7 +55,17 @@ void Show(Place at, std::string_view text) {
   if (place.shown && text == std::string_view(place.text, place.length)) {
     return;
   }
-  DrawTextAt(place.x, place.y, kTextForeground, kTextBackground, text);
+  if (place.shown && text.size() == place.length) {
+    // Each character covers its cell, so only the cells whose character changed are drawn.
+    for (size_t k = 0; k < text.size(); ++k) {
+      if (text[k] != place.text[k]) {
+        DrawGlyph(static_cast<int16_t>(place.x + 8 * k), place.y, kTextForeground, kTextBackground,
+                  static_cast<uint8_t>(text[k]));
+      }
+    }
+  } else {
+    DrawTextAt(place.x, place.y, kTextForeground, kTextBackground, text);
+  }
   const auto length = static_cast<uint8_t>(std::min(text.size(), sizeof place.text));
   // What this draw covered of the other texts is no longer theirs.
   place.length = length;

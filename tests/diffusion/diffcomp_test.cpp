@@ -123,6 +123,32 @@ TEST_F(DiffcompTest, PanelsCoverTheirSquaresAndNothingElse) {
   }
 }
 
+// Every cell a different colour in each panel, so a cell drawn at any other pixel shows.
+TEST_F(DiffcompTest, PanelsShowEveryCellAtItsTransposedPixel) {
+  for (int x = 0; x < kLatticeSide; ++x) {
+    for (int y = 0; y < kLatticeSide; ++y) {
+      Byte(x, y) = static_cast<uint8_t>(x + 3 * y);
+      Real(x, y) = static_cast<float>((5 * x + y) % 256);
+      Mean(x, y) = static_cast<float>((x + 7 * y) % 256);
+    }
+  }
+  DrawPanels();
+  for (int x = 0; x < kLatticeSide; ++x) {
+    for (int y = 0; y < kLatticeSide; ++y) {
+      SCOPED_TRACE(::testing::Message() << "cell " << x << "," << y);
+      const uint8_t b = Byte(x, y);
+      const float r = Real(x, y);
+      const float m = Mean(x, y);
+      ASSERT_EQ(At(10 + y, 2 + x), b);
+      ASSERT_EQ(At(10 + y, 68 + x), RealColour(r));
+      ASSERT_EQ(At(10 + y, 134 + x), RealColour(m));
+      ASSERT_EQ(At(100 + y, 68 + x), RealMinusByteColour(r, b));
+      ASSERT_EQ(At(100 + y, 134 + x), RealMinusMeanColour(r, m));
+      ASSERT_EQ(At(190 + y, 68 + x), ByteMinusRoundedRealColour(b, r));
+    }
+  }
+}
+
 TEST_F(DiffcompTest, PanelsKeepToTheClipWindow) {
   for (int i = 0; i < kLatticeCells; ++i) BytePair().current->cells[i] = 200;
   SetClip(20, 10, 40, 30);  // inside the byte panel
