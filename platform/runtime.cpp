@@ -70,6 +70,7 @@ std::unordered_map<void*, uint32_t>& BlockTable() {
   static auto* table = new std::unordered_map<void*, uint32_t>();
   return *table;
 }
+constexpr std::size_t kBlockAlignment = 4096;
 std::size_t bytesHeld = 0;
 std::size_t heapLimit = internal::kDefaultHeapLimit;
 
@@ -230,9 +231,11 @@ void* GetMem(uint32_t size) {
   if (size == 0 || size > kLargestBlock) {
     RuntimeError("no block of %lu bytes can be had (1 to %lu bytes)", size, kLargestBlock);
   }
+  // Blocks start on a 4096-byte boundary: a lattice copied onto its twin then never has its
+  // loads stall on stores whose addresses differ from theirs by a few bytes modulo 4096.
   void* block = nullptr;
-  if (bytesHeld + size <= heapLimit) {
-    block = std::malloc(size);
+  if (bytesHeld + size <= heapLimit && posix_memalign(&block, kBlockAlignment, size) != 0) {
+    block = nullptr;
   }
   if (block == nullptr) {
     RuntimeError("out of memory: no block of %lu bytes", size);
