@@ -58,21 +58,21 @@ std::string TempDir() {
 
 std::string TempFile(const std::string& name) { return TempDir() + "/" + name; }
 
-RunResult RunCommand(const std::string& binary, const std::vector<std::string>& args,
-                     const std::vector<std::string>& extraEnv) {
-  ++runCounter;
-  const std::string outPath = TempFile("run" + std::to_string(runCounter) + ".out");
-  const std::string errPath = TempFile("run" + std::to_string(runCounter) + ".err");
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& extra) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+  env.insert(env.end(), extra.begin(), extra.end());
+  return env;
+}
 
+int SpawnProcess(const std::string& binary, const std::vector<std::string>& args, const std::vector<std::string>& env,
+                 const std::string& outPath, const std::string& errPath, const std::string& folder, int passFd) {
   std::vector<std::string> argStore{binary};
   argStore.insert(argStore.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : argStore) argv.push_back(a.data());
   argv.push_back(nullptr);
-
-  std::vector<std::string> envStore;
-  for (char** e = environ; *e != nullptr; ++e) envStore.emplace_back(*e);
-  envStore.insert(envStore.end(), extraEnv.begin(), extraEnv.end());
+  std::vector<std::string> envStore = env;
   std::vector<char*> envp;
   for (auto& e : envStore) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -82,15 +82,26 @@ RunResult RunCommand(const std::string& binary, const std::vector<std::string>& 
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (passFd >= 0) posix_spawn_file_actions_adddup2(&actions, passFd, 3);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  pid_t pid = -1;
+  const int failed = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return failed == 0 ? pid : -1;
+}
+
+RunResult RunCommand(const std::string& binary, const std::vector<std::string>& args,
+                     const std::vector<std::string>& extraEnv) {
+  ++runCounter;
+  const std::string outPath = TempFile("run" + std::to_string(runCounter) + ".out");
+  const std::string errPath = TempFile("run" + std::to_string(runCounter) + ".err");
 
   RunResult result;
-  pid_t pid = 0;
-  if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
-    posix_spawn_file_actions_destroy(&actions);
+  const pid_t pid = SpawnProcess(binary, args, EnvironmentWith(extraEnv), outPath, errPath);
+  if (pid < 0) {
     ADD_FAILURE() << "cannot start " << binary;
     return result;
   }
-  posix_spawn_file_actions_destroy(&actions);
   // A program that loops without ever polling would never end: give it a generous limit.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kRunLimitSeconds);
   int wstatus = 0;

@@ -37,6 +37,15 @@ RunResult RunHeadless(const std::string& binary, const std::string& script,
 RunResult RunCommand(const std::string& binary, const std::vector<std::string>& args,
                      const std::vector<std::string>& extraEnv = {});
 
+// Starts `binary args...` in the background with exactly `env` as its environment, standard input
+// from /dev/null, output and errors into the two files, in `folder` (empty: the current one);
+// `passFd`, when given, becomes the child's descriptor 3. Returns the pid, or -1.
+int SpawnProcess(const std::string& binary, const std::vector<std::string>& args, const std::vector<std::string>& env,
+                 const std::string& outPath, const std::string& errPath, const std::string& folder = "",
+                 int passFd = -1);
+// This process's environment plus `extra`.
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& extra);
+
 // Reads a 64768-byte dump; a missing or short file fails the calling test (ADD_FAILURE).
 Picture LoadDump(const std::string& path);
 // TempDir() + "/" + name.

@@ -102,26 +102,7 @@ class Child {
     ++counter;
     outPath_ = testsupport::TempFile("child" + std::to_string(counter) + ".out");
     errPath_ = testsupport::TempFile("child" + std::to_string(counter) + ".err");
-    std::vector<std::string> argStore{binary};
-    argStore.insert(argStore.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argStore) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envStore = env;
-    std::vector<char*> envp;
-    for (auto& e : envStore) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (passFd >= 0) posix_spawn_file_actions_adddup2(&actions, passFd, 3);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    const int failed = posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) pid_ = -1;
+    pid_ = testsupport::SpawnProcess(binary, args, env, outPath_, errPath_, folder, passFd);
     return pid_ > 0;
   }
 
