@@ -6,8 +6,10 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 
+#include "pc_keys.h"
 #include "runtime.h"
 
 namespace platform {
@@ -51,19 +53,6 @@ bool ParseNumber(std::string_view word, T lowest, T highest, T* value) {
 std::string Quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
 
 }  // namespace
-
-const std::vector<KeyName>& KeyNames() {
-  static const std::vector<KeyName> names = {
-      {"Escape", 27, 0},  {"Space", 32, 0},   {"Enter", 13, 0},   {"Tab", 9, 0},
-      {"Backspace", 8, 0}, {"Up", 0, 72},     {"Down", 0, 80},    {"Left", 0, 75},
-      {"Right", 0, 77},   {"Home", 0, 71},    {"End", 0, 79},     {"PgUp", 0, 73},
-      {"PgDn", 0, 81},    {"Insert", 0, 82},  {"Delete", 0, 83},  {"F1", 0, 59},
-      {"F2", 0, 60},      {"F3", 0, 61},      {"F4", 0, 62},      {"F5", 0, 63},
-      {"F6", 0, 64},      {"F7", 0, 65},      {"F8", 0, 66},      {"F9", 0, 67},
-      {"F10", 0, 68},     {"F11", 0, 133},    {"F12", 0, 134},
-  };
-  return names;
-}
 
 bool Script::Parse(std::string_view text, std::string* error) {
   commands_.clear();
@@ -118,12 +107,10 @@ bool Script::Parse(std::string_view text, std::string* error) {
       } else {
         int code = 0;
         bool known = false;
-        for (const KeyName& key : KeyNames()) {
-          if (argument == key.name) {
-            command.a = key.character;
-            command.b = key.scanCode;
-            known = true;
-          }
+        if (const std::optional<pc::KeyCode> key = pc::KeyNamed(argument)) {
+          command.a = key->character;
+          command.b = key->scanCode;
+          known = true;
         }
         if (!known && ParseNumber(argument, 1, 255, &code)) {
           command.a = code;

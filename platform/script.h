@@ -53,14 +53,6 @@ class Script {
   bool countingKeyTests_ = true;
 };
 
-// The key names a script may use, with what they type: character, or 0 and a scan code.
-struct KeyName {
-  const char* name;
-  uint8_t character;
-  uint8_t scanCode;
-};
-const std::vector<KeyName>& KeyNames();
-
 }  // namespace platform
 
 namespace platform {

@@ -14,11 +14,14 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "backends.h"
 #include "host.h"
 #include "pc.h"
+#include "pc_keys.h"
 #include "platform_internal.h"
 #include "runtime.h"
 #include "script.h"
@@ -307,40 +310,29 @@ void Key(uint8_t character, uint8_t scanCode) {
   inputArrived = true;
 }
 
-// The PC's scan codes of the letters a..z (what Alt+letter gives).
-constexpr uint8_t kLetterScanCodes[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                          49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+// The host keys that are PC keys with a name (the rest type characters through text input).
+struct HostKey {
+  SDL_Keycode key;
+  std::string_view name;
+};
+constexpr HostKey kHostKeys[] = {
+    {SDLK_ESCAPE, "Escape"}, {SDLK_RETURN, "Enter"},   {SDLK_KP_ENTER, "Enter"}, {SDLK_BACKSPACE, "Backspace"},
+    {SDLK_TAB, "Tab"},       {SDLK_UP, "Up"},          {SDLK_DOWN, "Down"},      {SDLK_LEFT, "Left"},
+    {SDLK_RIGHT, "Right"},   {SDLK_HOME, "Home"},      {SDLK_END, "End"},        {SDLK_PAGEUP, "PgUp"},
+    {SDLK_PAGEDOWN, "PgDn"}, {SDLK_INSERT, "Insert"},  {SDLK_DELETE, "Delete"},  {SDLK_F1, "F1"},
+    {SDLK_F2, "F2"},         {SDLK_F3, "F3"},          {SDLK_F4, "F4"},          {SDLK_F5, "F5"},
+    {SDLK_F6, "F6"},         {SDLK_F7, "F7"},          {SDLK_F8, "F8"},          {SDLK_F9, "F9"},
+    {SDLK_F10, "F10"},       {SDLK_F11, "F11"},        {SDLK_F12, "F12"},
+};
 
-uint8_t ScanCodeOf(SDL_Keycode key) {
-  switch (key) {
-    case SDLK_UP: return 72;
-    case SDLK_LEFT: return 75;
-    case SDLK_RIGHT: return 77;
-    case SDLK_DOWN: return 80;
-    case SDLK_HOME: return 71;
-    case SDLK_END: return 79;
-    case SDLK_PAGEUP: return 73;
-    case SDLK_PAGEDOWN: return 81;
-    case SDLK_INSERT: return 82;
-    case SDLK_DELETE: return 83;
-    case SDLK_F11: return 133;
-    case SDLK_F12: return 134;
-    default:
-      if (key >= SDLK_F1 && key <= SDLK_F10) return static_cast<uint8_t>(59 + (key - SDLK_F1));
-      return 0;
+std::optional<pc::KeyCode> NamedKeyOf(SDL_Keycode key) {
+  for (const HostKey& host : kHostKeys) {
+    if (host.key == key) return pc::KeyNamed(host.name);
   }
+  return std::nullopt;
 }
 
-uint8_t CharacterOf(SDL_Keycode key) {
-  switch (key) {
-    case SDLK_ESCAPE: return 27;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: return 13;
-    case SDLK_BACKSPACE: return 8;
-    case SDLK_TAB: return 9;
-    default: return 0;
-  }
-}
+void Key(pc::KeyCode code) { Key(code.character, code.scanCode); }
 
 void OnKeyDown(const SDL_KeyboardEvent& event) {
   dropNextText = false;
@@ -367,23 +359,19 @@ void OnKeyDown(const SDL_KeyboardEvent& event) {
       default: break;
     }
     if (key >= SDLK_a && key <= SDLK_z) {
-      Key(static_cast<uint8_t>(key - SDLK_a + 1), 0);
+      Key(*pc::CtrlLetter(static_cast<char>(key)));
       dropNextText = true;
       return;
     }
   }
   if (alt && key >= SDLK_a && key <= SDLK_z) {
-    Key(0, kLetterScanCodes[key - SDLK_a]);
+    Key(*pc::AltLetter(static_cast<char>(key)));
     dropNextText = true;
     return;
   }
-  if (const uint8_t character = CharacterOf(key); character != 0) {
-    Key(character, 0);
-    dropNextText = true;
-    return;
-  }
-  if (const uint8_t scan = ScanCodeOf(key); scan != 0) {
-    Key(0, scan);
+  // Space types through text input like the other characters.
+  if (const std::optional<pc::KeyCode> named = NamedKeyOf(key); named && named->character != ' ') {
+    Key(*named);
     dropNextText = true;
   }
 }

@@ -1,13 +1,41 @@
 // The keyboard queue and the checked memory blocks.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "host.h"
+#include "pc_keys.h"
 #include "runtime.h"
 #include "start.h"
 
 namespace {
+
+TEST(PcKeys, NamesAndLetterCodesGiveThePcsCodes) {
+  const struct {
+    const char* what;
+    std::optional<pc::KeyCode> got;
+    std::optional<pc::KeyCode> want;
+  } cases[] = {
+      {"Escape", pc::KeyNamed("Escape"), pc::KeyCode{27, 0}},
+      {"Space", pc::KeyNamed("Space"), pc::KeyCode{32, 0}},
+      {"Up", pc::KeyNamed("Up"), pc::KeyCode{0, 72}},
+      {"F10", pc::KeyNamed("F10"), pc::KeyCode{0, 68}},
+      {"F11 (past F10's run)", pc::KeyNamed("F11"), pc::KeyCode{0, 133}},
+      {"names are case-sensitive", pc::KeyNamed("escape"), std::nullopt},
+      {"unknown", pc::KeyNamed("F13"), std::nullopt},
+      {"Ctrl+A", pc::CtrlLetter('a'), pc::KeyCode{1, 0}},
+      {"Ctrl+Z upper", pc::CtrlLetter('Z'), pc::KeyCode{26, 0}},
+      {"Ctrl+digit", pc::CtrlLetter('1'), std::nullopt},
+      {"Alt+Q", pc::AltLetter('q'), pc::KeyCode{0, 16}},
+      {"Alt+M", pc::AltLetter('M'), pc::KeyCode{0, 50}},
+      {"Alt+Z", pc::AltLetter('z'), pc::KeyCode{0, 44}},
+      {"Alt+bracket", pc::AltLetter('['), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.got, c.want) << c.what;
+  }
+}
 
 struct Stroke {
   uint8_t character;
