@@ -10,8 +10,8 @@
 #include "diffvar.h"
 #include "host.h"
 #include "lattices.h"
-#include "mousehooks.h"
 #include "mousepoll.h"
+#include "program.h"
 #include "runtime.h"
 #include "start.h"
 #include "vgascreen.h"
@@ -131,10 +131,7 @@ BENCHMARK(BM_DiffvarKernels);
 // ---- The programs: panels and whole headless steps ---------------------------------------------
 
 void StartMachine() {
-  platform::StartHeadlessForTest();
-  StartMouseHooks();
-  StartScreenLibrary();
-  StartMousePoll();
+  StartProgramForTest(StartMousePoll);
   OpenScreen();
   rt::SetRandomSeed(1);
 }

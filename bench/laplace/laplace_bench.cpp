@@ -7,11 +7,10 @@
 #include "drawing.h"
 #include "flow.h"
 #include "lattice.h"
-#include "mousehooks.h"
 #include "mousepoll.h"
 #include "pc.h"
+#include "program.h"
 #include "runtime.h"
-#include "start.h"
 #include "vgascreen.h"
 
 namespace laplace {
@@ -27,10 +26,7 @@ constexpr Frame kFullScreen{0, 0, 319, 199};
 // A headless machine with the screen open, and the title's picture: rows of held 255s standing
 // in for the letters, zeros around; with `column`, also a held column through every row.
 void Prepare(const Frame& f, bool column = false) {
-  platform::StartHeadlessForTest();
-  StartMouseHooks();
-  StartScreenLibrary();
-  StartMousePoll();
+  StartProgramForTest(StartMousePoll);
   OpenScreen();
   StartLaplace();
   std::memset(blockA, 0, sizeof blockA);

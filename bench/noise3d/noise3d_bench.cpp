@@ -3,19 +3,16 @@
 
 #include <cstring>
 
-#include "mousehooks.h"
 #include "noise_model.h"
 #include "noise_views.h"
+#include "program.h"
 #include "runtime.h"
-#include "start.h"
 #include "vgascreen.h"
 
 namespace {
 
 void StartNoise() {
-  platform::StartHeadlessForTest(false);
-  StartMouseHooks();
-  StartScreenLibrary();
+  StartProgramForTest(nullptr, false);
   OpenScreen();
   PaletteTable palette;
   HuePalette(palette);

@@ -4,8 +4,7 @@
 
 #include <cstdint>
 
-#include "mousehooks.h"
-#include "start.h"
+#include "program.h"
 #include "vgascreen.h"
 
 namespace {
@@ -17,9 +16,7 @@ constexpr int kTop = 20;
 uint8_t cells[kPanel * kPanel];
 
 void Start() {
-  platform::StartHeadlessForTest();
-  StartMouseHooks();
-  StartScreenLibrary();
+  StartProgramForTest();
   for (int i = 0; i < kPanel * kPanel; ++i) {
     cells[i] = static_cast<uint8_t>(i * 37 + 11);
   }

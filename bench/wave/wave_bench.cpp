@@ -4,9 +4,8 @@
 #include <cstring>
 
 #include "mouseevents.h"
-#include "mousehooks.h"
+#include "program.h"
 #include "runtime.h"
-#include "start.h"
 #include "vgascreen.h"
 #include "wave_draw.h"
 #include "wave_loop.h"
@@ -17,10 +16,7 @@ namespace {
 // A tank in motion: the program's start-up on the test machine, then some steps so that the
 // whole lattice carries waves.
 void SetUpBusyTank() {
-  platform::StartHeadlessForTest();
-  StartMouseHooks();
-  StartScreenLibrary();
-  StartMouseEvents();
+  StartProgramForTest(StartMouseEvents);
   StartWaveTank();
   SetUpTank();
   uint32_t seed = 1;

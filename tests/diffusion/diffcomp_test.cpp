@@ -10,11 +10,10 @@
 
 #include "diffcomp.h"
 #include "host.h"
-#include "mousehooks.h"
 #include "mousepoll.h"
 #include "pc.h"
 #include "picture_text.h"
-#include "start.h"
+#include "program.h"
 #include "vgascreen.h"
 
 namespace {
@@ -25,10 +24,7 @@ using difftest::ReadText;
 class DiffcompTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::StartHeadlessForTest();
-    StartMouseHooks();
-    StartScreenLibrary();
-    StartMousePoll();
+    StartProgramForTest(StartMousePoll);
     StartDiffcomp();
     OpenScreen();
     AllocateLattices(lattices);

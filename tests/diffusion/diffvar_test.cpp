@@ -7,12 +7,11 @@
 #include <vector>
 
 #include "diffvar.h"
-#include "mousehooks.h"
 #include "mousepoll.h"
 #include "pc.h"
 #include "picture_text.h"
+#include "program.h"
 #include "steady_field.h"
-#include "start.h"
 #include "vgascreen.h"
 
 namespace {
@@ -22,10 +21,7 @@ using namespace diffvar;
 class DiffvarTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::StartHeadlessForTest();
-    StartMouseHooks();
-    StartScreenLibrary();
-    StartMousePoll();
+    StartProgramForTest(StartMousePoll);
     StartDiffvar();
     OpenScreen();
     AllocateLattices(lattices);

@@ -5,10 +5,9 @@
 
 #include "flow.h"
 #include "lattice.h"
-#include "mousehooks.h"
 #include "mousepoll.h"
 #include "pc.h"
-#include "start.h"
+#include "program.h"
 #include "vgascreen.h"
 
 namespace laplace {
@@ -31,10 +30,7 @@ TEST(HitButton, FindsTheBoxHoldingThePoint) {
 
 // The label shows the count before the step was counted; the 16-bit counter wraps.
 TEST(RunLoopStep, CounterWrapsFrom32767ToMinus32768) {
-  platform::StartHeadlessForTest();
-  StartMouseHooks();
-  StartScreenLibrary();
-  StartMousePoll();
+  StartProgramForTest(StartMousePoll);
   OpenScreen();
   StartLaplace();
   alignas(64) static uint8_t a[kLatticeBytes];

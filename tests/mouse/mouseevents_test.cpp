@@ -8,8 +8,8 @@
 #include "mouseevents.h"
 #include "mousehooks.h"
 #include "pc.h"
+#include "program.h"
 #include "runtime.h"
-#include "start.h"
 #include "vgascreen.h"
 
 namespace {
@@ -26,10 +26,7 @@ class MouseEventsTest : public ::testing::Test {
  protected:
   void SetUp() override { Start(true); }
   static void Start(bool mousePresent) {
-    platform::StartHeadlessForTest(mousePresent);
-    StartMouseHooks();
-    StartScreenLibrary();
-    StartMouseEvents();
+    StartProgramForTest(StartMouseEvents, mousePresent);
     eventCalls.clear();
   }
   static uint8_t At(int x, int y) { return pc::pictureMemory[320 * y + x]; }

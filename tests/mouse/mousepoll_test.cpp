@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "host.h"
-#include "mousehooks.h"
 #include "mousepoll.h"
 #include "pc.h"
+#include "program.h"
 #include "start.h"
 
 namespace {
@@ -17,9 +17,7 @@ namespace {
 class MousePollTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::StartHeadlessForTest();
-    StartMouseHooks();
-    StartMousePoll();
+    StartProgramForTest(StartMousePoll);
     CheckMouse();  // a driver is present: returns, the driver is at (320, 100)
   }
 };

@@ -4,10 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "mousehooks.h"
 #include "noise_model.h"
 #include "noise_views.h"
-#include "start.h"
+#include "program.h"
 #include "vgascreen.h"
 
 namespace {
@@ -15,9 +14,7 @@ namespace {
 class NoiseViews : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::StartHeadlessForTest(false);
-    StartMouseHooks();
-    StartScreenLibrary();
+    StartProgramForTest(nullptr, false);
     OpenScreen();
     MakeViewImage();
     InitModel();

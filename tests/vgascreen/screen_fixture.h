@@ -10,9 +10,8 @@
 #include <set>
 #include <utility>
 
-#include "mousehooks.h"
 #include "pc.h"
-#include "start.h"
+#include "program.h"
 #include "vgascreen.h"
 
 using Point = std::pair<int, int>;
@@ -22,9 +21,7 @@ using PictureCopy = std::array<uint8_t, pc::kPictureBytes>;
 class ScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::StartHeadlessForTest();
-    StartMouseHooks();
-    StartScreenLibrary();
+    StartProgramForTest();
   }
 
   // A pattern in which no two neighbours share a byte and every byte lies in 100..249, away from

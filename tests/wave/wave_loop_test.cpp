@@ -10,8 +10,7 @@
 
 #include "host.h"
 #include "mouseevents.h"
-#include "mousehooks.h"
-#include "start.h"
+#include "program.h"
 #include "vgascreen.h"
 #include "wave_draw.h"
 #include "wave_model.h"
@@ -36,10 +35,7 @@ void WatchingShow() {
 }
 
 void StartAfresh() {
-  platform::StartHeadlessForTest();
-  StartMouseHooks();
-  StartScreenLibrary();
-  StartMouseEvents();
+  StartProgramForTest(StartMouseEvents);
   StartWaveTank();
 }
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "headless_run.h"
-#include "start.h"
+#include "program.h"
 #include "vgascreen.h"
 
 using testsupport::LoadDump;
@@ -29,8 +29,7 @@ void RunOk(const std::string& binary, const std::string& script, const std::vect
 
 // The 8 x 8 text as the screen library draws it, compared with the dumped picture.
 bool ShowsText(const Picture& picture, int x, int y, uint8_t fg, uint8_t bg, std::string_view text) {
-  platform::StartHeadlessForTest();
-  StartScreenLibrary();
+  StartProgramForTest();
   OpenScreen();
   DrawTextAt(static_cast<int16_t>(x), static_cast<int16_t>(y), fg, bg, text);
   for (int row = y; row < y + 8; ++row) {
