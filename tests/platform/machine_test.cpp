@@ -19,9 +19,7 @@ namespace {
 
 TEST(Video, GraphicsModeClearsThePictureAndLoadsTheStandardColours) {
   std::ifstream file(STANDARD_PALETTE_FILE);
-  if (!file) {
-    GTEST_SKIP() << "standard palette file not found: " << STANDARD_PALETTE_FILE;
-  }
+  ASSERT_TRUE(file) << "the reference palette is missing: " << STANDARD_PALETTE_FILE;
   std::vector<uint8_t> expected(pc::kPaletteBytes, 0);
   int index = 0;
   int red = 0;
