@@ -1,7 +1,7 @@
 // diffcomp's start-up, main loop and shut-down.
 #include "diffcomp.h"
-#include "bench_screen.h"
 #include "mousepoll.h"
+#include "screen_setup.h"
 #include "vgascreen.h"
 
 namespace diffcomp {

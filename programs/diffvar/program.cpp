@@ -1,8 +1,8 @@
 // diffvar's start-up, main loop and shut-down.
 #include "diffvar.h"
-#include "bench_screen.h"
 #include "mousepoll.h"
 #include "runtime.h"
+#include "screen_setup.h"
 #include "vgascreen.h"
 
 namespace diffvar {

@@ -1,4 +1,5 @@
-#include "bench_screen.h"
+// The screen, mouse and palette set-up and the shut-down that diffcomp and diffvar share.
+#include "screen_setup.h"
 
 #include "mousepoll.h"
 #include "runtime.h"

@@ -1,4 +1,4 @@
-// bench_screen.h - the start-up and shut-down the two diffusion benches share: both open the screen,
+// screen_setup.h - the start-up and shut-down the two diffusion benches share: both open the screen,
 // the mouse and the hue palette the same way before placing their own held cells, and close them
 // the same way after their loop. Calls the screen library, the polled mouse and the runtime.
 #pragma once
