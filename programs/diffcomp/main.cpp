@@ -1,3 +1,4 @@
+// diffcomp's entry point: the one start-up with the polled mouse.
 #include "diffcomp.h"
 #include "mousepoll.h"
 #include "program.h"

@@ -50,8 +50,10 @@ void Transpose(const uint8_t* __restrict from, uint8_t* __restrict to) {
 }
 
 // Screen row top + x holds lattice column x, screen order's line x. A panel wholly inside the
-// clip window is the usual case: written as a loop of its own, with the place a constant, the
-// compiler sees PlotPixel's bounds test hold for every pixel of it.
+// clip window is the usual case. The two branches are the same code on purpose: inside the first,
+// with the place a constant, the compiler knows PlotPixel's bounds test holds for every pixel and
+// drops it (a whole diffcomp step takes about 1.6 times as long with one plain loop); the second
+// plots through the clip window as usual.
 template <int16_t kLeft, int16_t kTop>
 void PlotPanel(const uint8_t* colours) {
   auto plot = [colours] {

@@ -1,3 +1,4 @@
+// diffvar's entry point: the one start-up with the polled mouse.
 #include "diffvar.h"
 #include "mousepoll.h"
 #include "program.h"

@@ -1,3 +1,4 @@
+// laplace's drawing: the frame's cells, the step label, the coordinate readout, the swatches.
 #include "drawing.h"
 
 #include <algorithm>

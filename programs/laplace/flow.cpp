@@ -1,3 +1,4 @@
+// laplace's start-up, title, run loop, button bar and shut-down.
 #include "flow.h"
 
 #include "drawing.h"

@@ -1,3 +1,4 @@
+// laplace's relaxation step (the plain kernel; the AVX2 one is chosen at start-up) and lattice start-up.
 #include "lattice.h"
 
 #include <cstring>

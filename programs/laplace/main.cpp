@@ -1,3 +1,4 @@
+// laplace's entry point: the one start-up with the polled mouse.
 #include "flow.h"
 #include "mousepoll.h"
 #include "program.h"

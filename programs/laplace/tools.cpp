@@ -1,3 +1,4 @@
+// laplace's editing tools: the frame tool, the drawing tool, the colour picker, following the pointer.
 #include "tools.h"
 
 #include "drawing.h"

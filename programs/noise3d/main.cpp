@@ -1,3 +1,4 @@
+// noise3d's entry point: the one start-up, with no mouse unit.
 #include "noise_loop.h"
 #include "program.h"
 

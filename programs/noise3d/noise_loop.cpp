@@ -1,3 +1,4 @@
+// noise3d's start-up, loop of steps and shut-down.
 #include "noise_loop.h"
 
 #include "noise_model.h"

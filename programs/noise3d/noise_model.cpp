@@ -1,3 +1,4 @@
+// The noise field: its blocks, the noise, the smoothing and the running average.
 #include "noise_model.h"
 
 #include <new>

@@ -1,3 +1,4 @@
+// noise3d's pictures: the two flat panels and the oblique column view.
 #include "noise_views.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The wave tank's entry point (wave100 or wave320 by the build): the one start-up with the event mouse.
 #include "mouseevents.h"
 #include "program.h"
 #include "tank_settings.h"

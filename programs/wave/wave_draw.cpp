@@ -1,3 +1,4 @@
+// The wave tank's picture, label column and value panel.
 #include "wave_draw.h"
 
 #include <cstring>

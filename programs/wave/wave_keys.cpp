@@ -1,3 +1,4 @@
+// The wave tank's parameter keys.
 #include "wave_keys.h"
 
 #include "runtime.h"

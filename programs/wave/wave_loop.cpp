@@ -1,3 +1,4 @@
+// The wave tank's start-up, main loop and shut-down.
 #include "wave_loop.h"
 
 #include <cstdint>

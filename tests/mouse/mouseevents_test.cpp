@@ -1,3 +1,4 @@
+// MouseEvents in-process: its shapes, the handlers' hand-over, events, the driver's cursor, the default hook.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// MousePoll in-process: positions, fresh presses, and the end of a program without a driver.
 #include <gtest/gtest.h>
 
 #include <unistd.h>

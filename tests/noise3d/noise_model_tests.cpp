@@ -1,3 +1,4 @@
+// The noise field model in-process: noise, smoothing, the running average and the blocks.
 #include <gtest/gtest.h>
 
 #include <array>

@@ -1,3 +1,4 @@
+// noise3d's pictures in-process: the value colours, the flat panels and the column view.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Running programs headless for the end-to-end tests, and reading their dumps back.
 #include "headless_run.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Off-screen images: capture, show and release against the clip window.
 #include <vector>
 
 #include "runtime.h"

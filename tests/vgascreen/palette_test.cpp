@@ -1,3 +1,4 @@
+// The palette and its colour model: hue and blended palettes, colour registers.
 #include <vector>
 
 #include "screen_fixture.h"

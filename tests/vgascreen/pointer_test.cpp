@@ -1,3 +1,4 @@
+// The crosshair, the rubber-band frame and the pointer handlers, with their save-under.
 #include <vector>
 
 #include "screen_fixture.h"

@@ -1,3 +1,4 @@
+// Library start and stop: OpenScreen, CloseScreen and the hooks they set and put back.
 #include <algorithm>
 #include <vector>
 

@@ -1,3 +1,4 @@
+// The drawing surface: pixels, boxes and lines through the clip window.
 #include <vector>
 
 #include "screen_fixture.h"

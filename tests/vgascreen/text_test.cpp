@@ -1,3 +1,4 @@
+// Text: the 8 x 8 font and drawing it through the clip window.
 #include <string>
 #include <vector>
 
