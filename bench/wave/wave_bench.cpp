@@ -82,11 +82,7 @@ void BM_StampDisc(benchmark::State& state) {
   SetUpBusyTank();
   const auto radius = static_cast<int16_t>(state.range(0));
   for (auto _ : state) {
-#if defined(WAVE_TANK_320)
     StampDisc(50, 50, radius);
-#else
-    StampDisc(50, 50, radius, 2);
-#endif
     benchmark::ClobberMemory();
   }
   TearDownTank();
@@ -112,11 +108,7 @@ void BM_WholePass(benchmark::State& state) {
     tank.method();
     hideHandler();
     DrawTank();
-#if defined(WAVE_TANK_320)
-    StampDisc(160, 100, tank.radius);
-#else
-    StampDisc(50, 50, tank.radius, 2);
-#endif
+    StampDisc(kTankWidth / 2, kTankHeight / 2, tank.radius);
     showHandler();
     benchmark::DoNotOptimize(rt::KeyPressed());
   }

@@ -43,7 +43,7 @@ struct Wave320Settings {
   static constexpr bool kMirrored = true;
   static constexpr bool kCentreImpulse = false;
   static constexpr bool kBumpStamp = false;
-  static constexpr int16_t kStampGain = 0;
+  static constexpr int16_t kStampGain = 0;  // the plateau takes no gain
   static constexpr int kColourOffset = 0;
   static constexpr uint8_t kLowRampTo = 1, kLowRampFrom = 15;
   static constexpr uint8_t kHighRampTo = 15, kHighRampFrom = 4;

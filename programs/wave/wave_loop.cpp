@@ -43,11 +43,7 @@ void RunTank() {
     hideHandler();
     DrawTank();
     if (leftButton) {
-#if defined(WAVE_TANK_320)
       StampDisc(pointerX, pointerY, tank.radius);
-#else
-      StampDisc(pointerX, pointerY, tank.radius, TankSettings::kStampGain);
-#endif
     }
     showHandler();
     if (!rt::KeyPressed()) continue;

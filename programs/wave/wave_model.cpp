@@ -92,15 +92,13 @@ void ForDiscCells(int cx, int cy, int r, Store store) {
 
 }  // namespace
 
-#if defined(WAVE_TANK_320)
 void StampDisc(int16_t cx, int16_t cy, int16_t r) {
-  ForDiscCells(cx, cy, r, [](Cell& cell, int) { cell = 127; });
+  if constexpr (TankSettings::kBumpStamp) {
+    ForDiscCells(cx, cy, r, [](Cell& cell, int height) {
+      const int w = cell + TankSettings::kStampGain * height;
+      cell = static_cast<Cell>(w > -127 && w < 127 ? w : (w < 0 ? -127 : 127));
+    });
+  } else {
+    ForDiscCells(cx, cy, r, [](Cell& cell, int) { cell = 127; });
+  }
 }
-#else
-void StampDisc(int16_t cx, int16_t cy, int16_t r, int16_t gain) {
-  ForDiscCells(cx, cy, r, [gain](Cell& cell, int height) {
-    const int w = cell + gain * height;
-    cell = static_cast<Cell>(w > -127 && w < 127 ? w : (w < 0 ? -127 : 127));
-  });
-}
-#endif

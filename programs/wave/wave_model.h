@@ -92,12 +92,9 @@ void ApplySources();
 void ApplyShield();
 
 // A disc of radius r div 2 centred on (cx, cy), limited to the stamp bounds. wave100 adds
-// gain * (d^2 - q) to each cell and clamps to -127..127; wave320 sets the cells to 127.
-#if defined(WAVE_TANK_320)
+// TankSettings::kStampGain * (d^2 - q) to each cell and clamps to -127..127; wave320 sets the
+// cells to 127.
 void StampDisc(int16_t cx, int16_t cy, int16_t r);
-#else
-void StampDisc(int16_t cx, int16_t cy, int16_t r, int16_t gain);
-#endif
 
 // Module start-up: `tank` to its start values without lattices, `method` StepFourRandom.
 void StartWaveTank();

@@ -239,11 +239,7 @@ TEST_F(StepTest, BordersStayZeroUnderStepsSourcesShieldsAndStamps) {
                             {kTankWidth - 1, kTankHeight - 1},
                             {kTankWidth / 2, 1},
                             {1, kTankHeight / 2}}) {
-#if defined(WAVE_TANK_320)
           StampDisc(static_cast<int16_t>(x), static_cast<int16_t>(y), 31);
-#else
-          StampDisc(static_cast<int16_t>(x), static_cast<int16_t>(y), 31, 2);
-#endif
         }
         tank.method();
       }
@@ -363,15 +359,9 @@ TEST_F(ShieldTest, EveryStepShieldsAndSwitchingOffRestoresNothing) {
 
 using StampTest = TankTest;
 
-#if defined(WAVE_TANK_320)
 void Stamp(int cx, int cy, int r) {
   StampDisc(static_cast<int16_t>(cx), static_cast<int16_t>(cy), static_cast<int16_t>(r));
 }
-#else
-void Stamp(int cx, int cy, int r) {
-  StampDisc(static_cast<int16_t>(cx), static_cast<int16_t>(cy), static_cast<int16_t>(r), 2);
-}
-#endif
 
 TEST_F(StampTest, DiscSizesAndHeights) {
   struct Case {
