@@ -119,6 +119,27 @@ void Randomize() {
 
 void SetRandomSeed(uint64_t seed) { randomState = StateFromSeed(seed); }
 
+RandomJump MakeRandomJump(uint32_t draws) {
+  // Column `bit` of the matrix: where a state holding that bit alone goes.
+  uint64_t column[64];
+  for (int bit = 0; bit < 64; ++bit) {
+    uint64_t x = uint64_t{1} << bit;
+    for (uint32_t k = 0; k < draws; ++k) x = NextRandomState(x);
+    column[bit] = x;
+  }
+  RandomJump jump{};
+  for (int byte = 0; byte < 8; ++byte) {
+    for (int value = 0; value < 256; ++value) {
+      uint64_t sum = 0;
+      for (int b = 0; b < 8; ++b) {
+        if (value & (1 << b)) sum ^= column[8 * byte + b];
+      }
+      jump.part[byte][value] = sum;
+    }
+  }
+  return jump;
+}
+
 void RandomFill(uint8_t* out, std::size_t count, uint16_t n) {
   switch (n) {
     case 1: std::fill_n(out, count, uint8_t{0}); return;

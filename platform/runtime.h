@@ -19,13 +19,25 @@ namespace rt {
 inline constexpr uint64_t kInitialRandomState = 0x853C49E6748FEA9BULL;
 inline uint64_t randomState = kInitialRandomState;
 
+// The state update (shift right, left, right by these) and the multiplier of the output, for
+// kernels that run several streams of the generator side by side.
+inline constexpr int kRandomShiftA = 12;
+inline constexpr int kRandomShiftB = 25;
+inline constexpr int kRandomShiftC = 27;
+inline constexpr uint64_t kRandomMultiplier = 0x2545F4914F6CDD1DULL;
+
+// The state one draw after `x`.
+inline constexpr uint64_t NextRandomState(uint64_t x) {
+  x ^= x >> kRandomShiftA;
+  x ^= x << kRandomShiftB;
+  x ^= x >> kRandomShiftC;
+  return x;
+}
+
 inline uint64_t NextRandom64() {
-  uint64_t x = randomState;
-  x ^= x >> 12;
-  x ^= x << 25;
-  x ^= x >> 27;
+  const uint64_t x = NextRandomState(randomState);
   randomState = x;
-  return x * 0x2545F4914F6CDD1DULL;
+  return x * kRandomMultiplier;
 }
 
 inline uint32_t NextRandom32() { return static_cast<uint32_t>(NextRandom64() >> 32); }
@@ -37,6 +49,20 @@ inline uint16_t Random(uint16_t n) {
 
 // A real in [0, 1), one draw.
 inline double RandomReal() { return NextRandom32() * (1.0 / 4294967296.0); }
+
+// Jumping ahead: the state update is linear over GF(2), so `draws` updates in one go are a 64 x 64
+// bit matrix, held as eight tables of 256 entries that take the state a byte at a time.
+struct RandomJump {
+  uint64_t part[8][256];
+};
+// The jump over `draws` draws. Reads and changes no generator state.
+RandomJump MakeRandomJump(uint32_t draws);
+// The state `jump`'s number of draws after `state`.
+inline uint64_t JumpAhead(const RandomJump& jump, uint64_t state) {
+  uint64_t sum = 0;
+  for (int byte = 0; byte < 8; ++byte) sum ^= jump.part[byte][(state >> (8 * byte)) & 0xFF];
+  return sum;
+}
 
 // Fills out[0 .. count) with independent uniform draws 0 .. n-1, for the lattice steps that need one
 // draw a cell: for n a power of two up to 256 one 64-bit output of the generator yields 8 to 64

@@ -143,6 +143,24 @@ TEST(Random, SeedsRepeatAndTheTestMachineStartsAtTheFixedState) {
   EXPECT_NE(rt::NextRandom32(), rt::NextRandom32());
 }
 
+// A jump over n draws lands where n single draws do, from any state, and making it leaves the
+// generator alone.
+TEST(Random, AJumpLandsWhereItsNumberOfDrawsDoes) {
+  platform::StartHeadlessForTest();
+  rt::SetRandomSeed(3);
+  const uint64_t before = rt::randomState;
+  for (const uint32_t draws : {0u, 1u, 2u, 63u, 128u, 1000u}) {
+    const rt::RandomJump jump = rt::MakeRandomJump(draws);
+    EXPECT_EQ(rt::randomState, before);
+    for (const uint64_t start : {rt::kInitialRandomState, uint64_t{1}, uint64_t{1} << 63, before}) {
+      rt::randomState = start;
+      for (uint32_t k = 0; k < draws; ++k) rt::NextRandom64();
+      EXPECT_EQ(rt::JumpAhead(jump, start), rt::randomState) << draws << " draws from " << start;
+      rt::randomState = before;
+    }
+  }
+}
+
 TEST(Random, RandomizeUsesTheSeedOptionOrTheClock) {
   platform::StartHeadlessForTest();
   rt::Randomize();
