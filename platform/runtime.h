@@ -103,6 +103,9 @@ NumberText FormatReal(double value, int width, int decimals);
 // At most 15 keystrokes wait in the queue; more are dropped.
 
 inline constexpr int kKeyQueueCapacity = 15;
+// The two codes the programs test for by name.
+inline constexpr uint8_t kEscape = 27;
+inline constexpr uint8_t kSpace = 32;
 
 // True while a keystroke waits; does not consume it. A poll point: one "step" for the speed
 // control and the script's `wait`.

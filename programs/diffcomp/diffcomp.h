@@ -39,8 +39,6 @@ inline constexpr PanelPlace kByteMinusRoundedRealPanel{190, 68};
 inline constexpr uint8_t kTextForeground = 10;
 inline constexpr uint8_t kTextBackground = 1;
 inline constexpr uint8_t kCrosshairColour = 15;
-inline constexpr uint8_t kEscape = 27;
-inline constexpr uint8_t kSpace = 32;
 inline constexpr uint8_t kPauseKey = 'a';
 inline constexpr int BlockLength = 60;
 

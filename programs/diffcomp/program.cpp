@@ -29,14 +29,14 @@ void RunMainLoop() {
   lastKey = 0;
   StartBlockAverage();
   ForgetShownTexts();  // the screen was cleared
-  while (lastKey != kEscape) {
+  while (lastKey != rt::kEscape) {
     RunStep();
     if (!rt::KeyPressed()) {
       continue;
     }
     // A key without a character arrives as 0 and then its scan code: two keys, one step apart.
     lastKey = rt::ReadKey();
-    if (lastKey == kSpace) {
+    if (lastKey == rt::kSpace) {
       RestartMean(lattices.meanCount);
     }
     if (lastKey == kPauseKey) {

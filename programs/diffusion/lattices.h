@@ -12,24 +12,10 @@
 
 #include <cstdint>
 
-inline constexpr int kLatticeSide = 64;
-inline constexpr int kLatticeCells = kLatticeSide * kLatticeSide;
+#include "grids.h"
+
 inline constexpr int kFirstInterior = 1;
 inline constexpr int kLastInterior = kLatticeSide - 2;
-
-// Cell (x, y) is element x + 64*y.
-inline constexpr int CellIndex(int x, int y) { return x + kLatticeSide * y; }
-
-struct ByteGrid {
-  uint8_t cells[kLatticeCells];
-};
-struct RealGrid {
-  float cells[kLatticeCells];
-};
-static_assert(sizeof(ByteGrid) == 4096 && sizeof(RealGrid) == 16384, "one block per lattice");
-
-inline constexpr uint32_t kByteGridBytes = sizeof(ByteGrid);
-inline constexpr uint32_t kRealGridBytes = sizeof(RealGrid);
 
 // `current` is shown and measured; `previous` holds the state before the last step.
 template <typename Grid>

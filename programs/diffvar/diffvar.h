@@ -35,7 +35,6 @@ inline constexpr int kCounterX = 40;
 inline constexpr int kCounterY = 180;
 inline constexpr uint8_t kTextForeground = 10;
 inline constexpr uint8_t kTextBackground = 1;
-inline constexpr uint8_t kEscape = 27;
 
 inline LatticeSet lattices{4, false};
 inline int16_t stepCount = 0;  // wraps from 32767 to -32768

@@ -22,7 +22,7 @@ void RunStep() {
 
 void RunMainLoop() {
   lastKey = 0;
-  while (lastKey != kEscape) {
+  while (lastKey != rt::kEscape) {
     RunStep();
     if (!rt::KeyPressed()) {
       continue;

@@ -14,11 +14,11 @@ void RunNoise() {
     DrawFieldPanels();
     if (rt::KeyPressed()) {
       const uint8_t key = rt::ReadKey();
-      if (key == kKeySpace) {
+      if (key == rt::kSpace) {
         // The key that ends the pause stays queued for the next pass.
         while (!rt::KeyPressed()) {
         }
-      } else if (key == kKeyEscape) {
+      } else if (key == rt::kEscape) {
         return;
       }
     }

@@ -2,11 +2,6 @@
 // the next key, which is then read after one more step; Escape ends. No mouse.
 #pragma once
 
-#include <cstdint>
-
-inline constexpr uint8_t kKeySpace = 32;
-inline constexpr uint8_t kKeyEscape = 27;
-
 // One step and a full redraw per pass until Escape has been read.
 void RunNoise();
 // The program: start-up, RunNoise, shut-down, exit 0.

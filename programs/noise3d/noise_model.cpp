@@ -68,7 +68,7 @@ void AccumulateAverage() {
   const double count = averageCount;
   const double divisor = count + 1.0;
   // Cells are independent: one pass over the block, edge included.
-  for (int i = 0; i < kGridSize * kGridSize; ++i) {
+  for (int i = 0; i < kLatticeCells; ++i) {
     a.cells[i] = static_cast<float>((count * a.cells[i] + f.cells[i]) / divisor);
   }
   averageCount = static_cast<float>(divisor);

@@ -7,19 +7,9 @@
 
 #include <cstdint>
 
-inline constexpr int kGridSize = 64;
-inline constexpr int kGridLast = kGridSize - 1;  // edge cells have x or y 0 or 63
+#include "grids.h"
 
-// 64 x 64 cells of a 4-byte real; cell (x, y) at byte 4x + 256y.
-struct RealGrid {
-  float cells[kGridSize * kGridSize];
-
-  float& At(int x, int y) { return cells[x + kGridSize * y]; }
-  float At(int x, int y) const { return cells[x + kGridSize * y]; }
-};
-static_assert(sizeof(RealGrid) == 16384);
-
-inline constexpr uint32_t kRealGridBytes = sizeof(RealGrid);
+inline constexpr int kGridLast = kLatticeSide - 1;  // edge cells have x or y 0 or 63
 
 inline RealGrid* field = nullptr;    // the current field
 inline RealGrid* scratch = nullptr;  // target of the smoothing, exchanged with field afterwards

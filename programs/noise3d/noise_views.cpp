@@ -41,10 +41,10 @@ void DrawColumnView() {
   for (int64_t& row : coveredFrom) {
     row = lastRow + 1;
   }
-  for (int x = kGridSize - 1; x >= 1; x -= 2) {
+  for (int x = kLatticeSide - 1; x >= 1; x -= 2) {
     const int depth = x / 2;
     const int64_t base = kViewBaseRow + depth;
-    for (int y = 0; y < kGridSize; ++y) {
+    for (int y = 0; y < kLatticeSide; ++y) {
       const float value = a.At(x, y);
       const int64_t t = rt::Trunc(value + 128.0);
       if (t < 0) {

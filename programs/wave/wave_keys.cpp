@@ -16,7 +16,7 @@ constexpr long double kPulsationLow = 0.02L;
 
 void HandleKey(uint8_t key, int16_t& methodIndex) {
   switch (key) {
-    case ' ':
+    case rt::kSpace:
       while (!rt::KeyPressed()) {
       }
       break;

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr uint8_t kEscape = 27;
 constexpr int16_t kPaletteBarTop = 150;
 
 }  // namespace
@@ -52,7 +51,7 @@ void RunTank() {
     if (!TankSettings::kPanelNeedsRightButton || rightButton) {
       DrawPanel(methodIndex);
     }
-    if (key == kEscape) return;
+    if (key == rt::kEscape) return;
   }
 }
 

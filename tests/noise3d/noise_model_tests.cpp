@@ -65,7 +65,7 @@ TEST_F(NoiseModel, AddNoiseDrawsOncePerInteriorCellColumnsOuter) {
       ASSERT_LT(field->At(x, y) - before, 64.0f);
     }
   }
-  for (int i = 0; i < kGridSize; ++i) {
+  for (int i = 0; i < kLatticeSide; ++i) {
     EXPECT_EQ(field->At(i, 0), 0.0f);
     EXPECT_EQ(field->At(i, kGridLast), 0.0f);
     EXPECT_EQ(field->At(0, i), 0.0f);
@@ -129,8 +129,8 @@ TEST_F(NoiseModel, SmoothExchangesTheReferencesAndLeavesTheNoisyFieldInScratch) 
 
 TEST_F(NoiseModel, SmoothingZerosGivesZeros) {
   Fill(*scratch, 5.0f);  // stale content of the target must not leak into the result
-  for (int y = 0; y < kGridSize; ++y)
-    for (int x = 0; x < kGridSize; ++x)
+  for (int y = 0; y < kLatticeSide; ++y)
+    for (int x = 0; x < kLatticeSide; ++x)
       if (IsEdge(x, y)) scratch->At(x, y) = 0.0f;
   Smooth();
   for (float cell : field->cells) ASSERT_EQ(cell, 0.0f);
@@ -140,7 +140,7 @@ TEST_F(NoiseModel, FirstStepCopiesTheFieldIntoTheAverage) {
   Step();
   EXPECT_EQ(averageCount, 1.0f);
   bool anyNonZero = false;
-  for (int i = 0; i < kGridSize * kGridSize; ++i) {
+  for (int i = 0; i < kLatticeCells; ++i) {
     ASSERT_EQ(average->cells[i], field->cells[i]) << i;
     anyNonZero = anyNonZero || field->cells[i] != 0.0f;
   }
@@ -149,13 +149,13 @@ TEST_F(NoiseModel, FirstStepCopiesTheFieldIntoTheAverage) {
 
 TEST_F(NoiseModel, AverageIsTheMeanOfTheSmoothedFields) {
   constexpr int kSteps = 5;
-  std::vector<double> sum(kGridSize * kGridSize, 0.0);
+  std::vector<double> sum(kLatticeCells, 0.0);
   for (int step = 0; step < kSteps; ++step) {
     Step();
-    for (int i = 0; i < kGridSize * kGridSize; ++i) sum[static_cast<size_t>(i)] += field->cells[i];
+    for (int i = 0; i < kLatticeCells; ++i) sum[static_cast<size_t>(i)] += field->cells[i];
   }
   EXPECT_EQ(averageCount, static_cast<float>(kSteps));
-  for (int i = 0; i < kGridSize * kGridSize; ++i) {
+  for (int i = 0; i < kLatticeCells; ++i) {
     ASSERT_NEAR(average->cells[i], sum[static_cast<size_t>(i)] / kSteps, 1e-4) << i;
   }
 }
@@ -163,8 +163,8 @@ TEST_F(NoiseModel, AverageIsTheMeanOfTheSmoothedFields) {
 TEST_F(NoiseModel, EdgesStayZeroAfterManySteps) {
   for (int step = 0; step < 300; ++step) Step();
   for (const RealGrid* grid : {field, scratch, average}) {
-    for (int y = 0; y < kGridSize; ++y) {
-      for (int x = 0; x < kGridSize; ++x) {
+    for (int y = 0; y < kLatticeSide; ++y) {
+      for (int x = 0; x < kLatticeSide; ++x) {
         if (IsEdge(x, y)) {
           ASSERT_EQ(grid->At(x, y), 0.0f) << x << "," << y;
         }

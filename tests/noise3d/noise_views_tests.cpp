@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(, NoiseColumnHeights,
 
 TEST_F(NoiseViews, NearestRowOfEdgeCellsHidesWhatLiesBehind) {
   FillAverage(100.0f);  // h = 114 everywhere behind
-  for (int y = 0; y < kGridSize; ++y) average->At(kGridLast, y) = 0.0f;
+  for (int y = 0; y < kLatticeSide; ++y) average->At(kGridLast, y) = 0.0f;
   DrawColumnView();
   // Depth row 31 has its base on row 151, outside the image: its h = 64 columns cover rows 87 to 150.
   for (int u = 31; u <= 94; ++u) {
@@ -163,9 +163,9 @@ TEST_F(NoiseViews, NothingIsWrittenOutsideTheImage) {
 // each pixel overwritten by whatever comes later, pixels outside the image left out.
 std::vector<uint8_t> PaintFarToNear(const RealGrid& a) {
   std::vector<uint8_t> image(static_cast<size_t>(kViewWidth) * kViewHeight, 0);
-  for (int x = 1; x < kGridSize; x += 2) {
+  for (int x = 1; x < kLatticeSide; x += 2) {
     const int d = x / 2;
-    for (int y = 0; y < kGridSize; ++y) {
+    for (int y = 0; y < kLatticeSide; ++y) {
       const int64_t t = static_cast<int64_t>(static_cast<double>(a.At(x, y)) + 128.0);
       if (t < 0) continue;
       const auto colour = static_cast<uint8_t>(static_cast<int64_t>(a.At(x, y)));
@@ -198,8 +198,8 @@ TEST_F(NoiseViews, NearerRowsHideFartherOnesAsPaintingFarToNearWould) {
 
 TEST_F(NoiseViews, EvenLatticeColumnsAreNotShown) {
   FillAverage(-1000.0f);
-  for (int y = 0; y < kGridSize; ++y) {
-    for (int x = 0; x < kGridSize; x += 2) average->At(x, y) = 50.0f;
+  for (int y = 0; y < kLatticeSide; ++y) {
+    for (int x = 0; x < kLatticeSide; x += 2) average->At(x, y) = 50.0f;
   }
   DrawColumnView();
   for (int i = 0; i < kViewWidth * kViewHeight; ++i) ASSERT_EQ(viewImage.pixels[i], 0) << i;
