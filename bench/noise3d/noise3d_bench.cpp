@@ -9,6 +9,8 @@
 #include "runtime.h"
 #include "vgascreen.h"
 
+namespace noise3d {
+
 namespace {
 
 void StartNoise() {
@@ -79,5 +81,7 @@ void BM_HeadlessPass(benchmark::State& state) {
 BENCHMARK(BM_HeadlessPass);
 
 }  // namespace
+
+}  // namespace noise3d
 
 BENCHMARK_MAIN();

@@ -11,6 +11,8 @@
 #include "wave_loop.h"
 #include "wave_model.h"
 
+namespace wave {
+
 namespace {
 
 // A tank in motion: the program's start-up on the test machine, then some steps so that the
@@ -117,5 +119,7 @@ void BM_WholePass(benchmark::State& state) {
 BENCHMARK(BM_WholePass)->DenseRange(0, kMethodCount - 1);
 
 }  // namespace
+
+}  // namespace wave
 
 BENCHMARK_MAIN();

@@ -2,4 +2,4 @@
 #include "noise_loop.h"
 #include "program.h"
 
-int main(int argc, char** argv) { return RunProgram(argc, argv, "noise3d", nullptr, NoiseMain); }
+int main(int argc, char** argv) { return RunProgram(argc, argv, "noise3d", nullptr, noise3d::NoiseMain); }

@@ -6,6 +6,8 @@
 #include "runtime.h"
 #include "vgascreen.h"
 
+namespace noise3d {
+
 void RunNoise() {
   for (;;) {
     AddNoise();
@@ -40,3 +42,5 @@ void NoiseMain() {
   CloseScreen();
   rt::Halt(0);
 }
+
+}  // namespace noise3d

@@ -6,6 +6,8 @@
 
 #include "runtime.h"
 
+namespace noise3d {
+
 namespace {
 
 RealGrid* TakeGrid() { return ::new (rt::GetMem(kRealGridBytes)) RealGrid; }
@@ -79,3 +81,5 @@ void FreeModel() {
   GiveBack(scratch);
   GiveBack(average);
 }
+
+}  // namespace noise3d

@@ -9,6 +9,8 @@
 
 #include "grids.h"
 
+namespace noise3d {
+
 inline constexpr int kGridLast = kLatticeSide - 1;  // edge cells have x or y 0 or 63
 
 inline RealGrid* field = nullptr;    // the current field
@@ -27,3 +29,5 @@ void Smooth();
 void AccumulateAverage();
 // Gives the three blocks back.
 void FreeModel();
+
+}  // namespace noise3d

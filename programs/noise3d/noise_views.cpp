@@ -6,6 +6,8 @@
 
 #include "noise_model.h"
 
+namespace noise3d {
+
 void MakeViewImage() {
   viewImage.pixels = nullptr;
   CaptureImage(0, 0, kViewWidth - 1, kViewHeight - 1, viewImage);
@@ -63,3 +65,5 @@ void DrawColumnView() {
   }
   ShowImage(kViewLeft, kViewTop, viewImage);
 }
+
+}  // namespace noise3d

@@ -10,6 +10,8 @@
 #include "runtime.h"
 #include "vgascreen.h"
 
+namespace noise3d {
+
 inline constexpr int16_t kFieldPanelLeft = 100;  // the average panel starts at column 0
 inline constexpr int16_t kViewWidth = 101;
 inline constexpr int16_t kViewHeight = 151;
@@ -28,3 +30,5 @@ void MakeViewImage();
 void DrawFieldPanels();
 // Rebuilds the view image from average, back to front, and shows it at (200, 0).
 void DrawColumnView();
+
+}  // namespace noise3d

@@ -5,5 +5,5 @@
 #include "wave_loop.h"
 
 int main(int argc, char** argv) {
-  return RunProgram(argc, argv, TankSettings::kName, StartMouseEvents, WaveMain);
+  return RunProgram(argc, argv, wave::TankSettings::kName, StartMouseEvents, wave::WaveMain);
 }

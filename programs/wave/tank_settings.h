@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace wave {
+
 struct Wave100Settings {
   using Cell = int16_t;
   static constexpr const char* kName = "wave100";
@@ -59,3 +61,5 @@ using TankSettings = Wave100Settings;
 #else
 #error "build the wave tank with exactly one of WAVE_TANK_100, WAVE_TANK_320"
 #endif
+
+}  // namespace wave

@@ -10,6 +10,8 @@
 #include "vgascreen.h"
 #include "wave_model.h"
 
+namespace wave {
+
 namespace {
 
 constexpr int16_t kLabelColumn = 130;
@@ -69,3 +71,5 @@ void DrawTank() {
     showHandler();
   }
 }
+
+}  // namespace wave

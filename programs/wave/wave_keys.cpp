@@ -4,6 +4,8 @@
 #include "runtime.h"
 #include "wave_model.h"
 
+namespace wave {
+
 namespace {
 
 // The pulsation's step and lower limit are 64-bit-mantissa constants; each sum is formed in that
@@ -60,3 +62,5 @@ void HandleKey(uint8_t key, int16_t& methodIndex) {
       break;
   }
 }
+
+}  // namespace wave

@@ -4,7 +4,11 @@
 
 #include <cstdint>
 
+namespace wave {
+
 // Applies the command of `key` (a character code, compared as a byte; case matters). Space holds
 // the run until a keystroke is waiting, without reading it. Other codes, Escape included, change
 // nothing. `methodIndex` is the position of `tank.method` in the method table.
 void HandleKey(uint8_t key, int16_t& methodIndex);
+
+}  // namespace wave

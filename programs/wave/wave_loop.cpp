@@ -10,6 +10,8 @@
 #include "wave_keys.h"
 #include "wave_model.h"
 
+namespace wave {
+
 namespace {
 
 constexpr int16_t kPaletteBarTop = 150;
@@ -70,3 +72,5 @@ void WaveMain() {
   ShutDownTank();
   rt::Halt(0);
 }
+
+}  // namespace wave

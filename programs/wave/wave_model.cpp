@@ -6,6 +6,8 @@
 
 #include "runtime.h"
 
+namespace wave {
+
 namespace {
 
 // The ring's cells depend on nothing that changes, so they are traced once at start-up instead
@@ -102,3 +104,5 @@ void StampDisc(int16_t cx, int16_t cy, int16_t r) {
     ForDiscCells(cx, cy, r, [](Cell& cell, int) { cell = 127; });
   }
 }
+
+}  // namespace wave

@@ -10,6 +10,8 @@
 
 #include "tank_settings.h"
 
+namespace wave {
+
 using Cell = TankSettings::Cell;
 
 inline constexpr int kTankWidth = TankSettings::kWidth;
@@ -103,3 +105,5 @@ void StartWaveTank();
 void TakeGrids();
 // Gives both blocks back.
 void ReleaseGrids();
+
+}  // namespace wave

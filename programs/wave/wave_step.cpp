@@ -6,6 +6,8 @@
 #include "runtime.h"
 #include "wave_model.h"
 
+namespace wave {
+
 namespace {
 
 // Every intermediate value fits 16 bits (|s| <= 1024, |t| <= 640 before the clamp), so the
@@ -136,3 +138,5 @@ const MethodEntry methodTable[kMethodCount] = {
     {StepFour, "4 voisins     "},
     {StepEight, "8 voisins     "},
 };
+
+}  // namespace wave

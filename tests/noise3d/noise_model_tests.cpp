@@ -9,6 +9,8 @@
 #include "runtime.h"
 #include "start.h"
 
+namespace noise3d {
+
 namespace {
 
 bool IsEdge(int x, int y) { return x == 0 || y == 0 || x == kGridLast || y == kGridLast; }
@@ -197,3 +199,5 @@ TEST_F(NoiseModel, CountGrowsByOneUpToTheLimit) {
 }
 
 }  // namespace
+
+}  // namespace noise3d

@@ -10,6 +10,8 @@
 #include "program.h"
 #include "vgascreen.h"
 
+namespace noise3d {
+
 namespace {
 
 class NoiseViews : public ::testing::Test {
@@ -214,3 +216,5 @@ TEST_F(NoiseViews, ViewIsRebuiltFromNothingEachTime) {
 }
 
 }  // namespace
+
+}  // namespace noise3d

@@ -8,6 +8,8 @@
 #include "runtime.h"
 #include "wave_model.h"
 
+namespace wave {
+
 class TankTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -39,3 +41,5 @@ class TankTest : public ::testing::Test {
   static inline WaveGrid gridA;
   static inline WaveGrid gridB;
 };
+
+}  // namespace wave

@@ -8,6 +8,8 @@
 
 #include "tank_fixture.h"
 
+namespace wave {
+
 namespace {
 
 void Press(uint8_t key, int times = 1) {
@@ -121,3 +123,5 @@ TEST_F(KeyTest, PulsationDriftsOffExactHundredths) {
   Press('p');
   EXPECT_EQ(tank.pulsation, 1.0);
 }
+
+}  // namespace wave

@@ -15,6 +15,8 @@
 #include "wave_draw.h"
 #include "wave_model.h"
 
+namespace wave {
+
 namespace {
 
 constexpr int kLeft = 138, kTop = 40, kChars = 10;
@@ -75,3 +77,5 @@ TEST(TankLoopTest, PanelAfterAKeyFollowsTheRightButtonInWave320Only) {
     }
   }
 }
+
+}  // namespace wave

@@ -12,6 +12,8 @@
 
 #include "tank_fixture.h"
 
+namespace wave {
+
 namespace {
 
 constexpr bool kWave320 = TankSettings::kMirrored;
@@ -431,3 +433,5 @@ TEST_F(StampTest, StampsOnlyInsideTheStampBounds) {
     EXPECT_EQ(NonZeroCells(*tank.current), c.cells);
   }
 }
+
+}  // namespace wave

@@ -10,6 +10,8 @@
 
 #include "tank_fixture.h"
 
+namespace wave {
+
 namespace {
 
 // (a, b): a along the direction of travel, b across it.
@@ -71,3 +73,5 @@ TEST_F(PhysicsTest, PlanePulsesTravelAtTheLongWaveSpeed) {
     }
   }
 }
+
+}  // namespace wave
