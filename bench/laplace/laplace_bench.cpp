@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "drawing.h"
-#include "flow.h"
 #include "lattice.h"
+#include "loop.h"
 #include "mousepoll.h"
 #include "pc.h"
 #include "program.h"

@@ -3,12 +3,12 @@
 
 #include <cstring>
 
+#include "loop.h"
 #include "mouseevents.h"
 #include "program.h"
 #include "runtime.h"
 #include "vgascreen.h"
 #include "wave_draw.h"
-#include "wave_loop.h"
 #include "wave_model.h"
 
 namespace wave {

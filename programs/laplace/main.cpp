@@ -1,5 +1,5 @@
 // laplace's entry point: the one start-up with the polled mouse.
-#include "flow.h"
+#include "loop.h"
 #include "mousepoll.h"
 #include "program.h"
 

@@ -1,5 +1,5 @@
 // noise3d's entry point: the one start-up, with no mouse unit.
-#include "noise_loop.h"
+#include "loop.h"
 #include "program.h"
 
 int main(int argc, char** argv) { return RunProgram(argc, argv, "noise3d", nullptr, noise3d::NoiseMain); }

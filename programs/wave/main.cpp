@@ -1,8 +1,8 @@
 // The wave tank's entry point (wave100 or wave320 by the build): the one start-up with the event mouse.
+#include "loop.h"
 #include "mouseevents.h"
 #include "program.h"
 #include "tank_settings.h"
-#include "wave_loop.h"
 
 int main(int argc, char** argv) {
   return RunProgram(argc, argv, wave::TankSettings::kName, StartMouseEvents, wave::WaveMain);

@@ -1,7 +1,7 @@
 // The program around the tank, run in-process on the test machine: when the value panel is
 // redrawn after a key. Between the panel and the next picture there is no poll point, so the
 // test watches the picture at every show of the pointer (DrawPanel ends with one).
-#include "wave_loop.h"
+#include "loop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // noise3d's start-up, loop of steps and shut-down.
-#include "noise_loop.h"
+#include "loop.h"
 
 #include "noise_model.h"
 #include "noise_views.h"

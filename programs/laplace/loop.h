@@ -1,4 +1,4 @@
-// flow.h - the shell of laplace: start-up, the title whose letters seed the first picture, the
+// loop.h - the program of laplace: start-up, the title whose letters seed the first picture, the
 // run loop with its step counter, the button bar, shut-down.
 #pragma once
 

@@ -1,4 +1,4 @@
-// wave_loop.h - start-up, main loop and shut-down of the wave tank program.
+// loop.h - start-up, main loop and shut-down of the wave tank program.
 #pragma once
 
 namespace wave {

@@ -1,5 +1,5 @@
 // laplace's start-up, title, run loop, button bar and shut-down.
-#include "flow.h"
+#include "loop.h"
 
 #include "drawing.h"
 #include "lattice.h"

@@ -1,10 +1,10 @@
-// The shell in-process: the button bar's hit boxes and the run loop's step counter.
+// laplace's loop in-process: the button bar's hit boxes and the run loop's step counter.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "flow.h"
 #include "lattice.h"
+#include "loop.h"
 #include "mousepoll.h"
 #include "pc.h"
 #include "program.h"

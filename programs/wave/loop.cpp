@@ -1,5 +1,5 @@
 // The wave tank's start-up, main loop and shut-down.
-#include "wave_loop.h"
+#include "loop.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-// noise_loop.h - the run of noise3d: start-up, the loop of steps, shut-down. Space pauses until
+// loop.h - the run of noise3d: start-up, the loop of steps, shut-down. Space pauses until
 // the next key, which is then read after one more step; Escape ends. No mouse.
 #pragma once
 
