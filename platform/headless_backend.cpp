@@ -1,6 +1,7 @@
 // The headless machine: no window, virtual time, input from the script. Without a script of its
 // own (the in-process test machine) its polls never end the run; tests feed input through host.h.
 #include <cstdio>
+#include <string>
 
 #include "backends.h"
 #include "pc.h"
@@ -20,7 +21,7 @@ class HeadlessBackend final : public Backend {
     if (script_ == nullptr || kind == PollKind::Delay) {
       return;
     }
-    EndIfScriptRanOut();
+    EndIfStuck();
     script_->CountPoll(kind);
   }
 
@@ -30,16 +31,22 @@ class HeadlessBackend final : public Backend {
       rt::Halt(1);
     }
     // Each look at the empty queue is a key test for the script's wait.
-    EndIfScriptRanOut();
+    EndIfStuck();
     script_->CountPoll(PollKind::KeyTest);
   }
 
   void Delay(uint32_t milliseconds) override { virtualMilliseconds_ += milliseconds; }
 
  private:
-  void EndIfScriptRanOut() {
-    if (script_->Ended() && !rt::internal::KeyWaiting()) {
-      std::fputs("script ended while the program still runs\n", stderr);
+  // Every headless run ends: when the script has run out, or cannot be played on, the run stops
+  // with status 3 and says why.
+  void EndIfStuck() {
+    std::string why = script_->RanOut(rt::internal::KeyWaiting());
+    if (why.empty()) {
+      why = script_->Stall();
+    }
+    if (!why.empty()) {
+      std::fprintf(stderr, "%s\n", why.c_str());
       rt::Halt(3);
     }
   }

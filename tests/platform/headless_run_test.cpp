@@ -32,12 +32,38 @@ TEST(HeadlessRun, EscapeEndsWithZeroAndAnUnfinishedRunWithThree) {
   EXPECT_EQ(done.status, 0) << done.err;
   EXPECT_EQ(done.err, "");
 
-  auto stuck = RunHeadless(kProgram, "wait 2\nkey a\n");
+  auto stuck = RunHeadless(kProgram, "wait 2\nkey a\n# the end\n");
   EXPECT_EQ(stuck.status, 3);
-  EXPECT_EQ(stuck.err, "script ended while the program still runs\n");
+  EXPECT_EQ(stuck.err, "script:2: the script ran out here while the program still runs\n");
 
   auto empty = RunCommand(kProgram, {"--headless"});
   EXPECT_EQ(empty.status, 3) << "headless without a script still ends";
+  EXPECT_EQ(empty.err, "script: no commands, and the program still runs\n");
+}
+
+// m reads the mouse until the left button is down, as laplace's button bar and tools do: no key
+// test, no key read. A run stuck there still ends, and says where.
+TEST(HeadlessRun, ALoopThatOnlyReadsTheMouseStillEnds) {
+  const struct {
+    const char* script;
+    const char* err;
+  } cases[] = {
+      {"wait 1\nkey m\nwait 3\nkey 27\n",
+       "script:3: wait 3 saw no key test in 1000000 polls: the program reads only the mouse here (idle counts "
+       "mouse reads)\n"},
+      {"wait 1\nkey m\nkey a\n",
+       "script:3: the script ran out here with a key still queued that the program has not read in 1000000 "
+       "polls (it reads only the mouse here)\n"},
+      {"wait 1\nkey m\n", "script:2: the script ran out here while the program still runs\n"},
+  };
+  for (const auto& c : cases) {
+    const auto run = RunHeadless(kProgram, c.script);
+    EXPECT_EQ(run.status, 3) << c.script;
+    EXPECT_EQ(run.err, c.err) << c.script;
+  }
+  // The same key is read once the loop is left: the run goes on after the script.
+  const auto left = RunHeadless(kProgram, "wait 1\nkey m\nkey 27\nidle 10\npress left\n");
+  EXPECT_EQ(left.status, 0) << left.err;
 }
 
 TEST(HeadlessRun, WaitShowsThatStepAndItsKeyIsSeenByThatVeryTest) {
@@ -108,7 +134,26 @@ TEST(HeadlessRun, BadScriptStopsBeforeTheProgramStarts) {
 
   const auto missing = RunCommand(kProgram, {"--headless", "--script", TempFile("no-such-script")});
   EXPECT_EQ(missing.status, 2);
-  EXPECT_NE(missing.err.find("cannot read the script"), std::string::npos) << missing.err;
+  EXPECT_EQ(missing.err, "platformtest: cannot read the script " + TempFile("no-such-script") +
+                             ": No such file or directory\n");
+}
+
+TEST(HeadlessRun, AScriptThatCannotBeReadFailsBeforeTheProgramStarts) {
+  const struct {
+    std::string command;
+    std::string err;
+  } cases[] = {
+      {"'" + kProgram + "' --headless --script " + testsupport::TempDir(),
+       "platformtest: cannot read the script " + testsupport::TempDir() + ": Is a directory\n"},
+      {"'" + kProgram + "' --headless --script - < /", "platformtest: cannot read the script from standard input: Is a directory\n"},
+      {"'" + kProgram + "' --headless --script - 0<&-",
+       "platformtest: cannot read the script from standard input: Bad file descriptor\n"},
+  };
+  for (const auto& c : cases) {
+    const auto run = RunCommand("/bin/sh", {"-c", c.command});
+    EXPECT_EQ(run.status, 2) << c.command;
+    EXPECT_EQ(run.err, c.err) << c.command;
+  }
 }
 
 TEST(HeadlessRun, ScriptFromStandardInput) {
