@@ -17,6 +17,13 @@ using testsupport::TempFile;
 
 const std::string kProgram = PLATFORM_TEST_PROGRAM;
 
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream whole;
+  whole << in.rdbuf();
+  return whole.str();
+}
+
 // The test program keeps its step count in the first four bytes of the picture.
 uint32_t Step(const testsupport::Picture& p) {
   return p.pixels[0] | p.pixels[1] << 8 | p.pixels[2] << 16 | static_cast<uint32_t>(p.pixels[3]) << 24;
@@ -170,6 +177,44 @@ TEST(HeadlessRun, AFailedPictureWriteEndsWithOne) {
   EXPECT_NE(run.err.find("script:2: cannot write"), std::string::npos) << run.err;
 }
 
+// A file size limit (one block: room for a message, not for a picture) stands in for a full disk:
+// with SIGXFSZ ignored, a write past it fails.
+TEST(HeadlessRun, APictureThatCannotBeWrittenWholeIsNotThere) {
+  for (const char* command : {"dump", "shot"}) {
+    const std::string target = TempFile(std::string("whole.") + command);
+    std::ofstream(target) << "earlier";
+    const std::string script = TempFile(std::string("whole-") + command + ".txt");
+    std::ofstream(script) << "wait 1\n" << command << " " << target << "\nkey 27\n";
+    const auto run = RunCommand("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 1; exec '" + kProgram +
+                                                      "' --headless --script '" + script + "'"});
+    EXPECT_EQ(run.status, 1) << command;
+    EXPECT_EQ(run.err, "script:2: cannot write " + target + ": File too large\n") << command;
+    EXPECT_EQ(ReadFile(target), "earlier") << command << ": the earlier file is left as it was";
+  }
+  const auto dumpOnly = RunCommand("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 1; printf 'wait 1\\ndump " +
+                                                         TempFile("absent.dump") + "\\n' | '" + kProgram +
+                                                         "' --headless --script -"});
+  EXPECT_EQ(dumpOnly.status, 1) << dumpOnly.err;
+  EXPECT_FALSE(std::filesystem::exists(TempFile("absent.dump"))) << "no truncated file";
+  for (const auto& entry : std::filesystem::directory_iterator(testsupport::TempDir())) {
+    EXPECT_EQ(entry.path().filename().string().find(".part-"), std::string::npos) << entry.path() << " left behind";
+  }
+}
+
+TEST(HeadlessRun, PicturesReplaceTheirFileWholeWithTheUsualMode) {
+  const std::string target = TempFile("mode.dump");
+  std::ofstream(target) << "earlier";
+  const auto run = RunCommand("/bin/sh", {"-c", "umask 027; printf 'wait 1\\ndump " + target +
+                                                    "\\ndump /dev/null\\nkey 27\\n' | '" + kProgram +
+                                                    "' --headless --script -"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFile(target).size(), 64768u);
+  EXPECT_EQ(std::filesystem::status(target).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read);
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null")) << "a device is written in place, never replaced";
+}
+
 TEST(HeadlessRun, RuntimeErrorsAndHaltsWithBlocksHeld) {
   auto run = RunHeadless(kProgram, "wait 1\nkey t\n");
   EXPECT_EQ(run.status, 1);
@@ -189,13 +234,6 @@ TEST(HeadlessRun, DelaysAreVirtual) {
   }
   const auto run = RunHeadless(kProgram, script + "wait 1\nkey 27\n");
   EXPECT_EQ(run.status, 0) << run.err;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream whole;
-  whole << in.rdbuf();
-  return whole.str();
 }
 
 TEST(HeadlessRun, SameScriptAndSeedGiveIdenticalPictures) {
