@@ -1,6 +1,7 @@
 // The headless machine: no window, virtual time, input from the script. Without a script of its
 // own (the in-process test machine) its polls never end the run; tests feed input through host.h.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "backends.h"
@@ -36,6 +37,13 @@ class HeadlessBackend final : public Backend {
   }
 
   void Delay(uint32_t milliseconds) override { virtualMilliseconds_ += milliseconds; }
+
+  // For soak runs: with LATTICE_REPORT_BLOCKS set, what the program still holds when it ends.
+  void Shutdown() override {
+    if (script_ != nullptr && std::getenv("LATTICE_REPORT_BLOCKS") != nullptr) {
+      std::fprintf(stderr, "memory blocks held at the end: %zu (%zu bytes)\n", rt::BlocksHeld(), rt::BytesHeld());
+    }
+  }
 
  private:
   // Every headless run ends: when the script has run out, or cannot be played on, the run stops

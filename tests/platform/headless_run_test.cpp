@@ -226,6 +226,18 @@ TEST(HeadlessRun, RuntimeErrorsAndHaltsWithBlocksHeld) {
   EXPECT_EQ(run.err, "");
 }
 
+TEST(HeadlessRun, SoakRunsCanAskForTheBlocksStillHeldAtTheEnd) {
+  const std::string script = TempFile("blocks.txt");
+  std::ofstream(script) << "wait 1\nkey g\n";
+  auto run = RunCommand(kProgram, {"--headless", "--script", script}, {"LATTICE_REPORT_BLOCKS=1"});
+  EXPECT_EQ(run.status, 4);
+  EXPECT_EQ(run.err, "memory blocks held at the end: 1 (4096 bytes)\n");
+  std::ofstream(script) << "wait 1\nkey 27\n";
+  run = RunCommand(kProgram, {"--headless", "--script", script}, {"LATTICE_REPORT_BLOCKS=1"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "memory blocks held at the end: 0 (0 bytes)\n");
+}
+
 TEST(HeadlessRun, DelaysAreVirtual) {
   // 200 delays of 1.5 s: only virtual time would finish this within the test's time-out.
   std::string script;
