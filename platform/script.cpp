@@ -52,22 +52,26 @@ bool ParseNumber(std::string_view word, T lowest, T highest, T* value) {
   return true;
 }
 
-// A word of the script as messages show it: quoted, bytes other than ' ' to '~' (and the
-// backslash) escaped as \xNN, and cut after 40 bytes with its length.
-std::string Quoted(std::string_view word) {
-  constexpr std::size_t kShownBytes = 40;
-  std::string shown = "'";
-  for (std::size_t i = 0; i < word.size() && i < kShownBytes; ++i) {
-    const auto byte = static_cast<unsigned char>(word[i]);
+// Bytes other than ' ' to '~', and the backslash, as \xNN: a message never carries raw bytes.
+std::string Escaped(std::string_view text) {
+  std::string shown;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
     if (byte < ' ' || byte > '~' || byte == '\\') {
       char escaped[5];
       std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
       shown += escaped;
     } else {
-      shown += static_cast<char>(byte);
+      shown += c;
     }
   }
-  shown += "'";
+  return shown;
+}
+
+// A word of the script as messages show it: escaped, quoted, cut after 40 bytes with its length.
+std::string Quoted(std::string_view word) {
+  constexpr std::size_t kShownBytes = 40;
+  std::string shown = "'" + Escaped(word.substr(0, kShownBytes)) + "'";
   if (word.size() > kShownBytes) {
     shown += "... (" + std::to_string(word.size()) + " bytes)";
   }
@@ -315,7 +319,7 @@ void Script::Run(const Command& command) {
       break;
   }
   if (!written) {
-    std::fprintf(stderr, "script:%d: %s\n", command.line, error.c_str());
+    std::fprintf(stderr, "script:%d: %s\n", command.line, Escaped(error).c_str());
     rt::Halt(1);
   }
 }

@@ -175,6 +175,12 @@ TEST(HeadlessRun, AFailedPictureWriteEndsWithOne) {
   const auto run = RunHeadless(kProgram, "wait 1\ndump @/no-such-folder/x\nkey 27\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("script:2: cannot write"), std::string::npos) << run.err;
+
+  const auto odd = RunHeadless(kProgram, "wait 1\ndump @/no-such-folder/\x1B[2J\nkey 27\n");
+  EXPECT_EQ(odd.status, 1);
+  EXPECT_EQ(odd.err, "script:2: cannot write " + TempFile("no-such-folder/\\x1B[2J") +
+                         ": No such file or directory\n")
+      << "no raw control bytes reach the terminal";
 }
 
 // A file size limit (one block: room for a message, not for a picture) stands in for a full disk:
