@@ -270,8 +270,7 @@ std::string Script::RanOut(bool keyWaiting) const {
     return "";
   }
   if (commands_.empty()) {
-    return keyWaiting ? "script: no commands, and a key stays queued that the program does not read"
-                      : "script: no commands, and the program still runs";
+    return "script: no commands, and the program still runs";
   }
   const std::string where = "script:" + std::to_string(commands_.back().line) + ": the script ran out here";
   if (!keyWaiting) {
@@ -293,6 +292,7 @@ void Script::RunUntilPause() {
     }
     Run(command);
   }
+  pollsSinceKeyRead_ = 0;  // the program's time to read what is queued starts with the end
 }
 
 void Script::Run(const Command& command) {

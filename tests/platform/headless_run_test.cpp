@@ -68,6 +68,9 @@ TEST(HeadlessRun, ALoopThatOnlyReadsTheMouseStillEnds) {
     EXPECT_EQ(run.status, 3) << c.script;
     EXPECT_EQ(run.err, c.err) << c.script;
   }
+  // A million steps without a key read before the script ends do not count against the last key.
+  const auto longRun = RunHeadless(kProgram, "wait 1000001\nkey Escape\n");
+  EXPECT_EQ(longRun.status, 0) << longRun.err;
   // The same key is read once the loop is left: the run goes on after the script.
   const auto left = RunHeadless(kProgram, "wait 1\nkey m\nkey 27\nidle 10\npress left\n");
   EXPECT_EQ(left.status, 0) << left.err;

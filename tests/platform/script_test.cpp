@@ -215,6 +215,12 @@ TEST(ScriptStall, ARunThatOutlivesItsScriptEndsUnlessAKeyWaitsToBeRead) {
             "script:3: the script ran out here with a key still queued that the program has not read in 1000000 "
             "polls (it reads only the mouse here)");
 
+  // The count starts when the script runs out: a long run without key reads before is no stall.
+  Played afterLongRun("wait 1000001\nkey Escape\n");
+  afterLongRun.Polls(host::PollKind::KeyTest, 1000001);
+  EXPECT_TRUE(afterLongRun.script.Ended());
+  EXPECT_EQ(afterLongRun.script.RanOut(true), "");
+
   Played empty("# nothing\n");
   EXPECT_EQ(empty.script.RanOut(false), "script: no commands, and the program still runs");
 
