@@ -49,6 +49,9 @@ class HeadlessBackend final : public Backend {
   // Every headless run ends: when the script has run out, or cannot be played on, the run stops
   // with status 3 and says why.
   void EndIfStuck() {
+    if (!script_->MayBeStuck()) {
+      return;
+    }
     std::string why = script_->RanOut(rt::internal::KeyWaiting());
     if (why.empty()) {
       why = script_->Stall();

@@ -48,6 +48,8 @@ class Script {
   // "script:LINE: why" when the script can no longer be played as written, else "": a `wait`
   // has seen no key test in kStallPolls polls (the program reads only the mouse there).
   std::string Stall() const;
+  // False while neither Stall nor RanOut can give a reason: the cheap test made at every poll.
+  bool MayBeStuck() const { return Ended() || pollsSinceKeyTest_ >= kStallPolls; }
   // For a run that has played the whole script: "script:LINE: why" when it must end, else "".
   // It may go on only while a key is queued and the program reads keys within kStallPolls polls.
   std::string RanOut(bool keyWaiting) const;
