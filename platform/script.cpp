@@ -71,7 +71,9 @@ std::string Escaped(std::string_view text) {
 // A word of the script as messages show it: escaped, quoted, cut after 40 bytes with its length.
 std::string Quoted(std::string_view word) {
   constexpr std::size_t kShownBytes = 40;
-  std::string shown = "'" + Escaped(word.substr(0, kShownBytes)) + "'";
+  std::string shown = "'";
+  shown += Escaped(word.substr(0, kShownBytes));
+  shown += '\'';
   if (word.size() > kShownBytes) {
     shown += "... (" + std::to_string(word.size()) + " bytes)";
   }

@@ -91,9 +91,9 @@ int main(int argc, char** argv) {
         },
         300);
     const std::string kept = settings.out + "/" + name + "-failure.txt";
-    std::ofstream(kept) << "# " << name << " --headless --script THIS";
-    for (const auto& option : options) std::ofstream(kept, std::ios::app) << " " << option;
-    std::ofstream(kept, std::ios::app) << "\n# " << verdict.kind << "\n" << fuzz::Joined(smallest);
+    std::string header = "# " + name + " --headless --script THIS";
+    for (const auto& option : options) header += " " + option;
+    std::ofstream(kept) << header << "\n# " << verdict.kind << "\n" << fuzz::Joined(smallest);
     const fuzz::Verdict last = fuzz::RunScript(settings.program, options, fuzz::Joined(smallest), work, settings.limit);
     std::ofstream(settings.out + "/" + name + "-failure.err") << last.output;
     std::printf("%s: FAILED: %s\n  smallest failing script (%zu lines): %s\n  its errors: %s.err\n", name.c_str(),
