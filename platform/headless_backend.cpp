@@ -1,6 +1,8 @@
 // The headless machine: no window, virtual time, input from the script. Without a script of its
 // own (the in-process test machine) its polls never end the run; tests feed input through host.h.
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "backends.h"
 #include "pc.h"
@@ -20,7 +22,7 @@ class HeadlessBackend final : public Backend {
     if (script_ == nullptr || kind == PollKind::Delay) {
       return;
     }
-    EndIfScriptRanOut();
+    EndIfStuck();
     script_->CountPoll(kind);
   }
 
@@ -30,16 +32,32 @@ class HeadlessBackend final : public Backend {
       rt::Halt(1);
     }
     // Each look at the empty queue is a key test for the script's wait.
-    EndIfScriptRanOut();
+    EndIfStuck();
     script_->CountPoll(PollKind::KeyTest);
   }
 
   void Delay(uint32_t milliseconds) override { virtualMilliseconds_ += milliseconds; }
 
+  // For soak runs: with LATTICE_REPORT_BLOCKS set, what the program still holds when it ends.
+  void Shutdown() override {
+    if (script_ != nullptr && std::getenv("LATTICE_REPORT_BLOCKS") != nullptr) {
+      std::fprintf(stderr, "memory blocks held at the end: %zu (%zu bytes)\n", rt::BlocksHeld(), rt::BytesHeld());
+    }
+  }
+
  private:
-  void EndIfScriptRanOut() {
-    if (script_->Ended() && !rt::internal::KeyWaiting()) {
-      std::fputs("script ended while the program still runs\n", stderr);
+  // Every headless run ends: when the script has run out, or cannot be played on, the run stops
+  // with status 3 and says why.
+  void EndIfStuck() {
+    if (!script_->MayBeStuck()) {
+      return;
+    }
+    std::string why = script_->RanOut(rt::internal::KeyWaiting());
+    if (why.empty()) {
+      why = script_->Stall();
+    }
+    if (!why.empty()) {
+      std::fprintf(stderr, "%s\n", why.c_str());
       rt::Halt(3);
     }
   }

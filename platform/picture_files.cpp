@@ -1,11 +1,15 @@
 // Pictures written from the running machine: an indexed PNG through the colour registers, and the
 // raw dump (picture bytes, then the 6-bit registers) that tests compare byte for byte.
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "host.h"
 #include "pc.h"
@@ -26,6 +30,56 @@ bool Close(std::FILE* file, const std::string& path, std::string* error) {
     return false;
   }
   return true;
+}
+
+// Writes through `write` to a fresh file beside `path`, renamed onto it only once whole, so a
+// failed write (a full disk) leaves no truncated picture: the file is whole or is not there. A
+// target that exists and is no regular file (a device, a pipe) is written directly.
+template <typename Write>
+bool WriteWhole(const std::string& path, std::string* error, Write write) {
+  struct stat target {};
+  const bool special = stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode);
+  std::string temporary = special ? path : path + ".part-XXXXXX";
+  std::FILE* file = nullptr;
+  bool made = false;  // the temporary file exists
+  if (special) {
+    file = std::fopen(path.c_str(), "wb");
+  } else if (const int fd = mkstemp(temporary.data()); fd >= 0) {
+    made = true;
+    // mkstemp makes the file private; give it the mode a plain fopen would.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    file = fdopen(fd, "wb");
+    if (file == nullptr) {
+      close(fd);
+    }
+  }
+  if (file == nullptr) {
+    *error = CannotWrite(path, errno);
+    if (made) {
+      unlink(temporary.c_str());
+    }
+    return false;
+  }
+  std::string writeError;
+  bool written = write(file, &writeError);
+  if (!written) {
+    std::fclose(file);
+    *error = "cannot write " + path + ": " + writeError;
+  } else {
+    written = Close(file, path, error);
+  }
+  if (!special) {
+    if (written && std::rename(temporary.c_str(), path.c_str()) != 0) {
+      *error = CannotWrite(path, errno);
+      written = false;
+    }
+    if (!written) {
+      unlink(temporary.c_str());
+    }
+  }
+  return written;
 }
 
 uint8_t EightBit(uint8_t component) { return static_cast<uint8_t>((component * 255 + 31) / 63); }
@@ -80,29 +134,22 @@ bool WritePng(std::FILE* file, std::string* pngError) {
 }  // namespace
 
 bool WritePicturePng(const std::string& path, std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    *error = CannotWrite(path, errno);
-    return false;
-  }
-  std::string pngError;
-  if (!WritePng(file, &pngError)) {
-    std::fclose(file);
-    *error = "cannot write " + path + ": " + pngError;
-    return false;
-  }
-  return Close(file, path, error);
+  return WriteWhole(path, error, [](std::FILE* file, std::string* writeError) {
+    std::string pngError;
+    if (!WritePng(file, &pngError)) {
+      *writeError = pngError;
+      return false;
+    }
+    return true;
+  });
 }
 
 bool WritePictureDump(const std::string& path, std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    *error = CannotWrite(path, errno);
-    return false;
-  }
-  std::fwrite(pc::Picture(), 1, pc::kPictureBytes, file);
-  std::fwrite(pc::ColourRegisters(), 1, pc::kPaletteBytes, file);
-  return Close(file, path, error);
+  return WriteWhole(path, error, [](std::FILE* file, std::string*) {
+    std::fwrite(pc::Picture(), 1, pc::kPictureBytes, file);
+    std::fwrite(pc::ColourRegisters(), 1, pc::kPaletteBytes, file);
+    return true;
+  });
 }
 
 }  // namespace host

@@ -1,13 +1,15 @@
 // The input script: parsed whole before the program starts, then played at the poll points.
 #include "script.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <iterator>
+#include <cstring>
 #include <optional>
-#include <sstream>
+#include <utility>
 
 #include "pc_keys.h"
 #include "runtime.h"
@@ -50,7 +52,59 @@ bool ParseNumber(std::string_view word, T lowest, T highest, T* value) {
   return true;
 }
 
-std::string Quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
+// Bytes other than ' ' to '~', and the backslash, as \xNN: a message never carries raw bytes.
+std::string Escaped(std::string_view text) {
+  std::string shown;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < ' ' || byte > '~' || byte == '\\') {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      shown += escaped;
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+// A word of the script as messages show it: escaped, quoted, cut after 40 bytes with its length.
+std::string Quoted(std::string_view word) {
+  constexpr std::size_t kShownBytes = 40;
+  std::string shown = "'";
+  shown += Escaped(word.substr(0, kShownBytes));
+  shown += '\'';
+  if (word.size() > kShownBytes) {
+    shown += "... (" + std::to_string(word.size()) + " bytes)";
+  }
+  return shown;
+}
+
+// The whole of a file descriptor; false with errno set when a read fails.
+bool ReadAll(int fd, std::string* text) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got == 0) {
+      return true;
+    }
+    if (got < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return false;
+    }
+    text->append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+std::string UnknownKey(std::string_view word) {
+  return "unknown key " + Quoted(word) +
+         " (a visible character ! to ~, a code 01..255 of two or more digits, or a name such as Escape, Up, F1)";
+}
+
+constexpr int64_t kMoveLimit = 1000000;
+constexpr uint64_t kLongestPause = UINT64_MAX >> 1;
 
 }  // namespace
 
@@ -58,6 +112,7 @@ bool Script::Parse(std::string_view text, std::string* error) {
   commands_.clear();
   next_ = 0;
   remaining_ = 0;
+  pause_ = 0;
   int lineNumber = 0;
   std::size_t at = 0;
   while (at < text.size()) {
@@ -103,7 +158,13 @@ bool Script::Parse(std::string_view text, std::string* error) {
     if (name == "key") {
       command.op = Op::Key;
       if (argument.size() == 1) {
-        command.a = static_cast<unsigned char>(argument[0]);
+        // One character types itself, digits too: `key 0` is the digit. A control byte or one
+        // past ASCII is no character of a script (write its code: 01, 200).
+        const auto byte = static_cast<unsigned char>(argument[0]);
+        if (byte <= ' ' || byte > '~') {
+          return fail(UnknownKey(argument));
+        }
+        command.a = byte;
       } else {
         int code = 0;
         bool known = false;
@@ -117,16 +178,18 @@ bool Script::Parse(std::string_view text, std::string* error) {
           known = true;
         }
         if (!known) {
-          return fail("unknown key " + Quoted(argument) +
-                      " (one character, a code 1..255, or a name such as Escape, Up, F1)");
+          return fail(UnknownKey(argument));
         }
       }
     } else if (name == "move") {
       command.op = Op::Move;
-      int x = 0;
-      int y = 0;
-      if (!ParseNumber(words[1], -1000000, 1000000, &x) || !ParseNumber(words[2], -1000000, 1000000, &y)) {
-        return fail("move needs two whole numbers X Y (picture pixels)");
+      int64_t x = 0;
+      int64_t y = 0;
+      for (const auto& [word, value] : {std::pair{words[1], &x}, std::pair{words[2], &y}}) {
+        if (!ParseNumber(word, -kMoveLimit, kMoveLimit, value)) {
+          return fail("move needs two whole numbers X Y from -1000000 to 1000000 (picture pixels), not " +
+                      Quoted(word));
+        }
       }
       command.a = x;
       command.b = y;
@@ -140,8 +203,8 @@ bool Script::Parse(std::string_view text, std::string* error) {
     } else if (name == "wait" || name == "idle") {
       command.op = name == "wait" ? Op::Wait : Op::Idle;
       uint64_t count = 0;
-      if (!ParseNumber<uint64_t>(argument, 1, UINT64_MAX >> 1, &count)) {
-        return fail(std::string(name) + " needs a count of at least 1, not " + Quoted(argument));
+      if (!ParseNumber<uint64_t>(argument, 1, kLongestPause, &count)) {
+        return fail(std::string(name) + " needs a count from 1 to 9223372036854775807, not " + Quoted(argument));
       }
       command.a = static_cast<int64_t>(count);
     } else {
@@ -154,18 +217,18 @@ bool Script::Parse(std::string_view text, std::string* error) {
 }
 
 bool Script::Load(const std::string& path, std::string* error) {
+  const bool standardInput = path == "-";
+  const int fd = standardInput ? 0 : open(path.c_str(), O_RDONLY | O_CLOEXEC);
   std::string text;
-  if (path == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-  } else {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      *error = "cannot read the script " + path;
-      return false;
-    }
-    std::ostringstream whole;
-    whole << in.rdbuf();
-    text = whole.str();
+  const bool read = fd >= 0 && ReadAll(fd, &text);
+  const int readError = errno;
+  if (fd > 0) {
+    close(fd);
+  }
+  if (!read) {
+    *error = std::string("cannot read the script ") + (standardInput ? "from standard input" : path) + ": " +
+             std::strerror(readError);
+    return false;
   }
   return Parse(text, error);
 }
@@ -173,14 +236,21 @@ bool Script::Load(const std::string& path, std::string* error) {
 void Script::Start() {
   next_ = 0;
   remaining_ = 0;
+  pollsSinceKeyTest_ = 0;
+  pollsSinceKeyRead_ = 0;
   RunUntilPause();
 }
 
 void Script::CountPoll(host::PollKind kind) {
-  if (remaining_ == 0 || kind == host::PollKind::Delay) {
+  if (kind == host::PollKind::Delay) {
     return;
   }
-  if (countingKeyTests_ && kind != host::PollKind::KeyTest) {
+  pollsSinceKeyTest_ = kind == host::PollKind::KeyTest ? 0 : pollsSinceKeyTest_ + 1;
+  pollsSinceKeyRead_ = kind == host::PollKind::KeyRead ? 0 : pollsSinceKeyRead_ + 1;
+  if (remaining_ == 0) {
+    return;
+  }
+  if (commands_[pause_].op == Op::Wait && kind != host::PollKind::KeyTest) {
     return;
   }
   if (--remaining_ == 0) {
@@ -188,16 +258,43 @@ void Script::CountPoll(host::PollKind kind) {
   }
 }
 
+std::string Script::Stall() const {
+  if (remaining_ == 0 || commands_[pause_].op != Op::Wait || pollsSinceKeyTest_ < kStallPolls) {
+    return "";
+  }
+  const Command& wait = commands_[pause_];
+  return "script:" + std::to_string(wait.line) + ": wait " + std::to_string(wait.a) + " saw no key test in " +
+         std::to_string(kStallPolls) + " polls: the program reads only the mouse here (idle counts mouse reads)";
+}
+
+std::string Script::RanOut(bool keyWaiting) const {
+  if (!Ended() || (keyWaiting && pollsSinceKeyRead_ < kStallPolls)) {
+    return "";
+  }
+  if (commands_.empty()) {
+    return "script: no commands, and the program still runs";
+  }
+  const std::string where = "script:" + std::to_string(commands_.back().line) + ": the script ran out here";
+  if (!keyWaiting) {
+    return where + " while the program still runs";
+  }
+  return where + " with a key still queued that the program has not read in " + std::to_string(kStallPolls) +
+         " polls (it reads only the mouse here)";
+}
+
 void Script::RunUntilPause() {
   while (next_ < commands_.size()) {
-    const Command& command = commands_[next_++];
+    const std::size_t at = next_++;
+    const Command& command = commands_[at];
     if (command.op == Op::Wait || command.op == Op::Idle) {
       remaining_ = static_cast<uint64_t>(command.a);
-      countingKeyTests_ = command.op == Op::Wait;
+      pause_ = at;
+      pollsSinceKeyTest_ = 0;
       return;
     }
     Run(command);
   }
+  pollsSinceKeyRead_ = 0;  // the program's time to read what is queued starts with the end
 }
 
 void Script::Run(const Command& command) {
@@ -224,7 +321,7 @@ void Script::Run(const Command& command) {
       break;
   }
   if (!written) {
-    std::fprintf(stderr, "script:%d: %s\n", command.line, error.c_str());
+    std::fprintf(stderr, "script:%d: %s\n", command.line, Escaped(error).c_str());
     rt::Halt(1);
   }
 }

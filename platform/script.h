@@ -1,10 +1,12 @@
 // script.h - the input script of a run: one command a line, read and checked as a whole before
 // the program starts, then played at the poll points by whichever backend runs.
 //
-//   key K          a keystroke: one character, a decimal code 1..255, or a key name
-//   move X Y       the host pointer to (X, Y) in picture pixels
+//   key K          a keystroke: one visible character (! to ~), a decimal code 1..255 of two or
+//                  more digits (07, 27), or a key name (Escape, Up, F1)
+//   move X Y       the host pointer to (X, Y) in picture pixels, each -1000000..1000000
 //   press B, release B   B = left | right
-//   wait N         until N more key tests have been made; the next commands run inside the N-th
+//   wait N         until N more key tests have been made (N 1..2^63-1); the next commands run
+//                  inside the N-th
 //   idle N         the same, counting polls of any kind (key tests, key reads, mouse reads)
 //   shot FILE      the picture as an indexed PNG;  dump FILE   picture bytes then registers
 #pragma once
@@ -41,6 +43,17 @@ class Script {
   // Every command has run.
   bool Ended() const { return next_ >= commands_.size() && remaining_ == 0; }
 
+  // Polls in a row without what the script waits for, after which the run is stuck.
+  static constexpr uint64_t kStallPolls = 1000000;
+  // "script:LINE: why" when the script can no longer be played as written, else "": a `wait`
+  // has seen no key test in kStallPolls polls (the program reads only the mouse there).
+  std::string Stall() const;
+  // False while neither Stall nor RanOut can give a reason: the cheap test made at every poll.
+  bool MayBeStuck() const { return Ended() || pollsSinceKeyTest_ >= kStallPolls; }
+  // For a run that has played the whole script: "script:LINE: why" when it must end, else "".
+  // It may go on only while a key is queued and the program reads keys within kStallPolls polls.
+  std::string RanOut(bool keyWaiting) const;
+
   const std::vector<Command>& Commands() const { return commands_; }
 
  private:
@@ -50,7 +63,9 @@ class Script {
   std::vector<Command> commands_;
   std::size_t next_ = 0;
   uint64_t remaining_ = 0;  // polls still to come in the current pause
-  bool countingKeyTests_ = true;
+  std::size_t pause_ = 0;  // index of the wait or idle being played
+  uint64_t pollsSinceKeyTest_ = 0;
+  uint64_t pollsSinceKeyRead_ = 0;
 };
 
 }  // namespace platform

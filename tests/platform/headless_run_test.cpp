@@ -17,6 +17,13 @@ using testsupport::TempFile;
 
 const std::string kProgram = PLATFORM_TEST_PROGRAM;
 
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream whole;
+  whole << in.rdbuf();
+  return whole.str();
+}
+
 // The test program keeps its step count in the first four bytes of the picture.
 uint32_t Step(const testsupport::Picture& p) {
   return p.pixels[0] | p.pixels[1] << 8 | p.pixels[2] << 16 | static_cast<uint32_t>(p.pixels[3]) << 24;
@@ -32,12 +39,41 @@ TEST(HeadlessRun, EscapeEndsWithZeroAndAnUnfinishedRunWithThree) {
   EXPECT_EQ(done.status, 0) << done.err;
   EXPECT_EQ(done.err, "");
 
-  auto stuck = RunHeadless(kProgram, "wait 2\nkey a\n");
+  auto stuck = RunHeadless(kProgram, "wait 2\nkey a\n# the end\n");
   EXPECT_EQ(stuck.status, 3);
-  EXPECT_EQ(stuck.err, "script ended while the program still runs\n");
+  EXPECT_EQ(stuck.err, "script:2: the script ran out here while the program still runs\n");
 
   auto empty = RunCommand(kProgram, {"--headless"});
   EXPECT_EQ(empty.status, 3) << "headless without a script still ends";
+  EXPECT_EQ(empty.err, "script: no commands, and the program still runs\n");
+}
+
+// m reads the mouse until the left button is down, as laplace's button bar and tools do: no key
+// test, no key read. A run stuck there still ends, and says where.
+TEST(HeadlessRun, ALoopThatOnlyReadsTheMouseStillEnds) {
+  const struct {
+    const char* script;
+    const char* err;
+  } cases[] = {
+      {"wait 1\nkey m\nwait 3\nkey 27\n",
+       "script:3: wait 3 saw no key test in 1000000 polls: the program reads only the mouse here (idle counts "
+       "mouse reads)\n"},
+      {"wait 1\nkey m\nkey a\n",
+       "script:3: the script ran out here with a key still queued that the program has not read in 1000000 "
+       "polls (it reads only the mouse here)\n"},
+      {"wait 1\nkey m\n", "script:2: the script ran out here while the program still runs\n"},
+  };
+  for (const auto& c : cases) {
+    const auto run = RunHeadless(kProgram, c.script);
+    EXPECT_EQ(run.status, 3) << c.script;
+    EXPECT_EQ(run.err, c.err) << c.script;
+  }
+  // A million steps without a key read before the script ends do not count against the last key.
+  const auto longRun = RunHeadless(kProgram, "wait 1000001\nkey Escape\n");
+  EXPECT_EQ(longRun.status, 0) << longRun.err;
+  // The same key is read once the loop is left: the run goes on after the script.
+  const auto left = RunHeadless(kProgram, "wait 1\nkey m\nkey 27\nidle 10\npress left\n");
+  EXPECT_EQ(left.status, 0) << left.err;
 }
 
 TEST(HeadlessRun, WaitShowsThatStepAndItsKeyIsSeenByThatVeryTest) {
@@ -108,7 +144,26 @@ TEST(HeadlessRun, BadScriptStopsBeforeTheProgramStarts) {
 
   const auto missing = RunCommand(kProgram, {"--headless", "--script", TempFile("no-such-script")});
   EXPECT_EQ(missing.status, 2);
-  EXPECT_NE(missing.err.find("cannot read the script"), std::string::npos) << missing.err;
+  EXPECT_EQ(missing.err, "platformtest: cannot read the script " + TempFile("no-such-script") +
+                             ": No such file or directory\n");
+}
+
+TEST(HeadlessRun, AScriptThatCannotBeReadFailsBeforeTheProgramStarts) {
+  const struct {
+    std::string command;
+    std::string err;
+  } cases[] = {
+      {"'" + kProgram + "' --headless --script " + testsupport::TempDir(),
+       "platformtest: cannot read the script " + testsupport::TempDir() + ": Is a directory\n"},
+      {"'" + kProgram + "' --headless --script - < /", "platformtest: cannot read the script from standard input: Is a directory\n"},
+      {"'" + kProgram + "' --headless --script - 0<&-",
+       "platformtest: cannot read the script from standard input: Bad file descriptor\n"},
+  };
+  for (const auto& c : cases) {
+    const auto run = RunCommand("/bin/sh", {"-c", c.command});
+    EXPECT_EQ(run.status, 2) << c.command;
+    EXPECT_EQ(run.err, c.err) << c.command;
+  }
 }
 
 TEST(HeadlessRun, ScriptFromStandardInput) {
@@ -123,6 +178,50 @@ TEST(HeadlessRun, AFailedPictureWriteEndsWithOne) {
   const auto run = RunHeadless(kProgram, "wait 1\ndump @/no-such-folder/x\nkey 27\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("script:2: cannot write"), std::string::npos) << run.err;
+
+  const auto odd = RunHeadless(kProgram, "wait 1\ndump @/no-such-folder/\x1B[2J\nkey 27\n");
+  EXPECT_EQ(odd.status, 1);
+  EXPECT_EQ(odd.err, "script:2: cannot write " + TempFile("no-such-folder/\\x1B[2J") +
+                         ": No such file or directory\n")
+      << "no raw control bytes reach the terminal";
+}
+
+// A file size limit (one block: room for a message, not for a picture) stands in for a full disk:
+// with SIGXFSZ ignored, a write past it fails.
+TEST(HeadlessRun, APictureThatCannotBeWrittenWholeIsNotThere) {
+  for (const char* command : {"dump", "shot"}) {
+    const std::string target = TempFile(std::string("whole.") + command);
+    std::ofstream(target) << "earlier";
+    const std::string script = TempFile(std::string("whole-") + command + ".txt");
+    std::ofstream(script) << "wait 1\n" << command << " " << target << "\nkey 27\n";
+    const auto run = RunCommand("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 1; exec '" + kProgram +
+                                                      "' --headless --script '" + script + "'"});
+    EXPECT_EQ(run.status, 1) << command;
+    EXPECT_EQ(run.err, "script:2: cannot write " + target + ": File too large\n") << command;
+    EXPECT_EQ(ReadFile(target), "earlier") << command << ": the earlier file is left as it was";
+  }
+  const auto dumpOnly = RunCommand("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 1; printf 'wait 1\\ndump " +
+                                                         TempFile("absent.dump") + "\\n' | '" + kProgram +
+                                                         "' --headless --script -"});
+  EXPECT_EQ(dumpOnly.status, 1) << dumpOnly.err;
+  EXPECT_FALSE(std::filesystem::exists(TempFile("absent.dump"))) << "no truncated file";
+  for (const auto& entry : std::filesystem::directory_iterator(testsupport::TempDir())) {
+    EXPECT_EQ(entry.path().filename().string().find(".part-"), std::string::npos) << entry.path() << " left behind";
+  }
+}
+
+TEST(HeadlessRun, PicturesReplaceTheirFileWholeWithTheUsualMode) {
+  const std::string target = TempFile("mode.dump");
+  std::ofstream(target) << "earlier";
+  const auto run = RunCommand("/bin/sh", {"-c", "umask 027; printf 'wait 1\\ndump " + target +
+                                                    "\\ndump /dev/null\\nkey 27\\n' | '" + kProgram +
+                                                    "' --headless --script -"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFile(target).size(), 64768u);
+  EXPECT_EQ(std::filesystem::status(target).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read);
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null")) << "a device is written in place, never replaced";
 }
 
 TEST(HeadlessRun, RuntimeErrorsAndHaltsWithBlocksHeld) {
@@ -136,6 +235,18 @@ TEST(HeadlessRun, RuntimeErrorsAndHaltsWithBlocksHeld) {
   EXPECT_EQ(run.err, "");
 }
 
+TEST(HeadlessRun, SoakRunsCanAskForTheBlocksStillHeldAtTheEnd) {
+  const std::string script = TempFile("blocks.txt");
+  std::ofstream(script) << "wait 1\nkey g\n";
+  auto run = RunCommand(kProgram, {"--headless", "--script", script}, {"LATTICE_REPORT_BLOCKS=1"});
+  EXPECT_EQ(run.status, 4);
+  EXPECT_EQ(run.err, "memory blocks held at the end: 1 (4096 bytes)\n");
+  std::ofstream(script) << "wait 1\nkey 27\n";
+  run = RunCommand(kProgram, {"--headless", "--script", script}, {"LATTICE_REPORT_BLOCKS=1"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "memory blocks held at the end: 0 (0 bytes)\n");
+}
+
 TEST(HeadlessRun, DelaysAreVirtual) {
   // 200 delays of 1.5 s: only virtual time would finish this within the test's time-out.
   std::string script;
@@ -144,13 +255,6 @@ TEST(HeadlessRun, DelaysAreVirtual) {
   }
   const auto run = RunHeadless(kProgram, script + "wait 1\nkey 27\n");
   EXPECT_EQ(run.status, 0) << run.err;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream whole;
-  whole << in.rdbuf();
-  return whole.str();
 }
 
 TEST(HeadlessRun, SameScriptAndSeedGiveIdenticalPictures) {
