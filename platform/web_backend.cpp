@@ -51,7 +51,7 @@ namespace host {
 namespace {
 
 // Input kinds as the page queues them.
-enum InputKind : int32_t { kKey = 1, kMoveTo = 2, kMotion = 3, kButton = 4, kSpeed = 5 };
+enum InputKind : int32_t { kKey = 1, kMoveTo = 2, kMotion = 3, kButton = 4, kSpeed = 5, kMeetAt = 6 };
 enum SpeedRequest : int32_t { kSlower = 1, kFaster = 2 };
 // Key modifiers (field a of a key).
 constexpr int32_t kCtrl = 1, kAlt = 2;
@@ -186,6 +186,14 @@ void TakeInput() {
         break;
       case kMotion:
         PointerMotion(fields[1], fields[2]);
+        break;
+      case kMeetAt:
+        // The event mouse's pointer knows only motion: pushed into the top-left corner, where it
+        // stops, then moved to (x, y), it stands where the page's pointer is.
+        // The handler sees the two motions apart (the driver sums motion waiting for it).
+        PointerMotion(-8 * pc::kScreenWidth, -8 * pc::kScreenHeight);
+        DeliverMouseEvents();
+        PointerMoveTo(fields[1], fields[2]);
         break;
       case kButton:
         SetButton(fields[1] == 0 ? 0 : 1, fields[2] != 0);

@@ -24,7 +24,7 @@
   };
   const WIDTH = 320, HEIGHT = 200;
   // Input kinds and fields as web_backend.cpp reads them.
-  const KEY = 1, MOVE_TO = 2, MOTION = 3, BUTTON = 4, SPEED = 5;
+  const KEY = 1, MOVE_TO = 2, MOTION = 3, BUTTON = 4, SPEED = 5, MEET_AT = 6;
   const SLOWER = 1, FASTER = 2, CTRL = 1, ALT = 2;
   // Ctrl with these stays the browser's (reload, address, tabs, windows).
   const BROWSER_CTRL_KEYS = new Set(['r', 'l', 'w', 't', 'n', 'q']);
@@ -50,6 +50,7 @@
   let mickeyRestX = 0, mickeyRestY = 0;
   let swallowButton = -1;  // the click that took the pointer lock, kept from the program
   let lockReleasedAt = -1e9;
+  let meet = true;  // the next absolute place brings the event mouse's pointer to the page's
   let shotNumber = 0;
   let scriptText = null;
 
@@ -91,6 +92,7 @@
     },
     eventMouseChanged: (active) => {
       page.eventMouse = active;
+      meet = true;
       if (!active && document.pointerLockElement === canvas) document.exitPointerLock();
     },
   };
@@ -189,6 +191,15 @@
     return document.pointerLockElement === canvas;
   }
 
+  // The pointer to its place over the picture. The event mouse's pointer moves only by motion
+  // and stops at the picture's edges, so after the page's pointer was elsewhere (outside the
+  // picture, locked, a new touch) the two are brought together first.
+  function pointTo(event) {
+    const [x, y] = picturePlace(event);
+    queueInput(meet && page.eventMouse ? MEET_AT : MOVE_TO, x, y);
+    meet = false;
+  }
+
   function onPointerMove(event) {
     if (!page.running) return;
     const moves = event.getCoalescedEvents ? event.getCoalescedEvents() : [];
@@ -203,8 +214,7 @@
         mickeyRestY -= my;
         if (mx !== 0 || my !== 0) queueInput(MOTION, mx, my);
       } else {
-        const [x, y] = picturePlace(move);
-        queueInput(MOVE_TO, x, y);
+        pointTo(move);
       }
     }
   }
@@ -216,9 +226,9 @@
     const which = event.button === 0 ? 0 : 1;
     // A mouse click on the canvas takes the pointer for the event mouse, as the window captures it;
     // that click only takes it. Touch and pen always point where they touch.
+    if (event.pointerType !== 'mouse') meet = true;
     if (page.eventMouse && event.pointerType === 'mouse' && !locked() && canvas.requestPointerLock) {
-      const [x, y] = picturePlace(event);
-      queueInput(MOVE_TO, x, y);
+      pointTo(event);
       swallowButton = which;
       const request = canvas.requestPointerLock();
       if (request && request.catch) request.catch(() => {});
@@ -226,8 +236,7 @@
     }
     if (!locked()) {
       canvas.setPointerCapture(event.pointerId);
-      const [x, y] = picturePlace(event);
-      queueInput(MOVE_TO, x, y);
+      pointTo(event);
     }
     queueInput(BUTTON, which, 1);
   }
@@ -236,10 +245,7 @@
     if (!page.running || (event.button !== 0 && event.button !== 2)) return;
     const which = event.button === 0 ? 0 : 1;
     if (swallowButton === which) { swallowButton = -1; return; }
-    if (!locked()) {
-      const [x, y] = picturePlace(event);
-      queueInput(MOVE_TO, x, y);
-    }
+    if (!locked()) pointTo(event);
     queueInput(BUTTON, which, 0);
   }
 
@@ -253,6 +259,7 @@
     if (page.locked && !now) lockReleasedAt = performance.now();
     page.locked = now;
     mickeyRestX = mickeyRestY = 0;
+    if (!now) meet = true;
   });
   document.addEventListener('pointerlockerror', () => { swallowButton = -1; });
 
@@ -412,6 +419,7 @@
 
   document.addEventListener('keydown', onKeyDown);
   canvas.addEventListener('pointermove', onPointerMove);
+  canvas.addEventListener('pointerleave', () => { if (!locked()) meet = true; });
   canvas.addEventListener('pointerdown', onPointerDown);
   canvas.addEventListener('pointerup', onPointerUp);
   canvas.addEventListener('pointercancel', (event) => { if (event.button !== 2) queueInput(BUTTON, 0, 0); });
