@@ -40,6 +40,7 @@
   const page = {
     program: name, running: false, ended: false, status: null, errors: [], console: [],
     presents: 0, frames: 0, speed: 60, eventMouse: false, locked: false,
+    queued: () => queue.length,
     readFile: (path) => (run && run.FS ? Array.from(run.FS.readFile(path)) : null),
   };
   window.latticePage = page;
@@ -74,11 +75,28 @@
     if (wake) wake();
   }
 
+  // While a finger is down Chromium holds back timers and messages; the animation frames go on
+  // and resume the program then, when its yield or sleep is due.
+  let resumeOnFrame = null;
+  let resumeAt = 0;
+  function once(resume) {
+    let done = false;
+    return () => { if (!done) { done = true; resume(); } };
+  }
+
   const backendCalls = {
-    yieldToBrowser: () => new Promise((resume) => { yielded.push(resume); channel.port2.postMessage(0); }),
+    yieldToBrowser: () => new Promise((resume) => {
+      const done = once(resume);
+      yielded.push(done);
+      resumeOnFrame = done;
+      resumeAt = 0;
+      channel.port2.postMessage(0);
+    }),
     sleep: (ms, wakeOnInput) => new Promise((resume) => {
       let timer = 0;
-      const done = () => { clearTimeout(timer); if (wake === done) wake = null; resume(); };
+      const done = once(() => { clearTimeout(timer); if (wake === done) wake = null; resume(); });
+      resumeOnFrame = done;
+      resumeAt = performance.now() + ms;
       timer = setTimeout(done, ms);
       if (wakeOnInput) {
         if (queue.length > 0) { done(); return; }
@@ -104,10 +122,19 @@
     page.frames++;
     if (!page.running || !run || !run.latticeReady) return;
     const at = run._WebPresent();
+    resumeIfHeldBack();
     if (at === 0) return;
     const pixels = new Uint8ClampedArray(run.HEAPU8.buffer, at, WIDTH * HEIGHT * 4);
     context.putImageData(new ImageData(pixels, WIDTH, HEIGHT), 0, 0);
     page.presents++;
+  }
+
+  function resumeIfHeldBack() {
+    if (resumeOnFrame && performance.now() >= resumeAt) {
+      const resume = resumeOnFrame;
+      resumeOnFrame = null;
+      resume();
+    }
   }
 
   // The largest integer scale of the 4:3 picture (each pixel 1 wide, 1.2 high) that fits, in
