@@ -126,7 +126,7 @@
     if (at === 0) return;
     const pixels = new Uint8ClampedArray(run.HEAPU8.buffer, at, WIDTH * HEIGHT * 4);
     context.putImageData(new ImageData(pixels, WIDTH, HEIGHT), 0, 0);
-    page.presents++;
+    if (page.presents++ === 0) page.firstFrameAt = performance.now();
   }
 
   function resumeIfHeldBack() {
@@ -324,6 +324,7 @@
     page.running = false;
     page.ended = true;
     page.status = status;
+    page.endedAt = performance.now();
     if (locked()) document.exitPointerLock();
     const how = status === 0 ? 'ended' : `stopped with status ${status}`;
     $('overlay-text').textContent = `${name} has ${how}.`;
