@@ -283,6 +283,51 @@ describe('input through the browser', () => {
     await page.close();
   });
 
+  test('the speed buttons halve and double the pace; the screenshot is a 4:3 PNG of the picture', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    const { page, errors } = await open('program=noise3d');
+    await firstFrame(page);
+    const speed = () => page.evaluate(() => [window.latticePage.speed, document.getElementById('speed').textContent]);
+    await page.click('#faster');
+    assert.ok(await until(async () => (await speed())[0] === 120));
+    assert.deepEqual(await speed(), [120, '120 steps/s']);
+    await page.click('#slower');
+    await page.click('#slower');
+    assert.ok(await until(async () => (await speed())[0] === 30));
+    // Thirty steps a second: the picture changes about thirty times a second, not sixty.
+    const before = await page.evaluate(() => window.latticePage.presents);
+    await pause(1000);
+    const shown = await page.evaluate(() => window.latticePage.presents) - before;
+    assert.ok(shown >= 20 && shown <= 40, `${shown} pictures in a second at 30 steps/s`);
+    // The download is caught at the link the page clicks.
+    await page.evaluate(() => {
+      HTMLAnchorElement.prototype.click = function () { window.caught = { href: this.href, name: this.download }; };
+    });
+    await page.keyboard.press('Space');  // noise3d pauses: the picture stands still
+    await pause(200);
+    await page.click('#screenshot');
+    await page.waitForFunction(() => window.caught, { timeout: 5000 });
+    const shot = await page.evaluate(async () => {
+      const blob = await (await fetch(window.caught.href)).blob();
+      const image = await createImageBitmap(blob);
+      const canvas = new OffscreenCanvas(image.width, image.height);
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      const screen = document.getElementById('screen').getContext('2d');
+      // Picture pixel (x, y) is the 5 x 6 block at (5x, 6y) of the shot.
+      let same = true;
+      for (const [x, y] of [[10, 10], [130, 30], [250, 100], [319, 199]]) {
+        const a = Array.from(screen.getImageData(x, y, 1, 1).data);
+        const b = Array.from(context.getImageData(5 * x + 2, 6 * y + 3, 1, 1).data);
+        same = same && a.every((v, i) => v === b[i]);
+      }
+      return { name: window.caught.name, type: blob.type, width: image.width, height: image.height, same };
+    });
+    assert.deepEqual(shot, { name: 'noise3d-001.png', type: 'image/png', width: 1600, height: 1200, same: true });
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
   test('a bad script shows its line and message on the page', async (t) => {
     if (skipWithoutBrowser(t)) return;
     writeFileSync(join(work, 'bad.txt'), 'wait 3\nkey NoSuchKey\n');

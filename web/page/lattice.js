@@ -417,6 +417,7 @@
   function showChooser() {
     const chooser = $('chooser');
     chooser.hidden = false;
+    for (const id of ['speed-group', 'fullscreen', 'screenshot', 'restart', 'keys-toggle']) $(id).hidden = true;
     for (const [key, about] of Object.entries(PROGRAMS)) {
       const link = document.createElement('a');
       link.href = `index.html?program=${key}`;
