@@ -127,6 +127,13 @@ describe('input through the browser', () => {
     assert.ok(await until(async () => JSON.stringify(await damping()) !== JSON.stringify(damping32)), 'a changed nothing');
     await page.keyboard.type('A');
     assert.ok(await until(async () => JSON.stringify(await damping()) === JSON.stringify(damping32)), 'A did not undo a');
+    // An arrow arrives as 0 and its scan code, which wave100 reads as a letter: Right is M.
+    const amplitude = () => region(page, 150, 39, 300, 51);
+    const amplitude127 = await amplitude();
+    await page.keyboard.press('ArrowRight');
+    assert.ok(await until(async () => JSON.stringify(await amplitude()) !== JSON.stringify(amplitude127)), 'Right changed nothing');
+    await page.keyboard.type('m');
+    assert.ok(await until(async () => JSON.stringify(await amplitude()) === JSON.stringify(amplitude127)), 'm did not undo Right');
     await page.click('#keys-toggle');
     await page.click('#keypad button[data-key="r"]');
     assert.ok(await until(async () => JSON.stringify(await radius()) !== JSON.stringify(radius10)), 'the r button changed nothing');
@@ -170,6 +177,24 @@ describe('input through the browser', () => {
     }
     await page.keyboard.press('Escape');
     assert.equal(await ended(page, 5000), 0);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test('in fullscreen Escape goes to the program even with the pointer locked', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    const { page, errors } = await open('program=wave320');
+    await firstFrame(page);
+    const width = () => page.$eval('#screen', (e) => e.getBoundingClientRect().width);
+    const small = await width();
+    await page.click('#fullscreen');
+    assert.ok(await until(() => page.evaluate(() => document.fullscreenElement?.id === 'stage'), 5000), 'no fullscreen');
+    assert.ok(await until(async () => (await width()) > small), 'the picture did not grow in fullscreen');
+    await page.mouse.click(...await at(page, 160, 100));  // takes the pointer where allowed
+    await pause(200);
+    await page.keyboard.press('Escape');
+    assert.equal(await ended(page, 5000), 0);
+    assert.equal(await page.$eval('#overlay', (e) => e.hidden), false);
     assert.deepEqual(errors, []);
     await page.close();
   });
