@@ -224,8 +224,7 @@ void Sleep(double ms, bool wakeOnInput) {
 }
 
 // One step a key test at most `speed` a second. A step that ran late is not made up for.
-void PaceStep() {
-  const double now = Now();
+void PaceStep(double now) {
   if (now < stepDeadline) {
     Sleep(stepDeadline - now, false);
   } else if (now - stepDeadline > 100.0) {
@@ -237,17 +236,20 @@ void PaceStep() {
 class WebBackend final : public Backend {
  public:
   void Poll(PollKind kind) override {
+    // The clock is asked once a poll unless the program slept or yielded.
+    double now = Now();
     if (kind == PollKind::KeyTest && speed != 0) {
-      PaceStep();
-    } else if (Now() >= nextYield) {
+      PaceStep(now);
+      now = Now();
+    } else if (now >= nextYield) {
       Yield();
+      now = Now();
     }
     // A script plays as headless; when it has run out the user goes on.
     if (platform::Script* script = platform::RunScript(); script != nullptr && kind != PollKind::Delay) {
       script->CountPoll(kind);
     }
     // Nothing moved on screen and no input for a while: the program waits, so let it sleep.
-    const double now = Now();
     if (now > lastActivity + kIdleAfterMs && !inputArrived) {
       if (ScreenChanged()) {
         lastActivity = now;  // drawing, only not presented yet
