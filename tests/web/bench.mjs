@@ -33,10 +33,10 @@ function nativeStepsPerSecond(program, file) {
 
 async function browserStepsPerSecond(browser, base, program) {
   let best = Infinity;
-  for (let i = 0; i < 2; i++) {
+  for (let i = 0; i < 3; i++) {
     const page = await browser.newPage();
     await page.goto(`${base}index.html?program=${program}&script=bench-scripts/${program}.txt&seed=1&speed=max`);
-    await page.waitForFunction(() => window.latticePage.ended, { timeout: 300000, polling: 100 });
+    await page.waitForFunction(() => window.latticePage.ended, { timeout: 300000, polling: 50 });
     const seconds = await page.evaluate(() => (window.latticePage.endedAt - window.latticePage.firstFrameAt) / 1000);
     best = Math.min(best, seconds);
     await page.close();
