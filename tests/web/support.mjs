@@ -2,11 +2,12 @@
 // are, the static server, and Debian's Chromium driven through puppeteer-core.
 import { existsSync } from 'node:fs';
 import { join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
 
 export { serve } from '../../web/serve.mjs';
 
-export const top = resolve(import.meta.dirname, '..', '..');
+export const top = resolve(fileURLToPath(new URL('.', import.meta.url)), '..', '..');
 export const site = process.env.LATTICE_SITE || join(top, 'build-web', 'site');
 export const nativeBin = process.env.LATTICE_NATIVE_BIN || join(top, 'build', 'bin');
 
