@@ -68,7 +68,6 @@ double stepDeadline = 0.0;
 double nextYield = 0.0;
 double lastActivity = 0.0;
 bool inputArrived = false;
-bool ended = false;
 bool buttonDown[2] = {false, false};  // left, right as the machine has them
 
 // What the canvas shows, and the same as RGBA bytes for the page's ImageData.
@@ -279,10 +278,8 @@ class WebBackend final : public Backend {
 
   void EventMouseChanged(bool active) override { JsEventMouse(active ? 1 : 0); }
 
-  void Shutdown() override {
-    // The page keeps the last picture; it learns the end and the status from the runtime's exit.
-    ended = true;
-  }
+  // Shutdown: nothing to restore; the page learns the end and its status from the runtime's exit
+  // and shows the last picture.
 };
 
 WebBackend backend;
@@ -293,7 +290,7 @@ Backend* CreateWebBackend(const platform::Options& options) {
   speed = options.speed;
   const double now = Now();
   stepDeadline = nextYield = lastActivity = now;
-  inputArrived = ended = false;
+  inputArrived = false;
   buttonDown[0] = buttonDown[1] = false;
   shownGraphics = false;
   mustPresent = true;
@@ -303,11 +300,10 @@ Backend* CreateWebBackend(const platform::Options& options) {
 
 }  // namespace host
 
-// Called by the page once an animation frame: the RGBA picture when it changed since the last
-// call (or the canvas needs drawing), else null.
+// Called by the page once an animation frame, and once when the program has ended: the RGBA
+// picture when it changed since the last call (or the canvas needs drawing), else null.
 extern "C" EMSCRIPTEN_KEEPALIVE const uint32_t* WebPresent() {
   using namespace host;
-  if (ended) return nullptr;
   const bool changed = ScreenChanged();
   if (!changed && !mustPresent) return nullptr;
   shownGraphics = pc::InGraphicsMode();

@@ -117,16 +117,20 @@
 
   // ---- Presenting -------------------------------------------------------------------------------
 
-  function frame() {
-    requestAnimationFrame(frame);
-    page.frames++;
-    if (!page.running || !run || !run.latticeReady) return;
+  function present() {
     const at = run._WebPresent();
-    resumeIfHeldBack();
     if (at === 0) return;
     const pixels = new Uint8ClampedArray(run.HEAPU8.buffer, at, WIDTH * HEIGHT * 4);
     context.putImageData(new ImageData(pixels, WIDTH, HEIGHT), 0, 0);
     if (page.presents++ === 0) page.firstFrameAt = performance.now();
+  }
+
+  function frame() {
+    requestAnimationFrame(frame);
+    page.frames++;
+    if (!page.running || !run || !run.latticeReady) return;
+    present();
+    resumeIfHeldBack();
   }
 
   function resumeIfHeldBack() {
@@ -325,6 +329,8 @@
     page.ended = true;
     page.status = status;
     page.endedAt = performance.now();
+    // What the program left on the screen, even when it ended before an animation frame came.
+    if (run && run.latticeReady) present();
     if (locked()) document.exitPointerLock();
     const how = status === 0 ? 'ended' : `stopped with status ${status}`;
     $('overlay-text').textContent = `${name} has ${how}.`;
