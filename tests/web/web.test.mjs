@@ -269,6 +269,31 @@ describe('input through the browser', () => {
     await page.close();
   });
 
+  test('by touch a finger stamps in wave100 and moves diffcomp\'s probe', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    const wave = await open('program=wave100', { hasTouch: true });
+    await firstFrame(wave.page);
+    const red = async (x, y) => {
+      const [r, g, b] = await region(wave.page, x, y, x + 1, y + 1);
+      return r > 150 && r - b > 80 && r - g > 80;
+    };
+    await wave.page.touchscreen.touchStart(...await at(wave.page, 30, 70));
+    assert.ok(await until(async () => (await red(32, 72)) && (await red(28, 68)), 5000), 'no disc under the finger');
+    await wave.page.touchscreen.touchEnd();
+    assert.deepEqual(wave.errors, []);
+    await wave.page.close();
+
+    const { page, errors } = await open('program=diffcomp', { hasTouch: true });
+    await firstFrame(page);
+    const readout = async () => JSON.stringify(await region(page, 175, 135, 270, 160));
+    const before = await readout();  // the pointer starts at the centre, over another panel
+    await page.touchscreen.touchStart(...await at(page, 40, 30));
+    assert.ok(await until(async () => (await readout()) !== before), 'the readout did not follow the finger');
+    await page.touchscreen.touchEnd();
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
   test('diffcomp\'s readout follows the pointer', async (t) => {
     if (skipWithoutBrowser(t)) return;
     const { page, errors } = await open('program=diffcomp');
@@ -318,6 +343,15 @@ describe('input through the browser', () => {
     assert.deepEqual(await speed(), [120, '120 steps/s']);
     await page.click('#slower');
     await page.click('#slower');
+    assert.ok(await until(async () => (await speed())[0] === 30));
+    // The window's hotkeys, where the browser lets them through (it does for a page's own input).
+    await page.keyboard.down('Control');
+    await page.keyboard.press('F12');
+    await page.keyboard.press('F11');
+    await page.keyboard.press('F11');
+    await page.keyboard.up('Control');
+    assert.ok(await until(async () => (await speed())[0] === 15), `Ctrl+F12, Ctrl+F11 twice gave ${await speed()}`);
+    await page.click('#faster');
     assert.ok(await until(async () => (await speed())[0] === 30));
     // Thirty steps a second: the picture changes about thirty times a second, not sixty.
     const before = await page.evaluate(() => window.latticePage.presents);
