@@ -279,6 +279,15 @@ describe('input through the browser', () => {
     };
     await wave.page.touchscreen.touchStart(...await at(wave.page, 30, 70));
     assert.ok(await until(async () => (await red(32, 72)) && (await red(28, 68)), 5000), 'no disc under the finger');
+    // Out past the picture's left edge and back: the crosshair stops at the edge and comes back
+    // under the finger, not 50 pixels to its right.
+    for (const x of [10, -20, -50, -20, 10, 30]) {
+      await wave.page.touchscreen.touchMove(...await at(wave.page, x, 70));
+      await pause(30);
+    }
+    await wave.page.touchscreen.touchMove(...await at(wave.page, 30, 40));
+    assert.ok(await until(async () => (await red(32, 42)) && (await red(28, 38)), 5000), 'no disc under the finger');
+    assert.equal(await red(82, 42), false, 'the stamp drifted from the finger');
     await wave.page.touchscreen.touchEnd();
     assert.deepEqual(wave.errors, []);
     await wave.page.close();

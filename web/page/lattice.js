@@ -227,8 +227,14 @@
   // picture, locked, a new touch) the two are brought together first.
   function pointTo(event) {
     const [x, y] = picturePlace(event);
-    queueInput(meet && page.eventMouse ? MEET_AT : MOVE_TO, x, y);
-    meet = false;
+    if (!page.eventMouse) {
+      queueInput(MOVE_TO, x, y);
+      return;
+    }
+    const inside = x >= 0 && y >= 0 && x < WIDTH && y < HEIGHT;
+    const clamp = (v, size) => Math.min(Math.max(v, 0), size - 1);
+    queueInput(meet ? MEET_AT : MOVE_TO, clamp(x, WIDTH), clamp(y, HEIGHT));
+    meet = !inside;
   }
 
   function onPointerMove(event) {
