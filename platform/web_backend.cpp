@@ -223,13 +223,16 @@ void Sleep(double ms, bool wakeOnInput) {
 }
 
 // One step a key test at most `speed` a second. A step that ran late is not made up for.
-void PaceStep(double now) {
-  if (now < stepDeadline) {
+// True when it slept.
+bool PaceStep(double now) {
+  const bool early = now < stepDeadline;
+  if (early) {
     Sleep(stepDeadline - now, false);
   } else if (now - stepDeadline > 100.0) {
     stepDeadline = now;
   }
   stepDeadline += 1000.0 / speed;
+  return early;
 }
 
 class WebBackend final : public Backend {
@@ -237,10 +240,9 @@ class WebBackend final : public Backend {
   void Poll(PollKind kind) override {
     // The clock is asked once a poll unless the program slept or yielded.
     double now = Now();
-    if (kind == PollKind::KeyTest && speed != 0) {
-      PaceStep(now);
-      now = Now();
-    } else if (now >= nextYield) {
+    if (kind == PollKind::KeyTest && speed != 0 && PaceStep(now)) now = Now();
+    // Also a paced program whose steps take longer than their time lets the browser run.
+    if (now >= nextYield) {
       Yield();
       now = Now();
     }

@@ -396,6 +396,20 @@ describe('input through the browser', () => {
     await page.close();
   });
 
+  test('a program paced faster than it can step still lets the page draw and take keys', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    const { page, errors } = await open('program=wave320&speed=100000');
+    await firstFrame(page);
+    const before = await page.evaluate(() => window.latticePage.presents);
+    await pause(1000);
+    const shown = await page.evaluate(() => window.latticePage.presents) - before;
+    assert.ok(shown >= 20, `${shown} pictures in a second`);
+    await page.keyboard.press('Escape');
+    assert.equal(await ended(page, 5000), 0);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
   test('a bad script shows its line and message on the page', async (t) => {
     if (skipWithoutBrowser(t)) return;
     writeFileSync(join(work, 'bad.txt'), 'wait 3\nkey NoSuchKey\n');
