@@ -12,13 +12,12 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
-#include <string_view>
 
 #include "backends.h"
 #include "colour.h"
+#include "dom_keys.h"
 #include "host.h"
 #include "pc.h"
-#include "pc_keys.h"
 #include "platform_internal.h"
 #include "runtime.h"
 #include "script.h"
@@ -116,51 +115,6 @@ void Faster() {
   if (speed != 0) SetSpeed(speed >= kHighestSpeed ? 0 : std::min(kHighestSpeed, speed * 2));
 }
 
-// ---- Keys ----------------------------------------------------------------------------------------
-
-// The DOM key values that are PC keys with a name (the rest type their character).
-struct DomKey {
-  std::string_view key;
-  std::string_view name;
-};
-constexpr DomKey kDomKeys[] = {
-    {"Escape", "Escape"},   {"Enter", "Enter"},   {"Backspace", "Backspace"}, {"Tab", "Tab"},
-    {"ArrowUp", "Up"},      {"ArrowDown", "Down"}, {"ArrowLeft", "Left"},     {"ArrowRight", "Right"},
-    {"Home", "Home"},       {"End", "End"},       {"PageUp", "PgUp"},         {"PageDown", "PgDn"},
-    {"Insert", "Insert"},   {"Delete", "Delete"}, {"F1", "F1"},               {"F2", "F2"},
-    {"F3", "F3"},           {"F4", "F4"},         {"F5", "F5"},               {"F6", "F6"},
-    {"F7", "F7"},           {"F8", "F8"},         {"F9", "F9"},               {"F10", "F10"},
-    {"F11", "F11"},         {"F12", "F12"},
-};
-
-// The letter of a DOM code value "KeyA" .. "KeyZ" (the key's place, whatever the layout types).
-std::optional<char> LetterOfCode(std::string_view code) {
-  if (code.size() == 4 && code.starts_with("Key") && code[3] >= 'A' && code[3] <= 'Z') {
-    return static_cast<char>(code[3] - 'A' + 'a');
-  }
-  return std::nullopt;
-}
-
-std::optional<pc::KeyCode> PcKeyOf(std::string_view key, std::string_view code, int32_t modifiers) {
-  const bool ctrl = (modifiers & kCtrl) != 0;
-  // AltGr (Ctrl+Alt) types characters; only a plain Alt makes Alt codes.
-  const bool alt = (modifiers & kAlt) != 0 && !ctrl;
-  if (ctrl && (modifiers & kAlt) == 0) {
-    if (const std::optional<char> letter = LetterOfCode(code)) return pc::CtrlLetter(*letter);
-  }
-  if (alt) {
-    if (const std::optional<char> letter = LetterOfCode(code)) return pc::AltLetter(*letter);
-  }
-  for (const DomKey& dom : kDomKeys) {
-    if (dom.key == key) return pc::KeyNamed(dom.name);
-  }
-  // Printable ASCII only: the PC's programs know no other characters.
-  if (key.size() == 1 && key[0] >= 32 && key[0] <= 126 && !(ctrl && (modifiers & kAlt) == 0)) {
-    return pc::KeyCode{static_cast<uint8_t>(key[0]), 0};
-  }
-  return std::nullopt;
-}
-
 // ---- Input ---------------------------------------------------------------------------------------
 
 void SetButton(int which, bool down) {
@@ -176,7 +130,8 @@ void TakeInput() {
   while (JsTakeInput(fields, key, code, sizeof key) != 0) {
     switch (fields[0]) {
       case kKey:
-        if (const std::optional<pc::KeyCode> pcKey = PcKeyOf(key, code, fields[1])) {
+        if (const std::optional<pc::KeyCode> pcKey =
+                PcKeyOfDomKey(key, code, (fields[1] & kCtrl) != 0, (fields[1] & kAlt) != 0)) {
           KeyStroke(pcKey->character, pcKey->scanCode);
         }
         break;
