@@ -44,17 +44,19 @@ async function browserStepsPerSecond(browser, base, program) {
   return steps / best;
 }
 
-// Presents a second over three seconds at the default 60 steps a second.
+// Presents a second over three seconds at the default 60 steps a second, and when the first
+// frame came after the navigation began (milliseconds).
 async function framesPerSecond(browser, base, program) {
   const page = await browser.newPage();
   await page.goto(`${base}index.html?program=${program}`);
   await page.waitForFunction(() => window.latticePage.presents > 0);
+  const first = await page.evaluate(() => window.latticePage.firstFrameAt);
   await new Promise((done) => setTimeout(done, 1000));
   const before = await page.evaluate(() => [window.latticePage.presents, performance.now()]);
   await new Promise((done) => setTimeout(done, 3000));
   const after = await page.evaluate(() => [window.latticePage.presents, performance.now()]);
   await page.close();
-  return (after[0] - before[0]) / ((after[1] - before[1]) / 1000);
+  return { fps: (after[0] - before[0]) / ((after[1] - before[1]) / 1000), first };
 }
 
 const kb = (bytes) => `${(bytes / 1024).toFixed(0)} KB`;
@@ -79,18 +81,18 @@ if (!browser) {
   process.exit(0);
 }
 console.log(`${steps} steps flat out; Chromium ${await browser.version()}; sizes gzipped in brackets`);
-console.log('| program | native steps/s | browser steps/s | browser / native | frames/s at 60 steps/s | wasm | page |');
-console.log('|---|---:|---:|---:|---:|---:|---:|');
+console.log('| program | native steps/s | browser steps/s | browser / native | frames/s at 60 steps/s | first frame | wasm | page |');
+console.log('|---|---:|---:|---:|---:|---:|---:|---:|');
 try {
   for (const program of PROGRAMS) {
     const file = join(work, `${program}.txt`);
     writeFileSync(file, script(program));
     const native = nativeStepsPerSecond(program, file);
     const web = await browserStepsPerSecond(browser, base, program);
-    const fps = await framesPerSecond(browser, base, program);
+    const { fps, first } = await framesPerSecond(browser, base, program);
     const size = sizes(program);
     console.log(`| ${program} | ${native.toFixed(0)} | ${web.toFixed(0)} | ${(web / native).toFixed(2)} | ` +
-      `${fps.toFixed(1)} | ${kb(size.wasm)} (${kb(size.wasmGzip)}) | ${kb(size.page)} (${kb(size.pageGzip)}) |`);
+      `${fps.toFixed(1)} | ${first.toFixed(0)} ms | ${kb(size.wasm)} (${kb(size.wasmGzip)}) | ${kb(size.page)} (${kb(size.pageGzip)}) |`);
   }
 } finally {
   await browser.close();
