@@ -59,7 +59,7 @@ constexpr int kLowestSpeed = 1;
 constexpr int kHighestSpeed = 100000;
 constexpr double kYieldIntervalMs = 4.0;  // a busy program lets the browser run this often
 constexpr double kIdleAfterMs = 50.0;     // quiet this long: polls sleep until input
-constexpr double kIdleSleepMs = 2.0;
+constexpr double kIdleSleepMs = 16.0;  // input ends it at once
 constexpr double kKeyWaitMs = 50.0;
 
 int speed = 60;  // steps a second at most, 0 for no limit
