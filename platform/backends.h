@@ -1,4 +1,4 @@
-// backends.h - the two backends behind host::Backend; start.cpp is the one place that chooses.
+// backends.h - the backends behind host::Backend; start.cpp is the one place that chooses.
 #pragma once
 
 #include <string>
@@ -12,6 +12,8 @@ namespace host {
 Backend* CreateHeadlessBackend(const platform::Options& options);
 // The SDL2 window. Returns nullptr with `error` set (one line) when no display can be opened.
 Backend* CreateWindowBackend(const platform::Options& options, std::string* error);
+// The canvas of a web page (WebAssembly builds only).
+Backend* CreateWebBackend(const platform::Options& options);
 // Converts, uploads and presents the picture at once (benchmarks); nothing without a window.
 void PresentWindowNow();
 

@@ -1,6 +1,8 @@
 // Pictures written from the running machine: an indexed PNG through the colour registers, and the
 // raw dump (picture bytes, then the 6-bit registers) that tests compare byte for byte.
+#ifndef __EMSCRIPTEN__
 #include <png.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,6 +84,7 @@ bool WriteWhole(const std::string& path, std::string* error, Write write) {
   return written;
 }
 
+#ifndef __EMSCRIPTEN__
 uint8_t EightBit(uint8_t component) { return static_cast<uint8_t>((component * 255 + 31) / 63); }
 
 void PngError(png_structp png, png_const_charp message) {
@@ -131,8 +134,17 @@ bool WritePng(std::FILE* file, std::string* pngError) {
   return true;
 }
 
+#endif
+
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+// The browser build has no PNG library; the page takes its own screenshots.
+bool WritePicturePng(const std::string& path, std::string* error) {
+  *error = "cannot write " + path + ": no PNG pictures in the browser (use dump, or the page's screenshot)";
+  return false;
+}
+#else
 bool WritePicturePng(const std::string& path, std::string* error) {
   return WriteWhole(path, error, [](std::FILE* file, std::string* writeError) {
     std::string pngError;
@@ -143,6 +155,7 @@ bool WritePicturePng(const std::string& path, std::string* error) {
     return true;
   });
 }
+#endif
 
 bool WritePictureDump(const std::string& path, std::string* error) {
   return WriteWhole(path, error, [](std::FILE* file, std::string*) {

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "pc_keys.h"
+#include "platform_internal.h"
 #include "runtime.h"
 
 namespace platform {
@@ -334,4 +335,13 @@ Script* runScript = nullptr;
 }
 Script* RunScript() { return runScript; }
 void SetRunScript(Script* script) { runScript = script; }
+}  // namespace platform
+
+namespace platform {
+bool CountKeyTestOfEmptyRead() {
+  Script* script = RunScript();
+  if (script == nullptr || script->Ended()) return false;
+  script->CountPoll(host::PollKind::KeyTest);
+  return rt::internal::KeyWaiting();
+}
 }  // namespace platform

@@ -75,3 +75,9 @@ namespace platform {
 Script* RunScript();
 void SetRunScript(Script* script);  // not owned
 }  // namespace platform
+
+namespace platform {
+// A key read found the queue empty while the run's script still plays: that look counts as one
+// key test of the script's wait. True when the script then typed a key.
+bool CountKeyTestOfEmptyRead();
+}  // namespace platform

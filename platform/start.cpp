@@ -41,12 +41,16 @@ void StartPlatform(int argc, char** argv, const char* programName) {
   if (options.headless) {
     backend = host::CreateHeadlessBackend(options);
   } else {
+#ifdef __EMSCRIPTEN__
+    backend = host::CreateWebBackend(options);
+#else
     std::string error;
     backend = host::CreateWindowBackend(options, &error);
     if (backend == nullptr) {
       std::fprintf(stderr, "%s\n", error.c_str());
       std::exit(1);
     }
+#endif
   }
   host::SetBackend(backend);
   if (scripted) {

@@ -555,11 +555,7 @@ class WindowBackend final : public Backend {
 
   void WaitForKey() override {
     inputArrived = false;
-    // Each look at the empty queue is a key test for a script's wait.
-    if (platform::Script* script = platform::RunScript(); script != nullptr && !script->Ended()) {
-      script->CountPoll(PollKind::KeyTest);
-      if (rt::internal::KeyWaiting()) return;
-    }
+    if (platform::CountKeyTestOfEmptyRead()) return;
     bool pending = true;  // as in WaitUntil
     while (!inputArrived) {
       StopIfAsked();

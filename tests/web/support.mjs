@@ -1,0 +1,37 @@
+// What the browser tests and the benchmark share: where the built site and the native programs
+// are, the static server, and Debian's Chromium driven through puppeteer-core.
+import { existsSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+export { serve } from '../../web/serve.mjs';
+
+export const top = resolve(fileURLToPath(new URL('.', import.meta.url)), '..', '..');
+export const site = process.env.LATTICE_SITE || join(top, 'build-web', 'site');
+export const nativeBin = process.env.LATTICE_NATIVE_BIN || join(top, 'build', 'bin');
+
+export function chromiumPath() {
+  for (const path of [process.env.CHROMIUM, '/usr/bin/chromium', '/usr/bin/chromium-browser',
+    '/usr/bin/chromium-headless-shell']) {
+    if (path && existsSync(path)) return path;
+  }
+  return null;
+}
+
+// A fresh headless Chromium with a profile of its own; null with `why` when it cannot start.
+export async function launch(userDataDir) {
+  const executablePath = chromiumPath();
+  if (!executablePath) return { browser: null, why: 'no chromium installed' };
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    `--user-data-dir=${userDataDir}`, '--window-size=1280,800'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  try {
+    const browser = await puppeteer.launch({ executablePath, args, headless: true, defaultViewport: null,
+      protocolTimeout: 120000 });
+    return { browser, why: null };
+  } catch (error) {
+    return { browser: null, why: `chromium did not start: ${error.message.split('\n')[0]}` };
+  }
+}

@@ -1,0 +1,451 @@
+// The web page in Debian's Chromium: every program's scripted run gives the native build's dump
+// byte for byte, and real keys, mouse and touch reach the programs through the page.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { launch, nativeBin, serve, site, top } from './support.mjs';
+
+const PROGRAMS = ['diffcomp', 'diffvar', 'laplace', 'wave100', 'wave320', 'noise3d'];
+const HELP = { diffcomp: 'diffcomp', diffvar: 'diffvar', laplace: 'laplace', wave100: 'wave', wave320: 'wave',
+  noise3d: 'noise3d' };
+const README = { diffcomp: 'diffcomp', diffvar: 'diffvar', laplace: 'laplace', wave100: 'wave', wave320: 'wave',
+  noise3d: 'noise3d' };
+
+const work = mkdtempSync(join(tmpdir(), 'lattice-web-'));
+let browser = null;
+let why = null;
+let server = null;
+let base = '';
+
+before(async () => {
+  if (!existsSync(join(site, 'index.html'))) throw new Error(`no built page in ${site}: run ./run web --build-only`);
+  ({ server, base } = await serve(site, 0, { '/test-scripts/': work }));
+  ({ browser, why } = await launch(join(work, 'profile')));
+  if (!browser) console.log(`# browser tests skipped: ${why}`);
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.close();
+  rmSync(work, { recursive: true, force: true });
+});
+
+// A page of the site with its errors collected; resolves once the first frame was presented.
+async function open(query, { viewport = { width: 1280, height: 800 }, hasTouch = false } = {}) {
+  const page = await browser.newPage();
+  await page.setViewport({ ...viewport, hasTouch });
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  page.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });
+  await page.goto(`${base}index.html?${query}`);
+  return { page, errors };
+}
+
+async function firstFrame(page) {
+  await page.waitForFunction(() => window.latticePage.presents > 0, { timeout: 20000 });
+}
+
+async function ended(page, timeout = 60000) {
+  await page.waitForFunction(() => window.latticePage.ended, { timeout });
+  return page.evaluate(() => window.latticePage.status);
+}
+
+// The page position of picture pixel (x, y).
+async function at(page, x, y) {
+  const box = await (await page.$('#screen')).boundingBox();
+  return [box.x + (x + 0.5) * box.width / 320, box.y + (y + 0.5) * box.height / 200];
+}
+
+// RGBA bytes of the canvas inside [x0, x1) x [y0, y1) of the picture.
+async function region(page, x0, y0, x1, y1) {
+  return page.evaluate((x0, y0, x1, y1) => Array.from(
+    document.getElementById('screen').getContext('2d').getImageData(x0, y0, x1 - x0, y1 - y0).data), x0, y0, x1, y1);
+}
+
+const pause = (ms) => new Promise((done) => setTimeout(done, ms));
+
+// Polls `probe` until it returns true (every 50 ms, at most `ms`).
+async function until(probe, ms = 10000) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    if (await probe()) return true;
+    await pause(50);
+  }
+  return false;
+}
+
+function skipWithoutBrowser(t) {
+  if (browser) return false;
+  t.skip(why);
+  return true;
+}
+
+describe('scripted runs give the native pictures', () => {
+  for (const program of PROGRAMS) {
+    test(program, async (t) => {
+      if (skipWithoutBrowser(t)) return;
+      // The README's script with dumps instead of PNG pictures (the browser build writes no PNG).
+      const script = readFileSync(join(top, 'docs', 'scripts', `${program}.txt`), 'utf8')
+        .replace(/^shot (\S+)\.png/gm, 'dump $1.dump');
+      assert.match(script, /^dump /m);
+      const scriptFile = join(work, `${program}.txt`);
+      writeFileSync(scriptFile, script);
+      const dumpName = script.match(/^dump (\S+)/m)[1];
+      const nativeFolder = mkdtempSync(join(work, `${program}-native-`));
+      execFileSync(join(nativeBin, program), ['--headless', '--script', scriptFile, '--seed', '7'],
+        { cwd: nativeFolder, stdio: ['ignore', 'ignore', 'inherit'] });
+      const native = readFileSync(join(nativeFolder, dumpName));
+      assert.equal(native.length, 64000 + 768);
+
+      const { page, errors } = await open(`program=${program}&script=test-scripts/${program}.txt&seed=7&speed=max`);
+      await firstFrame(page);
+      assert.equal(await ended(page, 120000), 0);
+      const dump = Buffer.from(await page.evaluate((name) => window.latticePage.readFile(name), dumpName));
+      assert.equal(dump.length, native.length);
+      assert.ok(dump.equals(native), `the browser's ${dumpName} differs from the native one`);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+});
+
+describe('input through the browser', () => {
+  test('keys change wave100\'s panel, from the keyboard and from the page\'s buttons', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    const { page, errors } = await open('program=wave100');
+    await firstFrame(page);
+    // The value under "Amorti", and the one under "Rayon".
+    const damping = () => region(page, 200, 17, 300, 29);
+    const radius = () => region(page, 200, 79, 300, 91);
+    await pause(200);
+    const damping32 = await damping();
+    const radius10 = await radius();
+    await page.keyboard.type('a');
+    assert.ok(await until(async () => JSON.stringify(await damping()) !== JSON.stringify(damping32)), 'a changed nothing');
+    await page.keyboard.type('A');
+    assert.ok(await until(async () => JSON.stringify(await damping()) === JSON.stringify(damping32)), 'A did not undo a');
+    // An arrow arrives as 0 and its scan code, which wave100 reads as a letter: Right is M.
+    const amplitude = () => region(page, 150, 39, 300, 51);
+    const amplitude127 = await amplitude();
+    await page.keyboard.press('ArrowRight');
+    assert.ok(await until(async () => JSON.stringify(await amplitude()) !== JSON.stringify(amplitude127)), 'Right changed nothing');
+    await page.keyboard.type('m');
+    assert.ok(await until(async () => JSON.stringify(await amplitude()) === JSON.stringify(amplitude127)), 'm did not undo Right');
+    await page.click('#keys-toggle');
+    await page.click('#keypad button[data-key="r"]');
+    assert.ok(await until(async () => JSON.stringify(await radius()) !== JSON.stringify(radius10)), 'the r button changed nothing');
+    await page.click('#keypad button[data-key="R"]');
+    assert.ok(await until(async () => JSON.stringify(await radius()) === JSON.stringify(radius10)), 'R did not undo r');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test('the left button stamps a disc into wave100\'s tank; Escape frees a locked pointer, then ends', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    const { page, errors } = await open('program=wave100');
+    await firstFrame(page);
+    // A crest is red; the crosshair's arms leave the diagonal neighbours of its centre free.
+    const red = async (x, y) => {
+      const [r, g, b] = await region(page, x, y, x + 1, y + 1);
+      return r > 150 && r - b > 80 && r - g > 80;
+    };
+    const reddish = async () => (await red(32, 72)) && (await red(28, 68));
+    assert.equal(await reddish(), false);
+    await page.mouse.move(...await at(page, 30, 70));
+    // The first click takes the pointer where the browser allows pointer lock; it only takes it.
+    await page.mouse.down();
+    await page.mouse.up();
+    await pause(100);
+    const locked = await page.evaluate(() => window.latticePage.locked);
+    if (!locked) {
+      // Without the lock that click was a click; the tank settles again.
+      await pause(300);
+    }
+    await page.mouse.down();
+    assert.ok(await until(reddish, 5000), 'no disc under the pointer');
+    await page.mouse.up();
+    if (locked) {
+      await page.keyboard.press('Escape');
+      await pause(300);
+      assert.equal(await page.evaluate(() => window.latticePage.ended), false, 'Escape with the pointer locked ended');
+      assert.equal(await page.evaluate(() => window.latticePage.locked), false);
+    } else {
+      t.diagnostic('pointer lock not granted in this browser: the crosshair followed the page pointer');
+    }
+    await page.keyboard.press('Escape');
+    assert.equal(await ended(page, 5000), 0);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test('in fullscreen Escape goes to the program even with the pointer locked', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    const { page, errors } = await open('program=wave320');
+    await firstFrame(page);
+    const width = () => page.$eval('#screen', (e) => e.getBoundingClientRect().width);
+    const small = await width();
+    await page.click('#fullscreen');
+    assert.ok(await until(() => page.evaluate(() => document.fullscreenElement?.id === 'stage'), 5000), 'no fullscreen');
+    assert.ok(await until(async () => (await width()) > small), 'the picture did not grow in fullscreen');
+    await page.mouse.click(...await at(page, 160, 100));  // takes the pointer where allowed
+    await pause(200);
+    await page.keyboard.press('Escape');
+    assert.equal(await ended(page, 5000), 0);
+    assert.equal(await page.$eval('#overlay', (e) => e.hidden), false);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  // laplace's bar: cadre, dessine, lance, fin along the bottom row.
+  async function laplaceSession(page, tap, drag) {
+    await firstFrame(page);
+    await pause(200);
+    await tap(160, 100);  // stops the title run
+    await pause(300);
+    await tap(20, 195);  // cadre
+    await pause(300);
+    // The work area is covered in plain colour, then the dragged rectangle turns black.
+    const inside = () => region(page, 120, 90, 121, 91);
+    await drag([40, 30], [200, 150]);
+    assert.ok(await until(async () => (await inside()).slice(0, 3).every((v) => v === 0)), 'no black frame');
+    const outside = await region(page, 250, 170, 251, 171);
+    assert.ok(outside.slice(0, 3).some((v) => v !== 0), 'the work area outside the frame is black');
+    await pause(200);
+    await tap(70, 195);  // dessine
+    await pause(300);
+    const cell = () => region(page, 100, 80, 101, 81);
+    await drag([100, 80], [100, 80]);
+    assert.ok(await until(async () => (await cell()).slice(0, 3).some((v) => v !== 0)), 'no painted cell');
+    return cell;
+  }
+
+  test('laplace by mouse: a frame dragged, a cell painted, then "fin" ends it', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    const { page, errors } = await open('program=laplace');
+    const tap = async (x, y) => { await page.mouse.click(...await at(page, x, y), { delay: 60 }); };
+    const drag = async ([x0, y0], [x1, y1]) => {
+      await page.mouse.move(...await at(page, x0, y0));
+      await page.mouse.down();
+      await pause(150);
+      await page.mouse.move(...await at(page, x1, y1), { steps: 8 });
+      await pause(150);
+      await page.mouse.up();
+    };
+    await laplaceSession(page, tap, drag);
+    await page.mouse.click(...await at(page, 100, 80), { button: 'right', delay: 60 });  // back to the bar
+    await pause(300);
+    await tap(160, 195);  // fin
+    assert.equal(await ended(page, 5000), 0);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test('laplace by touch: the same frame and cell with a finger', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    const { page, errors } = await open('program=laplace', { hasTouch: true });
+    const tap = async (x, y) => {
+      const [px, py] = await at(page, x, y);
+      await page.touchscreen.touchStart(px, py);
+      await pause(60);
+      await page.touchscreen.touchEnd();
+    };
+    const drag = async ([x0, y0], [x1, y1]) => {
+      const [px0, py0] = await at(page, x0, y0);
+      const [px1, py1] = await at(page, x1, y1);
+      await page.touchscreen.touchStart(px0, py0);
+      await pause(150);
+      for (let i = 1; i <= 8; i++) {
+        await page.touchscreen.touchMove(px0 + (px1 - px0) * i / 8, py0 + (py1 - py0) * i / 8);
+        await pause(20);
+      }
+      await pause(150);
+      await page.touchscreen.touchEnd();
+    };
+    await laplaceSession(page, tap, drag);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test('by touch a finger stamps in wave100 and moves diffcomp\'s probe', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    const wave = await open('program=wave100', { hasTouch: true });
+    await firstFrame(wave.page);
+    const red = async (x, y) => {
+      const [r, g, b] = await region(wave.page, x, y, x + 1, y + 1);
+      return r > 150 && r - b > 80 && r - g > 80;
+    };
+    await wave.page.touchscreen.touchStart(...await at(wave.page, 30, 70));
+    assert.ok(await until(async () => (await red(32, 72)) && (await red(28, 68)), 5000), 'no disc under the finger');
+    // Out past the picture's left edge and back: the crosshair stops at the edge and comes back
+    // under the finger, not 50 pixels to its right.
+    for (const x of [10, -20, -50, -20, 10, 30]) {
+      await wave.page.touchscreen.touchMove(...await at(wave.page, x, 70));
+      await pause(30);
+    }
+    await wave.page.touchscreen.touchMove(...await at(wave.page, 30, 40));
+    assert.ok(await until(async () => (await red(32, 42)) && (await red(28, 38)), 5000), 'no disc under the finger');
+    assert.equal(await red(82, 42), false, 'the stamp drifted from the finger');
+    await wave.page.touchscreen.touchEnd();
+    assert.deepEqual(wave.errors, []);
+    await wave.page.close();
+
+    const { page, errors } = await open('program=diffcomp', { hasTouch: true });
+    await firstFrame(page);
+    const readout = async () => JSON.stringify(await region(page, 175, 135, 270, 160));
+    const before = await readout();  // the pointer starts at the centre, over another panel
+    await page.touchscreen.touchStart(...await at(page, 40, 30));
+    assert.ok(await until(async () => (await readout()) !== before), 'the readout did not follow the finger');
+    await page.touchscreen.touchEnd();
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test('diffcomp\'s readout follows the pointer', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    const { page, errors } = await open('program=diffcomp');
+    await firstFrame(page);
+    // The three readout lines at (175, 135).
+    const readout = async () => JSON.stringify(await region(page, 175, 135, 270, 160));
+    const blankAt = async (x, y) => {
+      await page.mouse.move(...await at(page, x, y));
+      await pause(150);
+      return readout();
+    };
+    const blank = await blankAt(300, 190);
+    const byte = await blankAt(40, 30);   // the byte lattice
+    const real = await blankAt(40, 100);  // the real lattice
+    assert.notEqual(byte, blank, 'nothing shown over the byte lattice');
+    assert.notEqual(real, blank, 'nothing shown over the real lattice');
+    assert.notEqual(real, byte, 'the same readout over two panels');
+    assert.equal(await blankAt(300, 190), blank, 'the readout stays after the pointer left the panels');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test('Escape ends a program; the page says so and starts it again', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    const { page, errors } = await open('program=noise3d');
+    await firstFrame(page);
+    await page.keyboard.press('Escape');
+    assert.equal(await ended(page, 5000), 0);
+    assert.equal(await page.$eval('#overlay', (e) => e.hidden), false);
+    assert.match(await page.$eval('#overlay-text', (e) => e.textContent), /noise3d has ended/);
+    await page.click('#again');
+    await page.waitForFunction(() => window.latticePage.running && window.latticePage.presents > 0, { timeout: 10000 });
+    assert.equal(await page.$eval('#overlay', (e) => e.hidden), true);
+    await page.keyboard.press('Escape');
+    assert.equal(await ended(page, 5000), 0);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test('the speed buttons halve and double the pace; the screenshot is a 4:3 PNG of the picture', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    const { page, errors } = await open('program=noise3d');
+    await firstFrame(page);
+    const speed = () => page.evaluate(() => [window.latticePage.speed, document.getElementById('speed').textContent]);
+    await page.click('#faster');
+    assert.ok(await until(async () => (await speed())[0] === 120));
+    assert.deepEqual(await speed(), [120, '120 steps/s']);
+    await page.click('#slower');
+    await page.click('#slower');
+    assert.ok(await until(async () => (await speed())[0] === 30));
+    // The window's hotkeys, where the browser lets them through (it does for a page's own input).
+    await page.keyboard.down('Control');
+    await page.keyboard.press('F12');
+    await page.keyboard.press('F11');
+    await page.keyboard.press('F11');
+    await page.keyboard.up('Control');
+    assert.ok(await until(async () => (await speed())[0] === 15), `Ctrl+F12, Ctrl+F11 twice gave ${await speed()}`);
+    await page.click('#faster');
+    assert.ok(await until(async () => (await speed())[0] === 30));
+    // Thirty steps a second: the picture changes about thirty times a second, not sixty.
+    const before = await page.evaluate(() => window.latticePage.presents);
+    await pause(1000);
+    const shown = await page.evaluate(() => window.latticePage.presents) - before;
+    assert.ok(shown >= 20 && shown <= 40, `${shown} pictures in a second at 30 steps/s`);
+    // The download is caught at the link the page clicks.
+    await page.evaluate(() => {
+      HTMLAnchorElement.prototype.click = function () { window.caught = { href: this.href, name: this.download }; };
+    });
+    await page.keyboard.press('Space');  // noise3d pauses: the picture stands still
+    await pause(200);
+    await page.click('#screenshot');
+    await page.waitForFunction(() => window.caught, { timeout: 5000 });
+    const shot = await page.evaluate(async () => {
+      const blob = await (await fetch(window.caught.href)).blob();
+      const image = await createImageBitmap(blob);
+      const canvas = new OffscreenCanvas(image.width, image.height);
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      const screen = document.getElementById('screen').getContext('2d');
+      // Picture pixel (x, y) is the 5 x 6 block at (5x, 6y) of the shot.
+      let same = true;
+      for (const [x, y] of [[10, 10], [130, 30], [250, 100], [319, 199]]) {
+        const a = Array.from(screen.getImageData(x, y, 1, 1).data);
+        const b = Array.from(context.getImageData(5 * x + 2, 6 * y + 3, 1, 1).data);
+        same = same && a.every((v, i) => v === b[i]);
+      }
+      return { name: window.caught.name, type: blob.type, width: image.width, height: image.height, same };
+    });
+    assert.deepEqual(shot, { name: 'noise3d-001.png', type: 'image/png', width: 1600, height: 1200, same: true });
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test('a program paced faster than it can step still lets the page draw and take keys', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    const { page, errors } = await open('program=wave320&speed=100000');
+    await firstFrame(page);
+    const before = await page.evaluate(() => window.latticePage.presents);
+    await pause(1000);
+    const shown = await page.evaluate(() => window.latticePage.presents) - before;
+    assert.ok(shown >= 20, `${shown} pictures in a second`);
+    await page.keyboard.press('Escape');
+    assert.equal(await ended(page, 5000), 0);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test('a bad script shows its line and message on the page', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    writeFileSync(join(work, 'bad.txt'), 'wait 3\nkey NoSuchKey\n');
+    const { page, errors } = await open('program=wave100&script=test-scripts/bad.txt');
+    assert.equal(await ended(page, 10000), 2);
+    assert.match(await page.$eval('#message', (e) => e.textContent), /^script:2: unknown key 'NoSuchKey'/);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+});
+
+describe('help', () => {
+  // The keys a program answers, as its README lists them in its key section.
+  function readmeKeys(program) {
+    const text = readFileSync(join(top, 'programs', README[program], 'README.md'), 'utf8');
+    const section = text.slice(text.indexOf('\n## Keys')).split(/\n## (?!Keys)/)[0];
+    const keys = new Set();
+    for (const [, quoted] of section.matchAll(/`([A-Za-z])`/g)) keys.add(quoted);
+    for (const [, first, second] of section.matchAll(/^\| ([A-Za-z])(?:, ([A-Za-z]))? \|/gm)) {
+      keys.add(first);
+      if (second) keys.add(second);
+    }
+    for (const [named] of section.matchAll(/\b(Space|Escape)\b/g)) keys.add(named);
+    if (/\bany key\b/.test(section)) keys.add('any key');
+    return keys;
+  }
+
+  for (const program of PROGRAMS) {
+    test(`${program}'s help lists every key it answers`, async () => {
+      const response = await fetch(`${base}help/${HELP[program]}.html`);
+      assert.equal(response.status, 200);
+      const html = await response.text();
+      const listed = new Set([...html.matchAll(/<kbd>([^<]+)<\/kbd>/g)].map((m) => m[1]));
+      const keys = readmeKeys(program);
+      assert.ok(keys.size > 0);
+      for (const key of keys) assert.ok(listed.has(key), `${program}: ${key} missing from the help`);
+    });
+  }
+});
