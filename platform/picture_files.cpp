@@ -48,10 +48,13 @@ bool WriteWhole(const std::string& path, std::string* error, Write write) {
     file = std::fopen(path.c_str(), "wb");
   } else if (const int fd = mkstemp(temporary.data()); fd >= 0) {
     made = true;
-    // mkstemp makes the file private; give it the mode a plain fopen would.
+#ifndef __EMSCRIPTEN__
+    // mkstemp makes the file private; give it the mode a plain fopen would. (The browser's file
+    // system starts with umask 0777, which would leave the page unable to read the file back.)
     const mode_t mask = umask(0);
     umask(mask);
     fchmod(fd, 0666 & ~mask);
+#endif
     file = fdopen(fd, "wb");
     if (file == nullptr) {
       close(fd);

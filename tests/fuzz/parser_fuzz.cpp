@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "host.h"
+#include "platform_internal.h"
 #include "runtime.h"
 #include "script.h"
 
@@ -20,6 +21,9 @@ bool WritePictureDump(const std::string&, std::string*) { std::abort(); }
 }  // namespace host
 namespace rt {
 void Halt(int) { std::abort(); }
+namespace internal {
+bool KeyWaiting() { std::abort(); }
+}  // namespace internal
 }  // namespace rt
 
 namespace {
