@@ -5,6 +5,7 @@
 #include "backends.h"
 #include "pc.h"
 #include "platform_internal.h"
+#include "recorder.h"
 #include "runtime.h"
 #include "script.h"
 #include "start.h"
@@ -20,6 +21,9 @@ class HeadlessBackend final : public Backend {
     if (script_ == nullptr || kind == PollKind::Delay) {
       return;
     }
+    if (kind == PollKind::KeyTest) {
+      Record(kStepTicks);
+    }
     EndIfScriptRanOut();
     script_->CountPoll(kind);
   }
@@ -30,11 +34,28 @@ class HeadlessBackend final : public Backend {
       rt::Halt(1);
     }
     // Each look at the empty queue is a key test for the script's wait.
+    Record(kStepTicks);
     EndIfScriptRanOut();
     script_->CountPoll(PollKind::KeyTest);
   }
 
-  void Delay(uint32_t milliseconds) override { virtualMilliseconds_ += milliseconds; }
+  void Delay(uint32_t milliseconds) override { Record(uint64_t{milliseconds} * recordPace_); }
+
+  // ---- Recording: the virtual clock counts a step (key test) as 1000 ticks, a millisecond as
+  // pace ticks, pace being the recording's steps a second.
+  static constexpr uint64_t kStepTicks = 1000;
+
+  void StartRecording(const platform::Options& options) {
+    recordPace_ = options.speed > 0 ? static_cast<uint64_t>(options.speed) : 60;
+    if (!options.recordPath.empty() &&
+        !recorder::Start(options.recordPath, recorder::SettingsFor(options, recordPace_ * kStepTicks, 30, false))) {
+      rt::Halt(1);
+    }
+  }
+
+  void Shutdown() override {
+    if (!recorder::Stop(virtualTicks_)) rt::Halt(1);  // a second way out: ends at once
+  }
 
  private:
   void EndIfScriptRanOut() {
@@ -44,16 +65,25 @@ class HeadlessBackend final : public Backend {
     }
   }
 
+  // The screen now is shown for `ticks` of virtual time.
+  void Record(uint64_t ticks) {
+    if (recorder::Show(virtualTicks_, virtualTicks_ + ticks) == recorder::Change::kFailed) rt::Halt(1);
+    virtualTicks_ += ticks;
+  }
+
   platform::Script* script_;
-  uint64_t virtualMilliseconds_ = 0;
+  uint64_t virtualTicks_ = 0;
+  uint64_t recordPace_ = 60;
 };
 
 }  // namespace
 
-Backend* CreateHeadlessBackend(const platform::Options& /*options*/) {
+Backend* CreateHeadlessBackend(const platform::Options& options) {
   static platform::Script empty;
   platform::Script* script = platform::RunScript();
-  return new HeadlessBackend(script != nullptr ? script : &empty);
+  auto* backend = new HeadlessBackend(script != nullptr ? script : &empty);
+  backend->StartRecording(options);
+  return backend;
 }
 
 }  // namespace host

@@ -6,9 +6,11 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "host.h"
 #include "pc.h"
+#include "start.h"
 
 namespace host {
 namespace {
@@ -103,6 +105,17 @@ bool WritePictureDump(const std::string& path, std::string* error) {
   std::fwrite(pc::Picture(), 1, pc::kPictureBytes, file);
   std::fwrite(pc::ColourRegisters(), 1, pc::kPaletteBytes, file);
   return Close(file, path, error);
+}
+
+std::string FreshName(const char* extension, int* number) {
+  std::string name;
+  std::error_code ignored;
+  do {
+    char suffix[40];
+    std::snprintf(suffix, sizeof suffix, "-%03d%s", ++*number, extension);
+    name = std::string(platform::ProgramName()) + suffix;
+  } while (std::filesystem::exists(name, ignored) || std::filesystem::exists(name + ".part", ignored));
+  return name;
 }
 
 }  // namespace host
