@@ -47,10 +47,11 @@ class HeadlessBackend final : public Backend {
 
   void StartRecording(const platform::Options& options) {
     recordPace_ = options.speed > 0 ? static_cast<uint64_t>(options.speed) : 60;
-    if (!options.recordPath.empty() &&
-        !recorder::Start(options.recordPath, recorder::SettingsFor(options, recordPace_ * kStepTicks, 30, false))) {
+    if (options.recordPath.empty()) return;
+    if (!recorder::Start(options.recordPath, recorder::SettingsFor(options, recordPace_ * kStepTicks, 30, false))) {
       rt::Halt(1);
     }
+    recorder::CatchStopSignals();
   }
 
   void Shutdown() override {
@@ -67,7 +68,9 @@ class HeadlessBackend final : public Backend {
 
   // The screen now is shown for `ticks` of virtual time.
   void Record(uint64_t ticks) {
-    if (recorder::Show(virtualTicks_, virtualTicks_ + ticks) == recorder::Change::kFailed) rt::Halt(1);
+    const recorder::Change change = recorder::Show(virtualTicks_, virtualTicks_ + ticks);
+    if (change == recorder::Change::kFailed) rt::Halt(1);
+    if (change == recorder::Change::kSignal) rt::Halt(128 + recorder::CaughtSignal());
     virtualTicks_ += ticks;
   }
 

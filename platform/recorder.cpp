@@ -45,6 +45,20 @@ std::unique_ptr<Screen> held;  // the screen shown since the last open-ended Sho
 bool heldValid = false;
 int freshNumber = 0;
 
+volatile std::sig_atomic_t caughtSignal = 0;
+bool catching = false;
+struct sigaction previousInt;
+struct sigaction previousTerm;
+
+void OnStopSignal(int signal) { caughtSignal = signal; }
+
+void ReleaseStopSignals() {
+  if (!catching) return;
+  catching = false;
+  sigaction(SIGINT, &previousInt, nullptr);
+  sigaction(SIGTERM, &previousTerm, nullptr);
+}
+
 // ---- Shared with the encoding thread (under `lock`) --------------------------------------------
 
 std::mutex lock;
@@ -240,6 +254,7 @@ bool Close(uint64_t end) {
   frameQueued.notify_one();
   worker.join();
   recording = false;
+  ReleaseStopSignals();
   const bool nothing = !begun;
   bool ok = failure.empty();
   if (std::ferror(file) != 0 && ok) {
@@ -314,8 +329,23 @@ bool StartFresh(const Settings& chosen) { return Start(host::FreshName(".gif", &
 bool Recording() { return recording; }
 const std::string& Path() { return path; }
 
+void CatchStopSignals() {
+  if (catching) return;
+  catching = true;
+  caughtSignal = 0;
+  struct sigaction stop {};
+  stop.sa_handler = OnStopSignal;
+  sigemptyset(&stop.sa_mask);
+  stop.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &stop, &previousInt);
+  sigaction(SIGTERM, &stop, &previousTerm);
+}
+
+int CaughtSignal() { return caughtSignal; }
+
 Change Show(uint64_t from, uint64_t until) {
   if (!recording) return Change::kNone;
+  if (caughtSignal != 0) return Change::kSignal;
   bool ended = false;
   {
     std::lock_guard<std::mutex> guard(lock);

@@ -41,7 +41,15 @@ enum class Change {
   kNone,
   kEnded,   // stopped by itself at the size cap; the file is written
   kFailed,  // a write failed; nothing is left of the file
+  kSignal,  // SIGINT or SIGTERM came (when caught here): the run should end, the recording whole
 };
+
+// SIGINT and SIGTERM no longer kill the process while it records: Show reports them (the
+// headless machine, which has no handlers of its own). The previous handlers are back when the
+// recording stops.
+void CatchStopSignals();
+// The signal Show reported.
+int CaughtSignal();
 
 // The machine's screen as it is now is on screen from `from` on and stays so at least until
 // `until` (the caller's next Show or Stop comes no earlier). With `until` == `from` the recorder

@@ -2,10 +2,14 @@
 // of the same moments, the virtual timeline, byte-identical reruns, and a whole file on every way
 // out.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "gif_frames.h"
 #include "headless_run.h"
@@ -156,6 +160,29 @@ TEST(HeadlessRecording, TheFileIsWholeOnEveryWayOut) {
     EXPECT_EQ(movie.error, "");
     EXPECT_GE(movie.frames.size(), 10u);
     EXPECT_LE(std::filesystem::file_size(gif), 1000000u);
+    EXPECT_FALSE(std::filesystem::exists(gif + ".part"));
+  }
+}
+
+TEST(HeadlessRecording, SigintAndSigtermEndARecordingRunWithAWholeFile) {
+  for (int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    const std::string script = TempFile("endless.txt");
+    std::ofstream(script) << "wait 1000000000\n";
+    const std::string gif = TempFile("signalled.gif");
+    const pid_t pid = testsupport::SpawnProcess(kProgram, {"--headless", "--script", script, "--record", gif},
+                                                testsupport::EnvironmentWith({}), TempFile("signalled.out"),
+                                                TempFile("signalled.err"));
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(pid, signal);
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    ASSERT_TRUE(WIFEXITED(wstatus)) << "killed by signal " << WTERMSIG(wstatus);
+    EXPECT_EQ(WEXITSTATUS(wstatus), 128 + signal);
+    const GifMovie movie = ReadGif(gif, false);
+    EXPECT_EQ(movie.error, "");
+    EXPECT_GE(movie.frames.size(), 10u);
     EXPECT_FALSE(std::filesystem::exists(gif + ".part"));
   }
 }
