@@ -214,6 +214,13 @@ TEST(HeadlessRecording, BadRecordingOptions) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err.rfind(std::string("platformtest: ") + c.said + "\n", 0), 0u) << run.err;
   }
+  const std::string gif = TempFile("limits.gif");
+  const auto limits = RunHeadless(kProgram, "wait 10\nkey Escape\n",
+                                  {"--record-fps", "50", "--record-max=100000", "--record", gif, "--record-fps=1"});
+  EXPECT_EQ(limits.status, 0) << limits.err;
+  const GifMovie movie = ReadGif(gif, false);
+  ASSERT_EQ(movie.error, "");
+  EXPECT_EQ(movie.frames.size(), 1u) << "one frame a second: the last --record-fps counts";
 }
 
 }  // namespace
