@@ -48,10 +48,10 @@ class HeadlessBackend final : public Backend {
   void StartRecording(const platform::Options& options) {
     recordPace_ = options.speed > 0 ? static_cast<uint64_t>(options.speed) : 60;
     if (options.recordPath.empty()) return;
+    recorder::CatchStopSignals();  // before the file exists: from then on a signal leaves it whole
     if (!recorder::Start(options.recordPath, recorder::SettingsFor(options, recordPace_ * kStepTicks, 30, false))) {
       rt::Halt(1);
     }
-    recorder::CatchStopSignals();
   }
 
   void Shutdown() override {

@@ -307,6 +307,7 @@ bool Start(const std::string& target, const Settings& chosen) {
   file = std::fopen(temporaryPath.c_str(), "wb");
   if (file == nullptr) {
     std::fprintf(stderr, "recording not started: cannot write %s: %s\n", temporaryPath.c_str(), std::strerror(errno));
+    ReleaseStopSignals();
     return false;
   }
   if (!held) held = std::make_unique<Screen>();

@@ -174,7 +174,16 @@ TEST(HeadlessRecording, SigintAndSigtermEndARecordingRunWithAWholeFile) {
                                                 testsupport::EnvironmentWith({}), TempFile("signalled.out"),
                                                 TempFile("signalled.err"));
     ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Signalled once the recording has written its first frames.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto written = [&] {
+      std::error_code missing;
+      const auto size = std::filesystem::file_size(gif + ".part", missing);
+      return !missing && size >= 10000;
+    };
+    while (!written() && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     kill(pid, signal);
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
