@@ -32,11 +32,14 @@ struct QueuedFrame {
   uint64_t index;  // its grid moment
 };
 
-// ---- Program thread ------------------------------------------------------------------------------
+// ---- Set by Start before the encoding thread starts, read by both --------------------------------
 
 Settings settings;
 std::string path;
 std::string temporaryPath;
+
+// ---- Program thread --------------------------------------------------------------------------------
+
 bool recording = false;
 bool begun = false;     // the first screen in the graphics mode has come
 uint64_t origin = 0;    // grid moment 0 on the caller's clock
