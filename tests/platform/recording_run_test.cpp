@@ -196,6 +196,21 @@ TEST(HeadlessRecording, SigintAndSigtermEndARecordingRunWithAWholeFile) {
   }
 }
 
+TEST(HeadlessRecording, AFailedWriteEndsTheRunWithOneAndLeavesNoFile) {
+  // Files of this run may grow to 8 kB only: the recording's write past that fails (EFBIG).
+  const std::string script = TempFile("long.txt");
+  std::ofstream(script) << "wait 20000\nkey Escape\n";
+  const std::string gif = TempFile("toolarge.gif");
+  const auto run = testsupport::RunCommand(
+      "/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 16; exec '" + kProgram + "' --headless --script '" + script +
+                            "' --record '" + gif + "'"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.err.rfind("recording stopped: cannot write " + gif, 0), 0u) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(gif));
+  EXPECT_FALSE(std::filesystem::exists(gif + ".part"));
+}
+
 TEST(HeadlessRecording, AnUnwritableFileEndsTheRunWithOneBeforeItStarts) {
   const auto run =
       RunHeadless(kProgram, "wait 1\ndump @/never\nkey Escape\n", {"--record", TempFile("no-such-folder/x.gif")});
