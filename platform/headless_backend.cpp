@@ -7,6 +7,7 @@
 #include "backends.h"
 #include "pc.h"
 #include "platform_internal.h"
+#include "recorder.h"
 #include "runtime.h"
 #include "script.h"
 #include "start.h"
@@ -22,6 +23,9 @@ class HeadlessBackend final : public Backend {
     if (script_ == nullptr || kind == PollKind::Delay) {
       return;
     }
+    if (kind == PollKind::KeyTest) {
+      Record(kStepTicks);
+    }
     EndIfStuck();
     script_->CountPoll(kind);
   }
@@ -32,17 +36,32 @@ class HeadlessBackend final : public Backend {
       rt::Halt(1);
     }
     // Each look at the empty queue is a key test for the script's wait.
+    Record(kStepTicks);
     EndIfStuck();
     script_->CountPoll(PollKind::KeyTest);
   }
 
-  void Delay(uint32_t milliseconds) override { virtualMilliseconds_ += milliseconds; }
+  void Delay(uint32_t milliseconds) override { Record(uint64_t{milliseconds} * recordPace_); }
+
+  // ---- Recording: the virtual clock counts a step (key test) as 1000 ticks, a millisecond as
+  // pace ticks, pace being the recording's steps a second.
+  static constexpr uint64_t kStepTicks = 1000;
+
+  void StartRecording(const platform::Options& options) {
+    recordPace_ = options.speed > 0 ? static_cast<uint64_t>(options.speed) : 60;
+    if (options.recordPath.empty()) return;
+    recorder::CatchStopSignals();  // before the file exists: from then on a signal leaves it whole
+    if (!recorder::Start(options.recordPath, recorder::SettingsFor(options, recordPace_ * kStepTicks, 30, false))) {
+      rt::Halt(1);
+    }
+  }
 
   // For soak runs: with LATTICE_REPORT_BLOCKS set, what the program still holds when it ends.
   void Shutdown() override {
     if (script_ != nullptr && std::getenv("LATTICE_REPORT_BLOCKS") != nullptr) {
       std::fprintf(stderr, "memory blocks held at the end: %zu (%zu bytes)\n", rt::BlocksHeld(), rt::BytesHeld());
     }
+    if (!recorder::Stop(virtualTicks_)) rt::Halt(1);  // a second way out: ends at once
   }
 
  private:
@@ -62,16 +81,27 @@ class HeadlessBackend final : public Backend {
     }
   }
 
+  // The screen now is shown for `ticks` of virtual time.
+  void Record(uint64_t ticks) {
+    const recorder::Change change = recorder::Show(virtualTicks_, virtualTicks_ + ticks);
+    if (change == recorder::Change::kFailed) rt::Halt(1);
+    if (change == recorder::Change::kSignal) rt::Halt(128 + recorder::CaughtSignal());
+    virtualTicks_ += ticks;
+  }
+
   platform::Script* script_;
-  uint64_t virtualMilliseconds_ = 0;
+  uint64_t virtualTicks_ = 0;
+  uint64_t recordPace_ = 60;
 };
 
 }  // namespace
 
-Backend* CreateHeadlessBackend(const platform::Options& /*options*/) {
+Backend* CreateHeadlessBackend(const platform::Options& options) {
   static platform::Script empty;
   platform::Script* script = platform::RunScript();
-  return new HeadlessBackend(script != nullptr ? script : &empty);
+  auto* backend = new HeadlessBackend(script != nullptr ? script : &empty);
+  backend->StartRecording(options);
+  return backend;
 }
 
 }  // namespace host

@@ -54,5 +54,8 @@ void DeliverMouseEvents();
 bool WritePicturePng(const std::string& path, std::string* error);
 // 64000 picture bytes row by row, then the 768 register bytes (6-bit).
 bool WritePictureDump(const std::string& path, std::string* error);
+// PROGRAM-001.EXT and on in the current folder: the first after `*number` that names no file
+// (nor a file being written, NAME.part); `*number` is advanced to it.
+std::string FreshName(const char* extension, int* number);
 
 }  // namespace host

@@ -42,11 +42,15 @@ std::string Usage(const char* programName) {
       "  --headless       run without a window: virtual time, input from the script only\n"
       "  --script FILE    play the input commands of FILE (- for standard input)\n"
       "  --seed N         fix the random generator, 0..18446744073709551615 (else the clock)\n"
-      "  --speed N|max    at most N steps a second in the window, 1..100000 (default 60)\n"
+      "  --speed N|max    at most N steps a second in the window, 1..100000 (default 60);\n"
+      "                   headless, the pace of a recording\n"
       "  --scale N        window scale 1..16 (default: the largest that fits the screen)\n"
       "  --fullscreen     start in fullscreen\n"
       "  --square-pixels  show square pixels instead of the VGA monitor's 4:3 picture\n"
       "  --no-mouse       a machine without a mouse driver\n"
+      "  --record FILE    record the run into the animated GIF FILE (Ctrl+F7 in the window)\n"
+      "  --record-fps N   frames a second of a recording, 1..50 (default 30 headless, 50 in the window)\n"
+      "  --record-max MB  end a recording at this size, 1..100000 MB of 10^6 bytes (default 100)\n"
       "  --help           show this help and stop\n";
   return usage;
 }
@@ -63,7 +67,8 @@ Options ParseOptions(int argc, char** argv, const char* programName) {
       hasValue = true;
     }
     const std::string name(arg);
-    const bool takesValue = arg == "--script" || arg == "--seed" || arg == "--speed" || arg == "--scale";
+    const bool takesValue = arg == "--script" || arg == "--seed" || arg == "--speed" || arg == "--scale" ||
+                            arg == "--record" || arg == "--record-fps" || arg == "--record-max";
     if (takesValue && !hasValue) {
       if (i + 1 >= argc) {
         BadOptions(programName, name + " needs a value");
@@ -112,6 +117,19 @@ Options ParseOptions(int argc, char** argv, const char* programName) {
       options.squarePixels = true;
     } else if (arg == "--no-mouse") {
       options.noMouse = true;
+    } else if (arg == "--record") {
+      if (value.empty()) {
+        BadOptions(programName, "--record needs a file name");
+      }
+      options.recordPath = std::string(value);
+    } else if (arg == "--record-fps") {
+      if (!ParseNumber(value, 1, 50, &options.recordFramesPerSecond)) {
+        BadOptions(programName, "bad value " + shown + " for --record-fps (1..50)");
+      }
+    } else if (arg == "--record-max") {
+      if (!ParseNumber<uint64_t>(value, 1, 100000, &options.recordMaxMegabytes)) {
+        BadOptions(programName, "bad value " + shown + " for --record-max (1..100000)");
+      }
     } else if (arg.starts_with("-")) {
       BadOptions(programName, "unknown option '" + name + "'");
     } else {

@@ -11,10 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "host.h"
 #include "pc.h"
+#include "start.h"
 
 namespace host {
 namespace {
@@ -166,6 +168,17 @@ bool WritePictureDump(const std::string& path, std::string* error) {
     std::fwrite(pc::ColourRegisters(), 1, pc::kPaletteBytes, file);
     return true;
   });
+}
+
+std::string FreshName(const char* extension, int* number) {
+  std::string name;
+  std::error_code ignored;
+  do {
+    char suffix[40];
+    std::snprintf(suffix, sizeof suffix, "-%03d%s", ++*number, extension);
+    name = std::string(platform::ProgramName()) + suffix;
+  } while (std::filesystem::exists(name, ignored) || std::filesystem::exists(name + ".part", ignored));
+  return name;
 }
 
 }  // namespace host

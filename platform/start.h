@@ -17,6 +17,10 @@ struct Options {
   bool fullscreen = false;
   bool squarePixels = false;        // 1:1 pixels instead of the VGA monitor's 4:3 picture
   bool noMouse = false;             // a machine without a mouse driver
+  // Recording into an animated GIF.
+  std::string recordPath;           // empty: no recording from the start
+  int recordFramesPerSecond = 0;    // 0: the backend's default
+  uint64_t recordMaxMegabytes = 100;
 };
 
 // Parses the options; on --help prints the usage and ends with 0; on a bad option prints one

@@ -23,6 +23,7 @@
 #include "pc.h"
 #include "pc_keys.h"
 #include "platform_internal.h"
+#include "recorder.h"
 #include "runtime.h"
 #include "script.h"
 #include "start.h"
@@ -87,6 +88,7 @@ double mickeyRestY = 0.0;
 bool dropNextText = false;  // the key just handled also typed a character
 bool inputArrived = false;
 int shotNumber = 0;
+recorder::Settings recordSettings;  // for Ctrl+F7 and --record
 
 volatile std::sig_atomic_t stopRequested = 0;
 struct sigaction previousInt;
@@ -100,6 +102,19 @@ uint64_t Ticks(double seconds) { return static_cast<uint64_t>(seconds * static_c
 
 // 6-bit register component to 8 bits, round(v * 255 / 63); no value lies exactly halfway.
 uint32_t Expand(uint8_t v) { return (static_cast<uint32_t>(v & 63u) * 255u + 31u) / 63u; }
+
+// ---- Recording: frames are what the window shows, taken as it presents ------------------------
+
+void UpdateTitle();
+
+void RecordShown(uint64_t now) {
+  if (recorder::Show(now, now) != recorder::Change::kNone) UpdateTitle();
+}
+
+void ToggleRecording() {
+  recorder::Toggle(recordSettings, Now());
+  UpdateTitle();
+}
 
 // ---- Presenting ---------------------------------------------------------------------------------
 
@@ -184,6 +199,7 @@ void PresentIfChanged(uint64_t now) {
     Upload();
   }
   if (changed) lastActivity = now;
+  if (changed) RecordShown(now);
   if (changed || mustPresent) {
     Draw();
     const uint64_t end = Now();
@@ -203,6 +219,7 @@ bool PresentDue(uint64_t now, bool waiting) {
 void UpdateTitle() {
   std::string title = platform::ProgramName();
   title += speed == 0 ? " - max" : " - " + std::to_string(speed) + " steps/s";
+  if (recorder::Recording()) title += " - recording";
   SDL_SetWindowTitle(window, title.c_str());
 }
 
@@ -229,13 +246,8 @@ void ToggleFullscreen() {
 }
 
 void WriteScreenshot() {
-  std::string name;
+  const std::string name = FreshName(".png", &shotNumber);
   std::error_code ignored;
-  do {
-    char number[24];
-    std::snprintf(number, sizeof number, "-%03d.png", ++shotNumber);
-    name = std::string(platform::ProgramName()) + number;
-  } while (std::filesystem::exists(name, ignored));
   std::string error;
   if (WritePicturePng(name, &error)) {
     const std::filesystem::path where = std::filesystem::absolute(name, ignored);
@@ -353,6 +365,7 @@ void OnKeyDown(const SDL_KeyboardEvent& event) {
   if (ctrl && (mod & KMOD_ALT) == 0) {
     switch (key) {
       case SDLK_F5: if (!repeat) WriteScreenshot(); return;
+      case SDLK_F7: if (!repeat) ToggleRecording(); return;
       case SDLK_F10: releasedByUser = true; return;
       case SDLK_F11: if (!repeat) Slower(); return;
       case SDLK_F12: if (!repeat) Faster(); return;
@@ -579,6 +592,7 @@ class WindowBackend final : public Backend {
   void EventMouseChanged(bool) override { UpdateCapture(); }
 
   void Shutdown() override {
+    recorder::Stop(Now());
     if (window == nullptr) return;
     SDL_SetRelativeMouseMode(SDL_FALSE);
     SDL_ShowCursor(SDL_ENABLE);
@@ -673,6 +687,8 @@ bool Open(const platform::Options& options, std::string* error) {
   swallowButton[0] = swallowButton[1] = buttonDown[0] = buttonDown[1] = false;
   mickeyRestX = mickeyRestY = 0.0;
   shotNumber = 0;
+  recordSettings = recorder::SettingsFor(options, ticksPerSecond, recorder::kMostFramesPerSecond, true);
+  if (!options.recordPath.empty()) recorder::Start(options.recordPath, recordSettings);
   UpdateTitle();
   SDL_StartTextInput();
 

@@ -303,7 +303,7 @@ TEST(Options, HelpListsEveryOption) {
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out.rfind("usage: platformtest", 0), 0u) << run.out;
   for (const char* option : {"--headless", "--script FILE", "--seed N", "--speed N|max", "--scale N", "--fullscreen",
-                             "--square-pixels", "--no-mouse", "--help"}) {
+                             "--square-pixels", "--no-mouse", "--record FILE", "--record-fps N", "--record-max MB", "--help"}) {
     EXPECT_NE(run.out.find(std::string("\n  ") + option), std::string::npos) << option;
   }
 }

@@ -4,7 +4,7 @@
 // codes ReadKey gave, in order. Rows 2.. get random pixels every step.
 // Keys: Escape ends with 0; w reads one more key at once (a blocking read); m reads the mouse until
 // the left button is down; d waits 1500 ms; r seeds the generator; g holds a block and ends with 4;
-// t takes blocks until the heap runs out.
+// t takes blocks until the heap runs out; c changes colour register 7 (to the step count's low bits).
 #include <cstdint>
 
 #include "pc.h"
@@ -65,6 +65,8 @@ int main(int argc, char** argv) {
     } else if (key == 'm') {
       while ((pc::MouseReadState().buttons & pc::kButtonLeft) == 0) {
       }
+    } else if (key == 'c') {
+      pc::SetColourRegister(7, static_cast<uint8_t>(step), static_cast<uint8_t>(step >> 1), 63);
     } else if (key == 'r') {
       rt::Randomize();
     } else if (key == 'd') {

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "gif_frames.h"
 #include "headless_run.h"
 
 extern char** environ;
@@ -650,6 +651,81 @@ TEST_F(WindowTest, ScreenshotsTakeFreshNamesInTheCurrentFolder) {
   }
   EXPECT_EQ(ReadFile(taken), "mine");
   EXPECT_TRUE(program_->Running());
+}
+
+// ---- Recording ----------------------------------------------------------------------------------
+
+TEST_F(WindowTest, CtrlF7StartsAndStopsARecordingUnderAFreshNameAndTheTitleSaysSo) {
+  const std::string taken = folder_ + "/windowtest-001.gif";
+  std::ofstream(taken) << "mine";
+  Launch({});
+  ASSERT_FALSE(HasFatalFailure());
+  const Layout layout{0, 0, 3, 3.6};
+  ASSERT_EQ(WaitForPixel(layout.WindowX(100), layout.WindowY(100), {170, 0, 0}), (Rgb{170, 0, 0}));
+  const std::string gif = folder_ + "/windowtest-002.gif";
+
+  Type({XK_F7, ControlMask});
+  EXPECT_TRUE(WaitFor([&] { return program_->Err().find("recording to " + gif) != std::string::npos; }, 5.0))
+      << program_->Err();
+  EXPECT_EQ(WaitForTitle("windowtest - 60 steps/s - recording"), "windowtest - 60 steps/s - recording");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Type({XK_p, 0});
+  EXPECT_EQ(WaitForPixel(layout.WindowX(110), layout.WindowY(110), {255, 255, 255}), (Rgb{255, 255, 255}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Type({XK_F7, ControlMask});
+  EXPECT_TRUE(WaitFor([&] { return program_->Err().find("recording written to " + gif) != std::string::npos; }, 5.0))
+      << program_->Err();
+  EXPECT_EQ(WaitForTitle("windowtest - 60 steps/s"), "windowtest - 60 steps/s");
+
+  const testsupport::GifMovie movie = testsupport::ReadGif(gif);
+  ASSERT_EQ(movie.error, "");
+  ASSERT_GE(movie.frames.size(), 2u);
+  const auto& first = movie.frames.front();
+  const auto& last = movie.frames.back();
+  EXPECT_EQ(first.colours[320 * 100 + 100], (testsupport::Rgb{170, 0, 0}));
+  EXPECT_EQ(first.colours[320 * 10 + 10], (testsupport::Rgb{255, 130, 53}));
+  EXPECT_EQ(last.colours[320 * 110 + 110], (testsupport::Rgb{255, 255, 255})) << "the square painted meanwhile";
+  EXPECT_EQ(last.indices[320 * 110 + 110], 15);
+  // About 0.6 s went by, in 50ths of a second.
+  EXPECT_GE(movie.TotalDelay(), 50);
+  EXPECT_LE(movie.TotalDelay(), 2000);
+  for (const auto& frame : movie.frames) EXPECT_GE(frame.delay, 2);
+  EXPECT_EQ(ReadFile(taken), "mine");
+
+  // The next one takes the next name; Escape ends the program and writes it whole.
+  Type({XK_F7, ControlMask});
+  const std::string next = folder_ + "/windowtest-003.gif";
+  EXPECT_TRUE(WaitFor([&] { return program_->Err().find("recording to " + next) != std::string::npos; }, 5.0))
+      << program_->Err();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  Type({XK_Escape, 0});
+  EXPECT_EQ(program_->WaitExit(), 0);
+  EXPECT_EQ(testsupport::ReadGif(next).error, "");
+  EXPECT_FALSE(std::filesystem::exists(next + ".part"));
+}
+
+TEST_F(WindowTest, ARecordingFromTheStartIsWholeAfterSignalsAndClosing) {
+  for (int signal : {SIGTERM, SIGINT, 0}) {  // 0: the close button
+    SCOPED_TRACE(signal);
+    const std::string gif = folder_ + "/run" + std::to_string(signal) + ".gif";
+    Launch({"--record", gif});
+    if (HasFatalFailure()) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Type({XK_p, 0});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (signal != 0) {
+      program_->Signal(signal);
+    } else {
+      CloseButton();
+    }
+    EXPECT_EQ(program_->WaitExit(), 0) << program_->Err();
+    EXPECT_NE(program_->Err().find("recording written to " + gif), std::string::npos) << program_->Err();
+    const testsupport::GifMovie movie = testsupport::ReadGif(gif);
+    ASSERT_EQ(movie.error, "");
+    EXPECT_EQ(movie.frames.front().colours[320 * 100 + 100], (testsupport::Rgb{170, 0, 0}));
+    EXPECT_EQ(movie.frames.back().colours[320 * 110 + 110], (testsupport::Rgb{255, 255, 255}));
+    EXPECT_FALSE(std::filesystem::exists(gif + ".part"));
+  }
 }
 
 TEST_F(WindowTest, EndsAtOnceWithStatusZeroOnSignalsAndOnClosing) {
