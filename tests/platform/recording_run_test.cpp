@@ -140,7 +140,7 @@ TEST(HeadlessRecording, TheFileIsWholeOnEveryWayOut) {
   };
   const Case cases[] = {
       {"Escape", "wait 20\nkey Escape\n", {}, 0, ""},
-      {"the script running out", "wait 20\n", {}, 3, "script ended"},
+      {"the script running out", "wait 20\n", {}, 3, "script ran out"},
       {"a runtime error", "wait 20\nkey t\n", {}, 1, "runtime error"},
       {"a halt with blocks held", "wait 20\nkey g\n", {}, 4, ""},
       {"a failed dump", "wait 20\ndump @/no-such-folder/x\n", {}, 1, "cannot write"},
