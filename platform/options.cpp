@@ -47,6 +47,7 @@ std::string Usage(const char* programName) {
       "  --fullscreen     start in fullscreen\n"
       "  --square-pixels  show square pixels instead of the VGA monitor's 4:3 picture\n"
       "  --no-mouse       a machine without a mouse driver\n"
+      "  --figures FILE   write the program's figures, one CSV row a step, into FILE\n"
       "  --help           show this help and stop\n";
   return usage;
 }
@@ -63,7 +64,8 @@ Options ParseOptions(int argc, char** argv, const char* programName) {
       hasValue = true;
     }
     const std::string name(arg);
-    const bool takesValue = arg == "--script" || arg == "--seed" || arg == "--speed" || arg == "--scale";
+    const bool takesValue = arg == "--script" || arg == "--seed" || arg == "--speed" || arg == "--scale" ||
+                            arg == "--figures";
     if (takesValue && !hasValue) {
       if (i + 1 >= argc) {
         BadOptions(programName, name + " needs a value");
@@ -110,6 +112,11 @@ Options ParseOptions(int argc, char** argv, const char* programName) {
       options.fullscreen = true;
     } else if (arg == "--square-pixels") {
       options.squarePixels = true;
+    } else if (arg == "--figures") {
+      if (value.empty()) {
+        BadOptions(programName, "--figures needs a file name");
+      }
+      options.figuresPath = std::string(value);
     } else if (arg == "--no-mouse") {
       options.noMouse = true;
     } else if (arg.starts_with("-")) {

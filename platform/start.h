@@ -17,6 +17,7 @@ struct Options {
   bool fullscreen = false;
   bool squarePixels = false;        // 1:1 pixels instead of the VGA monitor's 4:3 picture
   bool noMouse = false;             // a machine without a mouse driver
+  std::string figuresPath;          // empty: no figures recorded
 };
 
 // Parses the options; on --help prints the usage and ends with 0; on a bad option prints one

@@ -1,7 +1,9 @@
 #include "diffcomp.h"
+#include "diffcomp_figures.h"
 #include "mousepoll.h"
 #include "program.h"
 
 int main(int argc, char** argv) {
+  diffcomp::RegisterFigures();
   return RunProgram(argc, argv, "diffcomp", StartMousePoll, diffcomp::DiffcompMain);
 }

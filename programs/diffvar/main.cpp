@@ -1,7 +1,9 @@
 #include "diffvar.h"
+#include "diffvar_figures.h"
 #include "mousepoll.h"
 #include "program.h"
 
 int main(int argc, char** argv) {
+  diffvar::RegisterFigures();
   return RunProgram(argc, argv, "diffvar", StartMousePoll, diffvar::DiffvarMain);
 }

@@ -1,5 +1,9 @@
 #include "flow.h"
+#include "laplace_figures.h"
 #include "mousepoll.h"
 #include "program.h"
 
-int main(int argc, char** argv) { return RunProgram(argc, argv, "laplace", StartMousePoll, laplace::LaplaceMain); }
+int main(int argc, char** argv) {
+  laplace::RegisterFigures();
+  return RunProgram(argc, argv, "laplace", StartMousePoll, laplace::LaplaceMain);
+}

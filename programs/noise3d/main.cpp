@@ -1,4 +1,8 @@
+#include "noise3d_figures.h"
 #include "noise_loop.h"
 #include "program.h"
 
-int main(int argc, char** argv) { return RunProgram(argc, argv, "noise3d", nullptr, NoiseMain); }
+int main(int argc, char** argv) {
+  RegisterNoiseFigures();
+  return RunProgram(argc, argv, "noise3d", nullptr, NoiseMain);
+}
