@@ -17,8 +17,6 @@ namespace {
 using difftest::PanelCell;
 using testsupport::FiguresTable;
 using testsupport::LoadDump;
-using testsupport::ReadFigures;
-using testsupport::RunHeadless;
 using testsupport::RunWithAndWithoutFigures;
 using testsupport::TempFile;
 
@@ -116,10 +114,7 @@ TEST(DiffcompFigures, OneRowPerStepAndTheSameDumpsThroughAPause) {
 }
 
 TEST(DiffcompFigures, TheRunningMeanEndsNearerTheRealLatticeThanTheBytes) {
-  const std::string csv = TempFile("long.csv");
-  const auto run = RunHeadless(kDiffcomp, "wait 20000\nkey Escape\n", {"--seed", "5", "--figures", csv});
-  ASSERT_EQ(run.status, 0) << run.err;
-  const FiguresTable table = ReadFigures(csv);
+  const FiguresTable table = testsupport::RunForFigures(kDiffcomp, "wait 20000\nkey Escape\n", {"--seed", "5"});
   ASSERT_EQ(table.rows.size(), 20000u);
   const double toMean = table.rows.back()[table.Column("mean_abs_real_minus_mean")];
   const double toByte = table.rows.back()[table.Column("mean_abs_real_minus_byte")];

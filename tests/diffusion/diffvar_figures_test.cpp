@@ -13,7 +13,6 @@ namespace {
 using difftest::PanelCell;
 using testsupport::FiguresTable;
 using testsupport::LoadDump;
-using testsupport::ReadFigures;
 using testsupport::RunHeadless;
 using testsupport::RunWithAndWithoutFigures;
 using testsupport::TempFile;
@@ -71,10 +70,7 @@ TEST(DiffvarFigures, OneRowPerStepAndTheSameDumps) {
 }
 
 TEST(DiffvarFigures, RandomRoundingStaysTrueOnAverageWhileRoundingDownDecays) {
-  const std::string csv = TempFile("long.csv");
-  const auto run = RunHeadless(kDiffvar, "wait 20000\nkey Escape\n", {"--seed", "3", "--figures", csv});
-  ASSERT_EQ(run.status, 0) << run.err;
-  const FiguresTable table = ReadFigures(csv);
+  const FiguresTable table = testsupport::RunForFigures(kDiffvar, "wait 20000\nkey Escape\n", {"--seed", "3"});
   ASSERT_EQ(table.rows.size(), 20000u);
   for (const double error : table.Values("random_round_mean_error")) {
     ASSERT_LT(std::abs(error), 0.5);  // the real lattice's mean is near 12

@@ -72,6 +72,17 @@ inline std::string ReadWholeFile(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Runs `script` with --figures and the other `args`; expects status 0 and returns the figures.
+inline FiguresTable RunForFigures(const std::string& binary, const std::string& script,
+                                  std::vector<std::string> args = {}) {
+  const std::string csv = TempFile("run.csv");
+  args.push_back("--figures");
+  args.push_back(csv);
+  const RunResult run = RunHeadless(binary, script, args);
+  EXPECT_EQ(run.status, 0) << run.err;
+  return ReadFigures(csv);
+}
+
 // Runs `script` (whose dump lines name "@/NAME") twice, with and without --figures, and expects
 // both runs to end alike and every dump to be the same bytes. Returns the figures of the run.
 inline FiguresTable RunWithAndWithoutFigures(const std::string& binary, const std::string& script,
