@@ -4,3 +4,5 @@ set datafile separator ','
 set key autotitle columnhead
 set grid
 set key box opaque
+# For a logarithmic step axis: every row up to step 200, then about 200 rows a factor e of steps.
+thinned = "< awk -F, 'NR == 1 || $1 <= 200 || $1 % int($1 / 200) == 0' ".csv
