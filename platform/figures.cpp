@@ -108,6 +108,7 @@ bool Flush() {
 }
 
 void Close() {
+  rt::SetStepObserver(nullptr);
   if (file != nullptr) {
     std::fclose(file);
   }

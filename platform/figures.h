@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <string_view>
 
+// For the sums over whole lattices: built twice, for AVX2 and for the plain processor, and the
+// loader takes the one the processor runs.
+#define FIGURES_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+
 namespace figures {
 
 // The header names each column with its unit, the step number first; no line break.
@@ -55,6 +59,6 @@ namespace figures::internal {
 bool Open(const char* path, const char* programName);
 // Writes out the rows buffered so far. True unless a write failed at any time of the run.
 bool Flush();
-// Closes without writing (tests); the registration stays.
+// Closes without writing and removes the observer (tests, benchmarks); the registration stays.
 void Close();
 }  // namespace figures::internal

@@ -1,7 +1,6 @@
 // diffcomp's figures: one row per step, written at the key test that follows the step.
 #include "diffcomp_figures.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "diffcomp.h"
@@ -15,12 +14,6 @@ constexpr const char* kHeader =
     "mean_abs_real_minus_mean [cell value],net_byte_change [cell value],max_byte_change [cell value],"
     "total_real_change [cell value],max_real_change [cell value],mean_count [steps]";
 
-constexpr bool IsHeld(int i) {
-  for (const HeldCell& held : kHeldCells) {
-    if (CellIndex(held.x, held.y) == i) return true;
-  }
-  return false;
-}
 constexpr double kFreeCells = (kLastInterior - kFirstInterior + 1) * (kLastInterior - kFirstInterior + 1) - 3;
 
 // blockCount moves on at every step (1, 2, ... 60, 1, ...); a pause leaves it.
@@ -46,28 +39,59 @@ void WriteRow() {
 
 }  // namespace
 
-Figures ComputeFigures() {
+FIGURES_VECTOR_CLONES Figures ComputeFigures() {
   const uint8_t* bytes = BytePair().current->cells;
+  const uint8_t* bytesBefore = BytePair().previous->cells;
   const float* real = lattices.realPair.current->cells;
+  const float* realBefore = lattices.realPair.previous->cells;
   const float* mean = lattices.mean->cells;
+  // One pass over the interior, each row in 4-byte reals (62 cells), the rows in 8-byte ones; the
+  // border never changes, so it adds nothing to the changes. The held cells are taken out of the
+  // differences afterwards: they add nothing to |real - byte| (both lattices hold the same value
+  // there), but the mean of their values may differ from it in the last bits.
   double byteSum = 0.0;
-  double byteLargest = 0.0;
+  float byteLargest = 0.0f;
   double meanSum = 0.0;
+  int32_t net = 0;
+  int32_t largestByteChange = 0;
+  double realTotal = 0.0;
+  float realLargest = 0.0f;
   for (int y = kFirstInterior; y <= kLastInterior; ++y) {
+    float rowByte = 0.0f;
+    float rowMean = 0.0f;
+    float rowReal = 0.0f;
+    int32_t rowNet = 0;
     for (int x = kFirstInterior; x <= kLastInterior; ++x) {
       const int i = CellIndex(x, y);
-      if (IsHeld(i)) continue;
-      const double r = real[i];
-      const double toByte = std::fabs(r - bytes[i]);
-      byteSum += toByte;
-      byteLargest = std::max(byteLargest, toByte);
-      meanSum += std::fabs(r - mean[i]);
+      const float toByte = std::fabs(real[i] - static_cast<float>(bytes[i]));
+      rowByte += toByte;
+      byteLargest = toByte > byteLargest ? toByte : byteLargest;
+      rowMean += std::fabs(real[i] - mean[i]);
+      const int32_t byteChange = bytes[i] - bytesBefore[i];
+      rowNet += byteChange;
+      const int32_t size = byteChange < 0 ? -byteChange : byteChange;
+      largestByteChange = size > largestByteChange ? size : largestByteChange;
+      const float realChange = std::fabs(real[i] - realBefore[i]);
+      rowReal += realChange;
+      realLargest = realChange > realLargest ? realChange : realLargest;
     }
+    byteSum += rowByte;
+    meanSum += rowMean;
+    realTotal += rowReal;
+    net += rowNet;
   }
-  const ByteChange byteChange = ByteChanges(BytePair());
-  const RealChange realChange = RealChanges(lattices.realPair);
-  return {byteSum / kFreeCells, byteLargest, meanSum / kFreeCells, byteChange.net,
-          byteChange.largest,   realChange.total, realChange.largest, lattices.meanCount};
+  for (const HeldCell& held : kHeldCells) {
+    const int i = CellIndex(held.x, held.y);
+    meanSum -= std::fabs(real[i] - mean[i]);
+  }
+  return {byteSum / kFreeCells,
+          byteLargest,
+          meanSum / kFreeCells,
+          static_cast<int16_t>(net),
+          static_cast<int16_t>(largestByteChange),
+          static_cast<float>(realTotal),
+          realLargest,
+          lattices.meanCount};
 }
 
 void RegisterFigures() {

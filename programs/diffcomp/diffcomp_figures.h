@@ -1,6 +1,7 @@
 // diffcomp_figures.h - diffcomp's figures for --figures: how far the byte lattice and its running
 // mean lie from the real lattice over the free interior cells, and the four change statistics of
-// the screen, one row per step.
+// the screen, one row per step (the total real change summed in wider precision than the
+// screen's, which may differ from it in the last bits of a 4-byte real).
 //
 // Reads the lattices and the block average only; draws nothing, changes nothing.
 #pragma once

@@ -17,7 +17,6 @@ constexpr const char* kHeader =
     "mean_plus_one_mean_error [cell value],mean_plus_one_rms_error [cell value],"
     "real_mean [cell value]";
 
-constexpr int kSource = CellIndex(kSourceX, kSourceY);
 constexpr double kFreeCells = (kLastInterior - kFirstInterior + 1) * (kLastInterior - kFirstInterior + 1) - 1;
 
 figures::StepWatch<int16_t> watch{0};  // the step counter moves on at every step
@@ -37,31 +36,37 @@ void WriteRow() {
 
 }  // namespace
 
-Figures ComputeFigures() {
+FIGURES_VECTOR_CLONES Figures ComputeFigures() {
   const float* real = lattices.realPair.current->cells;
-  const uint8_t* bytes[4];
-  for (int k = 0; k < 4; ++k) bytes[k] = lattices.bytePairs[k].current->cells;
-  double sum[4] = {};
-  double squares[4] = {};
+  Figures f{};
+  // The source adds 0 to every error: each byte lattice holds 255 there and the real one 255.0;
+  // it is taken out of the real lattice's sum afterwards. Each row is summed in 4-byte reals
+  // (62 cells), the rows in 8-byte ones.
   double realSum = 0.0;
   for (int y = kFirstInterior; y <= kLastInterior; ++y) {
-    for (int x = kFirstInterior; x <= kLastInterior; ++x) {
-      const int i = CellIndex(x, y);
-      if (i == kSource) continue;
-      const double r = real[i];
-      realSum += r;
-      for (int k = 0; k < 4; ++k) {
-        const double e = bytes[k][i] - r;
-        sum[k] += e;
-        squares[k] += e * e;
-      }
-    }
+    float rowSum = 0.0f;
+    for (int x = kFirstInterior; x <= kLastInterior; ++x) rowSum += real[CellIndex(x, y)];
+    realSum += rowSum;
   }
-  Figures f{};
   for (int k = 0; k < 4; ++k) {
-    f.rules[k] = {sum[k] / kFreeCells, std::sqrt(squares[k] / kFreeCells)};
+    const uint8_t* bytes = lattices.bytePairs[k].current->cells;
+    double sum = 0.0;
+    double squares = 0.0;
+    for (int y = kFirstInterior; y <= kLastInterior; ++y) {
+      float rowSum = 0.0f;
+      float rowSquares = 0.0f;
+      for (int x = kFirstInterior; x <= kLastInterior; ++x) {
+        const int i = CellIndex(x, y);
+        const float e = static_cast<float>(bytes[i]) - real[i];
+        rowSum += e;
+        rowSquares += e * e;
+      }
+      sum += rowSum;
+      squares += rowSquares;
+    }
+    f.rules[k] = {sum / kFreeCells, std::sqrt(squares / kFreeCells)};
   }
-  f.realMean = realSum / kFreeCells;
+  f.realMean = (realSum - real[CellIndex(kSourceX, kSourceY)]) / kFreeCells;
   return f;
 }
 

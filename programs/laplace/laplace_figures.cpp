@@ -3,7 +3,6 @@
 #include "laplace_figures.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "figures.h"
 #include "flow.h"
@@ -46,7 +45,7 @@ void WriteRow() {
 
 }  // namespace
 
-Figures ComputeFigures() {
+FIGURES_VECTOR_CLONES Figures ComputeFigures() {
   const int left = std::max(frame.left + 1, 1);
   const int right = std::min(frame.right - 1, kLatticeWidth - 2);
   const int top = std::max(frame.top + 1, 1);
@@ -55,22 +54,25 @@ Figures ComputeFigures() {
   int64_t changeSum = 0;
   int64_t valueSum = 0;
   int64_t cells = 0;
+  // Held cells never change in a step (the cell stood in the lattice before it as well), so only
+  // the value and the count need the free cells picked out. A row's sums fit 16 bits (at most 318
+  // cells of at most 127).
   for (int y = top; y <= bottom; ++y) {
     const uint8_t* now = current + CellIndex(0, y);
     const uint8_t* before = next + CellIndex(0, y);
-    int rowLargest = 0;
-    int rowChange = 0;
-    int rowValue = 0;
-    int rowCells = 0;
+    uint16_t rowChange = 0;
+    uint8_t rowLargest = 0;
+    uint16_t rowValue = 0;
+    uint16_t rowCells = 0;
     for (int x = left; x <= right; ++x) {
-      const int free = now[x] < kHeldBit ? 1 : 0;
-      const int change = free * std::abs(now[x] - before[x]);
-      rowLargest = std::max(rowLargest, change);
-      rowChange += change;
-      rowValue += free * now[x];
-      rowCells += free;
+      const auto change = static_cast<uint8_t>(now[x] > before[x] ? now[x] - before[x] : before[x] - now[x]);
+      rowChange = static_cast<uint16_t>(rowChange + change);
+      rowLargest = change > rowLargest ? change : rowLargest;
+      const uint8_t free = now[x] < kHeldBit ? 1 : 0;
+      rowValue = static_cast<uint16_t>(rowValue + (free ? now[x] : 0));
+      rowCells = static_cast<uint16_t>(rowCells + free);
     }
-    largest = std::max(largest, rowLargest);
+    largest = std::max(largest, int{rowLargest});
     changeSum += rowChange;
     valueSum += rowValue;
     cells += rowCells;

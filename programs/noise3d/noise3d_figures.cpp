@@ -26,7 +26,7 @@ void WriteRow() {
 
 }  // namespace
 
-NoiseFigures ComputeNoiseFigures() {
+FIGURES_VECTOR_CLONES NoiseFigures ComputeNoiseFigures() {
   double fieldSquares = 0.0;
   double averageSquares = 0.0;
   for (int y = 1; y < kGridLast; ++y) {

@@ -31,12 +31,14 @@ void WriteRow() {
 
 }  // namespace
 
-WaveEnergy ComputeWaveEnergy() {
+FIGURES_VECTOR_CLONES WaveEnergy ComputeWaveEnergy() {
   const Cell* now = tank.current->cells;
   const Cell* before = tank.previous->cells;
   int64_t kinetic = 0;
   int64_t potential = 0;
-  // Line by line along the layout's contiguous index: one line's sums fit in 32 bits.
+  // Line by line along the layout's contiguous index: one line's sums fit in 32 bits. Every
+  // difference fits 16 bits, so the squares are sums of 16-bit products (the vector unit's
+  // multiply-add).
   for (int major = 0; major < kMajorCount; ++major) {
     const Cell* line = now + major * kMinorCount;
     const Cell* lineBefore = before + major * kMinorCount;
@@ -44,14 +46,13 @@ WaveEnergy ComputeWaveEnergy() {
     int32_t lineKinetic = 0;
     int32_t linePotential = 0;
     for (int minor = 0; minor < kMinorCount; ++minor) {
-      const int32_t v = line[minor];
-      const int32_t moved = v - lineBefore[minor];
-      const int32_t across = v - nextLine[minor];
+      const auto moved = static_cast<int16_t>(line[minor] - lineBefore[minor]);
+      const auto across = static_cast<int16_t>(line[minor] - nextLine[minor]);
       lineKinetic += moved * moved;
       linePotential += across * across;
     }
     for (int minor = 0; minor + 1 < kMinorCount; ++minor) {
-      const int32_t along = line[minor] - line[minor + 1];
+      const auto along = static_cast<int16_t>(line[minor] - line[minor + 1]);
       linePotential += along * along;
     }
     kinetic += lineKinetic;
