@@ -45,8 +45,8 @@ FIGURES_VECTOR_CLONES Figures ComputeFigures() {
   const float* real = lattices.realPair.current->cells;
   const float* realBefore = lattices.realPair.previous->cells;
   const float* mean = lattices.mean->cells;
-  // One pass over the interior, each row in 4-byte reals (62 cells), the rows in 8-byte ones; the
-  // border never changes, so it adds nothing to the changes. The held cells are taken out of the
+  // One pass over the interior rows, each summed whole in 4-byte reals, the rows in 8-byte ones:
+  // their border cells hold 0 in every lattice and add nothing. The held cells are taken out of the
   // differences afterwards: they add nothing to |real - byte| (both lattices hold the same value
   // there), but the mean of their values may differ from it in the last bits.
   double byteSum = 0.0;
@@ -61,7 +61,7 @@ FIGURES_VECTOR_CLONES Figures ComputeFigures() {
     float rowMean = 0.0f;
     float rowReal = 0.0f;
     int32_t rowNet = 0;
-    for (int x = kFirstInterior; x <= kLastInterior; ++x) {
+    for (int x = 0; x < kLatticeSide; ++x) {
       const int i = CellIndex(x, y);
       const float toByte = std::fabs(real[i] - static_cast<float>(bytes[i]));
       rowByte += toByte;

@@ -40,12 +40,12 @@ FIGURES_VECTOR_CLONES Figures ComputeFigures() {
   const float* real = lattices.realPair.current->cells;
   Figures f{};
   // The source adds 0 to every error: each byte lattice holds 255 there and the real one 255.0;
-  // it is taken out of the real lattice's sum afterwards. Each row is summed in 4-byte reals
-  // (62 cells), the rows in 8-byte ones.
+  // it is taken out of the real lattice's sum afterwards. The interior rows are summed whole, in
+  // 4-byte reals, their border cells adding 0 (all lattices hold 0 there); the rows in 8-byte ones.
   double realSum = 0.0;
   for (int y = kFirstInterior; y <= kLastInterior; ++y) {
     float rowSum = 0.0f;
-    for (int x = kFirstInterior; x <= kLastInterior; ++x) rowSum += real[CellIndex(x, y)];
+    for (int x = 0; x < kLatticeSide; ++x) rowSum += real[CellIndex(x, y)];
     realSum += rowSum;
   }
   for (int k = 0; k < 4; ++k) {
@@ -55,7 +55,7 @@ FIGURES_VECTOR_CLONES Figures ComputeFigures() {
     for (int y = kFirstInterior; y <= kLastInterior; ++y) {
       float rowSum = 0.0f;
       float rowSquares = 0.0f;
-      for (int x = kFirstInterior; x <= kLastInterior; ++x) {
+      for (int x = 0; x < kLatticeSide; ++x) {
         const int i = CellIndex(x, y);
         const float e = static_cast<float>(bytes[i]) - real[i];
         rowSum += e;

@@ -16,6 +16,9 @@ struct Figures {
 };
 // current against `next`, which holds the state before the step once the lattices are exchanged.
 Figures ComputeFigures();
+// Whether ComputeFigures takes 32 cells at a time with AVX2 (the same results); tests clear it to
+// cover the plain rows.
+inline bool wideFigureRows = __builtin_cpu_supports("avx2");
 
 // The one line of the program's start-up: with --figures, a row after every step.
 void RegisterFigures();

@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "figures_csv.h"
+#include "laplace_figures.h"
+#include "lattice.h"
 
 namespace {
 
@@ -20,6 +24,59 @@ std::string Click(int x) {
   return "move " + std::to_string(x) + " 195\nidle 3\npress left\nidle 3\nrelease left\nidle 3\n";
 }
 const std::string kEnd = Click(160);  // "fin"
+
+// The figures of a step computed cell by cell, against ComputeFigures with and without its AVX2
+// rows, for frames whose rows end inside and on the 32-cell blocks, are narrower than a block, or
+// have no interior.
+TEST(LaplaceFigures, FiguresOfAStepMatchACellByCellCount) {
+  static uint8_t before[laplace::kLatticeBytes];
+  static uint8_t now[laplace::kLatticeBytes];
+  uint32_t seed = 12345;
+  const auto draw = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 24;
+  };
+  for (int i = 0; i < laplace::kLatticeBytes; ++i) {
+    before[i] = static_cast<uint8_t>(draw() % 128);
+    // Most cells move by a little, some a lot; one in eight is held (unchanged, as in a step).
+    if (draw() % 8 == 0) {
+      before[i] = now[i] = static_cast<uint8_t>(128 + draw() % 128);
+    } else {
+      now[i] = static_cast<uint8_t>(draw() % 16 == 0 ? draw() % 128 : std::clamp<int>(before[i] + int(draw() % 5) - 2, 0, 127));
+    }
+  }
+  laplace::current = now;
+  laplace::next = before;
+  const laplace::Frame frames[] = {{0, 0, 319, 199}, {60, 60, 260, 140}, {5, 7, 38, 40},  {5, 7, 37, 9},
+                                   {3, 3, 35, 150},  {10, 10, 11, 50},  {50, 50, 40, 60}, {-5, -5, 400, 300}};
+  for (const laplace::Frame& f : frames) {
+    SCOPED_TRACE(testing::Message() << f.left << "," << f.top << "," << f.right << "," << f.bottom);
+    int largest = 0;
+    int64_t change = 0, value = 0, cells = 0;
+    for (int y = std::max(f.top + 1, 1); y <= std::min(f.bottom - 1, 198); ++y) {
+      for (int x = std::max(f.left + 1, 1); x <= std::min(f.right - 1, 318); ++x) {
+        const int i = laplace::CellIndex(x, y);
+        if (now[i] >= 128) continue;
+        largest = std::max(largest, std::abs(now[i] - before[i]));
+        change += std::abs(now[i] - before[i]);
+        value += now[i];
+        ++cells;
+      }
+    }
+    laplace::frame = f;
+    for (const bool wide : {false, true}) {
+      laplace::wideFigureRows = wide && __builtin_cpu_supports("avx2");
+      const laplace::Figures figures = laplace::ComputeFigures();
+      EXPECT_EQ(figures.freeCells, cells) << wide;
+      EXPECT_EQ(figures.largestChange, largest) << wide;
+      EXPECT_DOUBLE_EQ(figures.meanChange, cells > 0 ? double(change) / double(cells) : 0.0) << wide;
+      EXPECT_DOUBLE_EQ(figures.meanValue, cells > 0 ? double(value) / double(cells) : 0.0) << wide;
+    }
+  }
+  laplace::wideFigureRows = __builtin_cpu_supports("avx2");
+  laplace::current = nullptr;
+  laplace::next = nullptr;
+}
 
 TEST(LaplaceFigures, RowsForTheTitleRunAndARunButNoneForTheBar) {
   // 30 title steps, the bar, the drawing tool (whose key tests are no steps), then 20 steps of "lance".
