@@ -89,6 +89,14 @@ void BM_HeadlessPass(benchmark::State& state) {
 }
 BENCHMARK(BM_HeadlessPass)->ArgName("figures")->Arg(0)->Arg(1);
 
+// The figures alone, as a row computes them.
+void BM_NoiseFigures(benchmark::State& state) {
+  StartNoise();
+  for (auto _ : state) benchmark::DoNotOptimize(ComputeNoiseFigures());
+  StopNoise();
+}
+BENCHMARK(BM_NoiseFigures);
+
 }  // namespace
 
 BENCHMARK_MAIN();
