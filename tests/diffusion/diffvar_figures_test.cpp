@@ -82,6 +82,18 @@ TEST(DiffvarFigures, RandomRoundingStaysTrueOnAverageWhileRoundingDownDecays) {
   EXPECT_GT(table.rows.back()[table.Column("mean_plus_one_mean_error")], 5.0 * realMean);
 }
 
+TEST(DiffvarFigures, ARunStoppedFromOutsideKeepsEveryRowWhole) {
+  // The script runs out while the program still steps: the platform stops it (status 3) at the
+  // key test after step 25, whose row is written first.
+  const std::string csv = TempFile("stopped.csv");
+  const auto run = RunHeadless(kDiffvar, "wait 25\n", {"--figures", csv});
+  EXPECT_EQ(run.status, 3) << run.err;
+  const FiguresTable table = testsupport::ReadFigures(csv);
+  EXPECT_TRUE(table.endsWithLineBreak);
+  ASSERT_EQ(table.rows.size(), 26u);
+  EXPECT_EQ(table.rows.back()[0], 26.0);
+}
+
 TEST(DiffvarFigures, AFileThatCannotBeWrittenStopsTheStartOrFailsTheRun) {
   const auto missing = RunHeadless(kDiffvar, "wait 1\nkey Escape\n", {"--figures", TempFile("no/such/folder.csv")});
   EXPECT_EQ(missing.status, 2);
