@@ -51,6 +51,7 @@ std::string Usage(const char* programName) {
       "  --record FILE    record the run into the animated GIF FILE (Ctrl+F7 in the window)\n"
       "  --record-fps N   frames a second of a recording, 1..50 (default 30 headless, 50 in the window)\n"
       "  --record-max MB  end a recording at this size, 1..100000 MB of 10^6 bytes (default 100)\n"
+      "  --figures FILE   write the program's figures, one CSV row a step, into FILE\n"
       "  --help           show this help and stop\n";
   return usage;
 }
@@ -68,7 +69,8 @@ Options ParseOptions(int argc, char** argv, const char* programName) {
     }
     const std::string name(arg);
     const bool takesValue = arg == "--script" || arg == "--seed" || arg == "--speed" || arg == "--scale" ||
-                            arg == "--record" || arg == "--record-fps" || arg == "--record-max";
+                            arg == "--record" || arg == "--record-fps" || arg == "--record-max" ||
+                            arg == "--figures";
     if (takesValue && !hasValue) {
       if (i + 1 >= argc) {
         BadOptions(programName, name + " needs a value");
@@ -115,6 +117,11 @@ Options ParseOptions(int argc, char** argv, const char* programName) {
       options.fullscreen = true;
     } else if (arg == "--square-pixels") {
       options.squarePixels = true;
+    } else if (arg == "--figures") {
+      if (value.empty()) {
+        BadOptions(programName, "--figures needs a file name");
+      }
+      options.figuresPath = std::string(value);
     } else if (arg == "--no-mouse") {
       options.noMouse = true;
     } else if (arg == "--record") {

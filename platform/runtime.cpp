@@ -10,6 +10,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "figures.h"
 #include "host.h"
 #include "platform_internal.h"
 #include "start.h"
@@ -62,6 +63,8 @@ bool scanCodePending = false;  // ReadKey gave the 0 of a key without a characte
 uint8_t pendingScanCode = 0;
 
 bool KeyWaitingNow() { return scanCodePending || keyCount > 0; }
+
+StepObserver stepObserver = nullptr;
 
 // ---- Memory blocks ----------------------------------------------------------------------------
 
@@ -208,7 +211,12 @@ NumberText FormatReal(double value, int width, int decimals) {
 
 // ---- Keyboard ---------------------------------------------------------------------------------
 
+void SetStepObserver(StepObserver observer) { stepObserver = observer; }
+
 bool KeyPressed() {
+  if (stepObserver != nullptr) {
+    stepObserver();
+  }
   PollPoint(host::PollKind::KeyTest);
   return KeyWaitingNow();
 }
@@ -299,6 +307,9 @@ void Halt(int code) {
     std::_Exit(code);  // a second way out while the first one shuts down
   }
   halting = true;
+  if (!figures::internal::Flush() && code == 0) {
+    code = 1;  // the run is over, but its figures were not all written
+  }
   activeBackend->Shutdown();
   std::exit(code);
 }
@@ -311,6 +322,7 @@ void ResetRuntime() {
   scanCodePending = false;
   pendingScanCode = 0;
   randomState = kInitialRandomState;
+  stepObserver = nullptr;
   for (const auto& [block, size] : BlockTable()) {
     (void)size;
     std::free(block);

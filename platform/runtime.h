@@ -113,6 +113,11 @@ bool KeyPressed();
 // Waits for a keystroke and removes it.
 uint8_t ReadKey();
 
+// Called at every key test before it answers, so at every step boundary; none by default. The
+// observer may read the program's state but changes nothing the program sees.
+using StepObserver = void (*)();
+void SetStepObserver(StepObserver observer);
+
 // ---- Time -------------------------------------------------------------------------------------
 
 // Real milliseconds in the window, virtual ones headless. A poll point for mouse events.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "backends.h"
+#include "figures.h"
 #include "platform_internal.h"
 #include "runtime.h"
 #include "script.h"
@@ -35,6 +36,9 @@ void StartPlatform(int argc, char** argv, const char* programName) {
   rt::internal::ResetRuntime();
   if (options.seed) {
     rt::SetRandomSeed(*options.seed);
+  }
+  if (!options.figuresPath.empty() && !figures::internal::Open(options.figuresPath.c_str(), programName)) {
+    std::exit(2);
   }
 
   host::Backend* backend = nullptr;

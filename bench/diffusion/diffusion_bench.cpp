@@ -7,7 +7,10 @@
 #include <cstring>
 
 #include "diffcomp.h"
+#include "diffcomp_figures.h"
 #include "diffvar.h"
+#include "diffvar_figures.h"
+#include "figures.h"
 #include "host.h"
 #include "lattices.h"
 #include "mousepoll.h"
@@ -174,26 +177,52 @@ void BM_DiffvarDrawPanels(benchmark::State& state) {
 }
 BENCHMARK(BM_DiffvarDrawPanels);
 
+// With figures:1 the run records --figures (into /dev/null): a row at every key test.
+void RecordFigures(const benchmark::State& state, void (*registerFigures)()) {
+  if (state.range(0) == 0) return;
+  registerFigures();
+  figures::internal::Open("/dev/null", "bench");
+}
+
 // One pass of the main loop: the step with its readouts, panels and texts, and the key test.
 void BM_DiffcompWholeStep(benchmark::State& state) {
   StartDiffcompRun();
+  RecordFigures(state, diffcomp::RegisterFigures);
   for (auto _ : state) {
     diffcomp::RunStep();
     benchmark::DoNotOptimize(rt::KeyPressed());
   }
+  figures::internal::Close();
   ReleaseLattices(diffcomp::lattices);
 }
-BENCHMARK(BM_DiffcompWholeStep);
+BENCHMARK(BM_DiffcompWholeStep)->ArgName("figures")->Arg(0)->Arg(1);
 
 void BM_DiffvarWholeStep(benchmark::State& state) {
   StartDiffvarRun();
+  RecordFigures(state, diffvar::RegisterFigures);
   for (auto _ : state) {
     diffvar::RunStep();
     benchmark::DoNotOptimize(rt::KeyPressed());
   }
+  figures::internal::Close();
   ReleaseLattices(diffvar::lattices);
 }
-BENCHMARK(BM_DiffvarWholeStep);
+BENCHMARK(BM_DiffvarWholeStep)->ArgName("figures")->Arg(0)->Arg(1);
+
+// The figures alone, as a row computes them.
+void BM_DiffcompFigures(benchmark::State& state) {
+  StartDiffcompRun();
+  for (auto _ : state) benchmark::DoNotOptimize(diffcomp::ComputeFigures());
+  ReleaseLattices(diffcomp::lattices);
+}
+BENCHMARK(BM_DiffcompFigures);
+
+void BM_DiffvarFigures(benchmark::State& state) {
+  StartDiffvarRun();
+  for (auto _ : state) benchmark::DoNotOptimize(diffvar::ComputeFigures());
+  ReleaseLattices(diffvar::lattices);
+}
+BENCHMARK(BM_DiffvarFigures);
 
 // The parts of a diffcomp step besides its kernels and panels.
 void BM_DiffcompProbeReadout(benchmark::State& state) {

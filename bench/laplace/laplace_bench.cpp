@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "drawing.h"
+#include "figures.h"
+#include "loop.h"
+#include "laplace_figures.h"
 #include "lattice.h"
 #include "loop.h"
 #include "mousepoll.h"
@@ -93,16 +96,32 @@ void BM_ShowFrame(benchmark::State& state, Frame f) {
 BENCHMARK_CAPTURE(BM_ShowFrame, FullScreen, kFullScreen);
 BENCHMARK_CAPTURE(BM_ShowFrame, TitleFrame, kTitleFrame);
 
-// Step, frame, mouse read, step label, key test: one pass of the run loop.
+// Step, frame, mouse read, step label, key test: one pass of the run loop; with figures:1
+// recording --figures (into /dev/null), a row at every key test.
 void BM_RunLoopStep(benchmark::State& state, Frame f) {
   Prepare(f);
+  if (state.range(0) != 0) {
+    RegisterFigures();
+    figures::internal::Open("/dev/null", "bench");
+  }
   for (auto _ : state) {
     benchmark::DoNotOptimize(RunLoopStep());
   }
+  figures::internal::Close();
   state.SetItemsProcessed(state.iterations() * (f.right - f.left - 1) * (f.bottom - f.top - 1));
 }
-BENCHMARK_CAPTURE(BM_RunLoopStep, FullScreen, kFullScreen);
-BENCHMARK_CAPTURE(BM_RunLoopStep, TitleFrame, kTitleFrame);
+BENCHMARK_CAPTURE(BM_RunLoopStep, FullScreen, kFullScreen)->ArgName("figures")->Arg(0)->Arg(1);
+BENCHMARK_CAPTURE(BM_RunLoopStep, TitleFrame, kTitleFrame)->ArgName("figures")->Arg(0)->Arg(1);
+
+// The figures alone, as a row computes them after a step.
+void BM_LaplaceFigures(benchmark::State& state, Frame f) {
+  Prepare(f);
+  RelaxStep();
+  for (auto _ : state) benchmark::DoNotOptimize(ComputeFigures());
+  state.SetItemsProcessed(state.iterations() * (f.right - f.left - 1) * (f.bottom - f.top - 1));
+}
+BENCHMARK_CAPTURE(BM_LaplaceFigures, FullScreen, kFullScreen);
+BENCHMARK_CAPTURE(BM_LaplaceFigures, TitleFrame, kTitleFrame);
 
 }  // namespace
 }  // namespace laplace

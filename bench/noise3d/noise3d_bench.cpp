@@ -3,6 +3,9 @@
 
 #include <cstring>
 
+#include "figures.h"
+#include "mousehooks.h"
+#include "noise3d_figures.h"
 #include "noise_model.h"
 #include "noise_views.h"
 #include "program.h"
@@ -66,9 +69,14 @@ void BM_DrawFieldPanels(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawFieldPanels);
 
-// One pass of the main loop on the headless machine: step, redraw, key test.
+// One pass of the main loop on the headless machine: step, redraw, key test; with figures:1
+// recording --figures (into /dev/null), a row at every key test.
 void BM_HeadlessPass(benchmark::State& state) {
   StartNoise();
+  if (state.range(0) != 0) {
+    RegisterNoiseFigures();
+    figures::internal::Open("/dev/null", "bench");
+  }
   for (auto _ : state) {
     AddNoise();
     Smooth();
@@ -76,9 +84,18 @@ void BM_HeadlessPass(benchmark::State& state) {
     DrawFieldPanels();
     benchmark::DoNotOptimize(rt::KeyPressed());
   }
+  figures::internal::Close();
   StopNoise();
 }
-BENCHMARK(BM_HeadlessPass);
+BENCHMARK(BM_HeadlessPass)->ArgName("figures")->Arg(0)->Arg(1);
+
+// The figures alone, as a row computes them.
+void BM_NoiseFigures(benchmark::State& state) {
+  StartNoise();
+  for (auto _ : state) benchmark::DoNotOptimize(ComputeNoiseFigures());
+  StopNoise();
+}
+BENCHMARK(BM_NoiseFigures);
 
 }  // namespace
 

@@ -4,11 +4,15 @@
 #include <cstring>
 
 #include "loop.h"
+#include "figures.h"
 #include "mouseevents.h"
 #include "program.h"
 #include "runtime.h"
+#include "start.h"
 #include "vgascreen.h"
 #include "wave_draw.h"
+#include "wave_figures.h"
+#include "loop.h"
 #include "wave_model.h"
 
 namespace wave {
@@ -101,11 +105,16 @@ void BM_DrawTank(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawTank);
 
-// One pass of the main loop without a key: step, picture, stamp under a held button, key test.
+// One pass of the main loop without a key: step, picture, stamp under a held button, key test;
+// with figures:1 recording --figures (into /dev/null), a row at every key test.
 void BM_WholePass(benchmark::State& state) {
   SetUpBusyTank();
   tank.method = methodTable[state.range(0)].step;
   state.SetLabel(methodTable[state.range(0)].name);
+  if (state.range(1) != 0) {
+    RegisterWaveFigures();
+    figures::internal::Open("/dev/null", "bench");
+  }
   for (auto _ : state) {
     tank.method();
     hideHandler();
@@ -114,9 +123,33 @@ void BM_WholePass(benchmark::State& state) {
     showHandler();
     benchmark::DoNotOptimize(rt::KeyPressed());
   }
+  figures::internal::Close();
   TearDownTank();
 }
-BENCHMARK(BM_WholePass)->DenseRange(0, kMethodCount - 1);
+BENCHMARK(BM_WholePass)->ArgNames({"method", "figures"})->ArgsProduct({{0, 1, 2, 3}, {0, 1}});
+
+// The energy alone, as a row computes it.
+void BM_WaveEnergy(benchmark::State& state) {
+  SetUpBusyTank();
+  for (auto _ : state) benchmark::DoNotOptimize(ComputeWaveEnergy());
+  TearDownTank();
+}
+BENCHMARK(BM_WaveEnergy);
+
+// Formatting and buffering one row of seven numbers.
+void BM_FiguresRow(benchmark::State& state) {
+  platform::StartHeadlessForTest();
+  figures::internal::Open("/dev/null", "bench");
+  int64_t step = 0;
+  for (auto _ : state) {
+    figures::Row row;
+    row.Add(++step).Add(int64_t{2}).Add(int64_t{32}).Add(127.0).Add(int64_t{123456}).Add(int64_t{654321}).Add(
+        int64_t{777777});
+    row.End();
+  }
+  figures::internal::Close();
+}
+BENCHMARK(BM_FiguresRow);
 
 }  // namespace
 

@@ -1,0 +1,68 @@
+// figures.h - a program's figures over time: with --figures FILE the platform writes one CSV row
+// per step into FILE, computed by the program's own figures code at the key test.
+//
+// A program registers its header and its row writer before the platform starts; the platform opens
+// the file, writes the header and makes the writer the step observer (rt::SetStepObserver). Without
+// the option nothing is opened or called. Rows are written whole: the file never ends inside a
+// row, and what is buffered goes out on every way out through rt::Halt.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// For the sums over whole lattices: built twice, for AVX2 and for the plain processor, and the
+// loader takes the one the processor runs.
+#if defined(__x86_64__)
+#define FIGURES_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define FIGURES_VECTOR_CLONES
+#endif
+
+namespace figures {
+
+// The header names each column with its unit, the step number first; no line break.
+void Register(std::string_view header, void (*writeRow)());
+
+// Tells the key test after a step from one without (a pause, a tool) by a mark that every step
+// changes (a counter, a lattice reference the step exchanges), and numbers the steps from 1.
+template <typename Mark>
+class StepWatch {
+ public:
+  explicit StepWatch(Mark start) : last_(start) {}
+  bool Stepped(Mark now) {
+    if (now == last_) return false;
+    last_ = now;
+    ++step_;
+    return true;
+  }
+  int64_t Step() const { return step_; }
+
+ private:
+  Mark last_;
+  int64_t step_ = 0;
+};
+
+// One row, built in place and written whole by End(). No allocation.
+class Row {
+ public:
+  Row& Add(int64_t value);
+  Row& Add(double value);  // 10 significant digits
+  void End();
+
+ private:
+  void Separate();
+  char text_[1024];
+  int length_ = 0;
+};
+
+}  // namespace figures
+
+namespace figures::internal {
+// Opens `path` for the run, writes the registered header and installs the observer; false with a
+// message on stderr when the file cannot be made.
+bool Open(const char* path, const char* programName);
+// Writes out the rows buffered so far. True unless a write failed at any time of the run.
+bool Flush();
+// Closes without writing and removes the observer (tests, benchmarks); the registration stays.
+void Close();
+}  // namespace figures::internal
