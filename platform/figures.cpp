@@ -1,6 +1,7 @@
 // The --figures file: rows gathered in a buffer and written to the file in whole rows.
 #include "figures.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -69,8 +70,15 @@ Row& Row::Add(double value) {
   if (value == 0.0) {
     value = 0.0;  // no "-0"
   }
+#ifdef __EMSCRIPTEN__
+  // The browser's C++ library has no to_chars for reals; %.10g is the same text.
+  const int room = static_cast<int>(sizeof text_) - 1 - length_;
+  const int written = std::snprintf(text_ + length_, static_cast<std::size_t>(room), "%.10g", value);
+  length_ += std::clamp(written, 0, room - 1);
+#else
   const auto result = std::to_chars(text_ + length_, text_ + sizeof text_ - 1, value, std::chars_format::general, 10);
   length_ = static_cast<int>(result.ptr - text_);
+#endif
   return *this;
 }
 
