@@ -8,7 +8,7 @@ void SetColourRegister(uint8_t red, uint8_t green, uint8_t blue, uint8_t index) 
   }
   while ((pc::ReadDisplayStatus() & pc::kBlankingBit) == 0) {
   }
-  pc::SetColourRegister(index, red, green, blue);
+  pc::WriteColourRegister(index, red, green, blue);
 }
 
 void LoadPalette(const PaletteTable& table) { pc::SetAllColourRegisters(table); }

@@ -37,7 +37,7 @@ TEST(Video, GraphicsModeClearsThePictureAndLoadsTheStandardColours) {
 
   platform::StartHeadlessForTest();
   std::fill_n(pc::Picture(), pc::kPictureBytes, uint8_t{9});
-  pc::SetColourRegister(15, 1, 2, 3);
+  pc::WriteColourRegister(15, 1, 2, 3);
   pc::EnterGraphicsMode();
   EXPECT_TRUE(pc::InGraphicsMode());
   const std::vector<uint8_t> registers(pc::ColourRegisters(), pc::ColourRegisters() + pc::kPaletteBytes);
@@ -52,7 +52,7 @@ TEST(Video, GraphicsModeClearsThePictureAndLoadsTheStandardColours) {
 
 TEST(Video, RegistersKeepSixBits) {
   platform::StartHeadlessForTest();
-  pc::SetColourRegister(200, 63, 64, 255);
+  pc::WriteColourRegister(200, 63, 64, 255);
   const uint8_t* r = pc::ColourRegisters();
   EXPECT_EQ(r[600], 63);
   EXPECT_EQ(r[601], 0);
@@ -87,7 +87,7 @@ void PaintKnownPicture() {
     pc::Picture()[i] = static_cast<uint8_t>(i % 320 + i / 320);
   }
   for (int i = 0; i < 256; ++i) {
-    pc::SetColourRegister(static_cast<uint8_t>(i), static_cast<uint8_t>(i & 63), 42,
+    pc::WriteColourRegister(static_cast<uint8_t>(i), static_cast<uint8_t>(i & 63), 42,
                           static_cast<uint8_t>(63 - (i & 63)));
   }
 }

@@ -68,7 +68,7 @@ TEST_F(RecorderTest, EachFrameIsTheScreenShownAtItsGridMomentAndEqualOnesMerge) 
   recorder::Show(150, 170);  // moment 1 at 150
   Fill(0, 0, 5, 5, 9);
   recorder::Show(170, 240);  // no moment: never seen
-  pc::SetColourRegister(4, 10, 20, 30);
+  pc::WriteColourRegister(4, 10, 20, 30);
   Fill(200, 100, 10, 10, 3);
   const Shown changedRegisters = Now();
   recorder::Show(240, 260);  // moment 2 at 250

@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
       while ((pc::MouseReadState().buttons & pc::kButtonLeft) == 0) {
       }
     } else if (key == 'c') {
-      pc::SetColourRegister(7, static_cast<uint8_t>(step), static_cast<uint8_t>(step >> 1), 63);
+      pc::WriteColourRegister(7, static_cast<uint8_t>(step), static_cast<uint8_t>(step >> 1), 63);
     } else if (key == 'r') {
       rt::Randomize();
     } else if (key == 'd') {

@@ -161,8 +161,8 @@ TEST_F(PaletteTest, BlendPaletteBlendsTheStandardColours) {
 
 TEST_F(PaletteTest, BlendRampReadsTheRegistersNotTheTable) {
   pc::EnterGraphicsMode();
-  pc::SetColourRegister(1, 0, 0, 0);
-  pc::SetColourRegister(2, 60, 30, 0);
+  pc::WriteColourRegister(1, 0, 0, 0);
+  pc::WriteColourRegister(2, 60, 30, 0);
   PaletteTable table;
   std::memset(table, 7, sizeof table);
   // The table's own entries 1 and 2 play no part, and it is the registers that ramp.

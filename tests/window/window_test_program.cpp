@@ -21,7 +21,7 @@ void Fill(int left, int top, int width, int height, uint8_t colour) {
 // register 15 in the bottom right corner.
 void DrawPicture() {
   pc::EnterGraphicsMode();
-  pc::SetColourRegister(200, 63, 32, 13);
+  pc::WriteColourRegister(200, 63, 32, 13);
   Fill(0, 0, 160, 200, 4);
   Fill(160, 0, 160, 200, 1);
   Fill(0, 0, 20, 20, 200);

@@ -111,7 +111,7 @@ void EnterTextMode() {
 
 bool InGraphicsMode() { return graphicsMode; }
 
-void SetColourRegister(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
+void WriteColourRegister(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
   colourRegisters[3 * index] = red & 63;
   colourRegisters[3 * index + 1] = green & 63;
   colourRegisters[3 * index + 2] = blue & 63;

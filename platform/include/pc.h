@@ -33,7 +33,7 @@ alignas(64) inline uint8_t pictureMemory[kPictureBytes] = {};
 inline uint8_t* Picture() { return pictureMemory; }
 
 // Components are 6-bit; higher bits are dropped as the hardware does.
-void SetColourRegister(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);
+void WriteColourRegister(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);
 void SetAllColourRegisters(const uint8_t table[kPaletteBytes]);
 void ReadAllColourRegisters(uint8_t table[kPaletteBytes]);
 // Read-only view of the registers (for the backends and tests).

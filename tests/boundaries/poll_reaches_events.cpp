@@ -1,0 +1,2 @@
+// Must not build: the polled mouse sees MouseHooks, not the other mouse unit.
+#include "mouseevents.h"

@@ -1,0 +1,6 @@
+// Must build: what a program may include, through the same links the programs have.
+#include "mousepoll.h"
+#include "pc.h"
+#include "runtime.h"
+#include "start.h"
+#include "vgascreen.h"
