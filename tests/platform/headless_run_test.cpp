@@ -12,17 +12,11 @@ namespace {
 
 using testsupport::LoadDump;
 using testsupport::RunCommand;
+using testsupport::ReadWholeFile;
 using testsupport::RunHeadless;
 using testsupport::TempFile;
 
 const std::string kProgram = PLATFORM_TEST_PROGRAM;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream whole;
-  whole << in.rdbuf();
-  return whole.str();
-}
 
 // The test program keeps its step count in the first four bytes of the picture.
 uint32_t Step(const testsupport::Picture& p) {
@@ -198,7 +192,7 @@ TEST(HeadlessRun, APictureThatCannotBeWrittenWholeIsNotThere) {
                                                       "' --headless --script '" + script + "'"});
     EXPECT_EQ(run.status, 1) << command;
     EXPECT_EQ(run.err, "script:2: cannot write " + target + ": File too large\n") << command;
-    EXPECT_EQ(ReadFile(target), "earlier") << command << ": the earlier file is left as it was";
+    EXPECT_EQ(ReadWholeFile(target), "earlier") << command << ": the earlier file is left as it was";
   }
   const auto dumpOnly = RunCommand("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 1; printf 'wait 1\\ndump " +
                                                          TempFile("absent.dump") + "\\n' | '" + kProgram +
@@ -217,7 +211,7 @@ TEST(HeadlessRun, PicturesReplaceTheirFileWholeWithTheUsualMode) {
                                                     "\\ndump /dev/null\\nkey 27\\n' | '" + kProgram +
                                                     "' --headless --script -"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(ReadFile(target).size(), 64768u);
+  EXPECT_EQ(ReadWholeFile(target).size(), 64768u);
   EXPECT_EQ(std::filesystem::status(target).permissions(),
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                 std::filesystem::perms::group_read);
@@ -264,7 +258,7 @@ TEST(HeadlessRun, SameScriptAndSeedGiveIdenticalPictures) {
     text.replace(text.find("DUMP"), 4, name);
     const auto run = RunHeadless(kProgram, text, args);
     EXPECT_EQ(run.status, 0) << run.err;
-    return ReadFile(TempFile(name));
+    return ReadWholeFile(TempFile(name));
   };
   const std::string seeded1 = runWith("s1", {"--seed", "42"});
   const std::string seeded2 = runWith("s2", {"--seed", "42"});
@@ -282,7 +276,7 @@ TEST(HeadlessRun, TheFixedInitialStateRepeatsAndTheSeedReplacesIt) {
     std::string text = script;
     text.replace(text.find("DUMP"), 4, name);
     EXPECT_EQ(RunHeadless(kProgram, text, args).status, 0);
-    return ReadFile(TempFile(name));
+    return ReadWholeFile(TempFile(name));
   };
   EXPECT_TRUE(runWith("f1", {}) == runWith("f2", {}));
   EXPECT_FALSE(runWith("f3", {}) == runWith("f4", {"--seed", "1"}));
@@ -291,7 +285,7 @@ TEST(HeadlessRun, TheFixedInitialStateRepeatsAndTheSeedReplacesIt) {
 TEST(HeadlessRun, ShotWritesAnIndexedPng) {
   const auto run = RunHeadless(kProgram, "wait 1\nshot @/s.png\nkey 27\n");
   EXPECT_EQ(run.status, 0) << run.err;
-  const std::string png = ReadFile(TempFile("s.png"));
+  const std::string png = ReadWholeFile(TempFile("s.png"));
   ASSERT_GT(png.size(), 33u);
   EXPECT_EQ(png.substr(1, 3), "PNG");
   EXPECT_EQ(png[25], 3) << "colour type: palette";

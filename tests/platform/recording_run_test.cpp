@@ -19,17 +19,11 @@ namespace {
 using testsupport::GifMovie;
 using testsupport::LoadDump;
 using testsupport::ReadGif;
+using testsupport::ReadWholeFile;
 using testsupport::RunHeadless;
 using testsupport::TempFile;
 
 const std::string kProgram = PLATFORM_TEST_PROGRAM;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream whole;
-  whole << in.rdbuf();
-  return whole.str();
-}
 
 std::string Difference(const testsupport::GifFrame& frame, const testsupport::Picture& dump) {
   return testsupport::FrameDifference(frame, dump.pixels.data(), dump.registers.data());
@@ -122,7 +116,7 @@ TEST(HeadlessRecording, TheSameScriptAndSeedGiveAByteIdenticalFile) {
   auto record = [&](const std::string& name, const std::string& seed) {
     const auto run = RunHeadless(kProgram, script, {"--record", TempFile(name), "--seed", seed});
     EXPECT_EQ(run.status, 0) << run.err;
-    return ReadFile(TempFile(name));
+    return ReadWholeFile(TempFile(name));
   };
   const std::string first = record("same1.gif", "5");
   ASSERT_GT(first.size(), 1000u);

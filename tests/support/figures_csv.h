@@ -67,11 +67,6 @@ inline FiguresTable ReadFigures(const std::string& path) {
   return table;
 }
 
-inline std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Runs `script` with --figures and the other `args`; expects status 0 and returns the figures.
 inline FiguresTable RunForFigures(const std::string& binary, const std::string& script,
                                   std::vector<std::string> args = {}) {

@@ -50,5 +50,7 @@ std::vector<std::string> EnvironmentWith(const std::vector<std::string>& extra);
 Picture LoadDump(const std::string& path);
 // TempDir() + "/" + name.
 std::string TempFile(const std::string& name);
+// The whole file as bytes; empty when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
 
 }  // namespace testsupport
