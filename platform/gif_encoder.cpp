@@ -119,7 +119,9 @@ bool GifEncoder::PutImage(const Screen& screen, int left, int top, int width, in
             EGifPutImageDesc(gif_, left, top, width, height, false, map) != GIF_ERROR;
   if (map != nullptr) GifFreeMapObject(map);
   // giflib masks each line in place, which leaves 8-bit indices as they are.
-  for (int y = 0; ok && y < height; ++y) ok = EGifPutLine(gif_, rows_.data() + static_cast<size_t>(width) * y, width) != GIF_ERROR;
+  for (int y = 0; ok && y < height; ++y) {
+    ok = EGifPutLine(gif_, rows_.data() + static_cast<size_t>(width) * static_cast<size_t>(y), width) != GIF_ERROR;
+  }
   if (!ok) *error = GifError("cannot write a GIF frame", gif_->Error);
   return ok;
 }
@@ -136,7 +138,7 @@ bool GifEncoder::Add(const Screen& screen, const Screen* previous, int delay, st
   const size_t area = static_cast<size_t>(r.width) * static_cast<size_t>(r.height);
   rows_.resize(area);
   for (int y = 0; y < r.height; ++y) {
-    std::memcpy(rows_.data() + static_cast<size_t>(r.width) * y,
+    std::memcpy(rows_.data() + static_cast<size_t>(r.width) * static_cast<size_t>(y),
                 screen.pixels + pc::kScreenWidth * (r.top + y) + r.left, static_cast<size_t>(r.width));
   }
   const size_t start = bytes_.size();
@@ -163,7 +165,7 @@ bool GifEncoder::Add(const Screen& screen, const Screen* previous, int delay, st
   while (transparent < kColours && used[transparent]) ++transparent;
   if (transparent == kColours) return true;
   for (int y = 0; y < r.height; ++y) {
-    uint8_t* row = rows_.data() + static_cast<size_t>(r.width) * y;
+    uint8_t* row = rows_.data() + static_cast<size_t>(r.width) * static_cast<size_t>(y);
     const uint8_t* before = previous->pixels + pc::kScreenWidth * (r.top + y) + r.left;
     for (int x = 0; x < r.width; ++x) {
       if (row[x] == before[x]) row[x] = static_cast<uint8_t>(transparent);

@@ -24,7 +24,7 @@ namespace {
 
 using Wide = unsigned __int128;
 
-constexpr int kQueueSlots = 8;
+constexpr size_t kQueueSlots = 8;
 constexpr uint64_t kLongestDelay = 65535;
 
 struct QueuedFrame {
@@ -68,8 +68,8 @@ std::mutex lock;
 std::condition_variable frameQueued;
 std::condition_variable slotFreed;
 std::unique_ptr<QueuedFrame[]> queue;
-int queueHead = 0;
-int queueCount = 0;
+size_t queueHead = 0;
+size_t queueCount = 0;
 bool stopAsked = false;
 uint64_t endIndex = 0;
 bool workerDone = false;  // it ended by itself: size cap or write failure
@@ -92,13 +92,13 @@ uint64_t Hundredths(uint64_t index) {
 bool Before(uint64_t index, uint64_t time) {
   if (time <= origin) return false;
   return static_cast<Wide>(index) * settings.ticksPerSecond <
-         static_cast<Wide>(time - origin) * static_cast<uint64_t>(settings.framesPerSecond);
+         static_cast<Wide>(time - origin) * static_cast<Wide>(settings.framesPerSecond);
 }
 
 // The first grid moment at or after `time`.
 uint64_t FirstAtOrAfter(uint64_t time) {
   if (time <= origin) return 0;
-  const Wide scaled = static_cast<Wide>(time - origin) * static_cast<uint64_t>(settings.framesPerSecond);
+  const Wide scaled = static_cast<Wide>(time - origin) * static_cast<Wide>(settings.framesPerSecond);
   return static_cast<uint64_t>((scaled + settings.ticksPerSecond - 1) / settings.ticksPerSecond);
 }
 

@@ -32,7 +32,7 @@ void CopyBlocks(benchmark::State& state, size_t first, size_t second) {
     std::memcpy(copyTarget[1], copySource[1], second);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * (first + second)));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(first + second));
 }
 void BM_MemcpyBytePair(benchmark::State& state) { CopyBlocks(state, kByteGridBytes, kByteGridBytes); }
 void BM_MemcpyRealPair(benchmark::State& state) { CopyBlocks(state, kRealGridBytes, kRealGridBytes); }

@@ -59,7 +59,7 @@ void Show(Place at, std::string_view text) {
     // Each character covers its cell, so only the cells whose character changed are drawn.
     for (size_t k = 0; k < text.size(); ++k) {
       if (text[k] != place.text[k]) {
-        DrawGlyph(static_cast<int16_t>(place.x + 8 * k), place.y, kTextForeground, kTextBackground,
+        DrawGlyph(static_cast<int16_t>(place.x + 8 * static_cast<int>(k)), place.y, kTextForeground, kTextBackground,
                   static_cast<uint8_t>(text[k]));
       }
     }

@@ -30,8 +30,9 @@ inline void StepFedBytes(uint8_t* __restrict current, const uint8_t* __restrict 
     const uint8_t* p = previous + rowStart;
     uint8_t* c = current + rowStart;
     for (int x = 0; x < kLatticeSide; ++x) {
-      const unsigned sum = (p[x - kLatticeSide] & kFeedMask) + (p[x + kLatticeSide] & kFeedMask) +
-                           (p[x - 1] & kFeedMask) + (p[x + 1] & kFeedMask);
+      // Four 7-bit values: the int sum is never negative.
+      const auto sum = static_cast<unsigned>((p[x - kLatticeSide] & kFeedMask) + (p[x + kLatticeSide] & kFeedMask) +
+                                             (p[x - 1] & kFeedMask) + (p[x + 1] & kFeedMask));
       const uint8_t value = static_cast<uint8_t>((sum + roundOffset(rowStart + x)) >> 2);
       c[x] = ((p[x] | kBorder.keep[x]) & kHeldBit) != 0 ? p[x] : value;
     }
@@ -45,7 +46,7 @@ inline void StepMeanPlusOne(uint8_t* __restrict current, const uint8_t* __restri
     const uint8_t* p = previous + rowStart;
     uint8_t* c = current + rowStart;
     for (int x = 0; x < kLatticeSide; ++x) {
-      const unsigned sum = p[x - kLatticeSide] + p[x + kLatticeSide] + p[x - 1] + p[x + 1];
+      const auto sum = static_cast<unsigned>(p[x - kLatticeSide] + p[x + kLatticeSide] + p[x - 1] + p[x + 1]);
       const uint8_t value = static_cast<uint8_t>((sum >> 2) + 1);
       c[x] = ((p[x] | kBorder.keep[x]) & kHeldBit) != 0 ? p[x] : value;
     }

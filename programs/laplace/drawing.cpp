@@ -31,6 +31,9 @@ char* Append(char* at, std::string_view text) {
   return at + text.size();
 }
 
+// What was appended from `text` up to `end`.
+std::string_view Written(const char* text, const char* end) { return {text, static_cast<size_t>(end - text)}; }
+
 }  // namespace
 
 void DrawStepLabel(int16_t counter) {
@@ -38,7 +41,7 @@ void DrawStepLabel(int16_t counter) {
   char* end = Append(text, "etape");
   end = Append(end, rt::FormatInt(counter, 0));
   SaveClipFullScreen();
-  DrawTextAt(kStepLabelX, kBarTop, kTextColour, kBarBackground, std::string_view(text, end - text));
+  DrawTextAt(kStepLabelX, kBarTop, kTextColour, kBarBackground, Written(text, end));
   RestoreClip();
 }
 
@@ -49,7 +52,7 @@ void DrawReadout(int16_t column, int16_t row) {
   end = Append(end, "y:");
   end = Append(end, rt::FormatInt(row, 3));
   SaveClipFullScreen();
-  DrawTextAt(kReadoutX, kBarTop, kTextColour, kReadoutBackground, std::string_view(text, end - text));
+  DrawTextAt(kReadoutX, kBarTop, kTextColour, kReadoutBackground, Written(text, end));
   RestoreClip();
 }
 

@@ -16,8 +16,8 @@ inline void RelaxCells(const uint8_t* c, uint8_t* n, const uint8_t* r, int count
   const uint8_t* down = c + kLatticeWidth;
   for (int i = 0; i < count; ++i) {
     const uint8_t b = c[i];
-    const unsigned s = (c[i - 1] & kValueMask) + (c[i + 1] & kValueMask) + (down[i] & kValueMask) +
-                       (up[i] & kValueMask);
+    const auto s = static_cast<unsigned>((c[i - 1] & kValueMask) + (c[i + 1] & kValueMask) + (down[i] & kValueMask) +
+                                         (up[i] & kValueMask));
     // Worked out for held cells too, so that the loop has no branch to vectorise around.
     const auto relaxed = static_cast<uint8_t>((s + r[i]) >> 2);
     n[i] = b >= kHeldBit ? b : relaxed;

@@ -23,10 +23,10 @@ void HandleKey(uint8_t key, int16_t& methodIndex) {
       }
       break;
     case 'a':
-      tank.dampingDivisor = tank.dampingDivisor == 64 ? 2 : static_cast<int16_t>(tank.dampingDivisor * 2);
+      tank.dampingDivisor = static_cast<int16_t>(tank.dampingDivisor == 64 ? 2 : tank.dampingDivisor * 2);
       break;
     case 'A':
-      tank.dampingDivisor = tank.dampingDivisor == 2 ? 64 : static_cast<int16_t>(tank.dampingDivisor / 2);
+      tank.dampingDivisor = static_cast<int16_t>(tank.dampingDivisor == 2 ? 64 : tank.dampingDivisor / 2);
       break;
     case 'm':
       tank.amplitude = tank.amplitude > 127.0 ? 0.0 : tank.amplitude + 1.0;

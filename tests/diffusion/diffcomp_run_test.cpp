@@ -200,7 +200,7 @@ TEST(DiffcompRun, MeanOfTheByteLatticeFollowsTheRealLattice) {
   ASSERT_EQ(run.status, 0) << run.err;
   const Picture p = LoadDump(TempFile("long.dump"));
   int largest = 0;
-  long total = 0;
+  int total = 0;
   for (int x = 1; x <= 62; ++x) {
     for (int y = 1; y <= 62; ++y) {
       // Trunc of the two within one of each other, so the difference panel cannot have wrapped.

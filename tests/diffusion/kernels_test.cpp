@@ -177,7 +177,7 @@ TEST_F(KernelTest, DrawnOffsetsAreFreshUniformDrawsFromZeroToThree) {
     }
   }
   // 38440 draws: 9610 expected for each value, standard deviation about 85.
-  for (int value = 0; value < 4; ++value) {
+  for (size_t value = 0; value < 4; ++value) {
     EXPECT_NEAR(counts[value], kRounds * 3844 / 4, 500) << "value " << value;
   }
   // A fresh draw differs from the last one with probability 3/4.

@@ -42,7 +42,8 @@ TEST(LaplaceFigures, FiguresOfAStepMatchACellByCellCount) {
     if (draw() % 8 == 0) {
       before[i] = now[i] = static_cast<uint8_t>(128 + draw() % 128);
     } else {
-      now[i] = static_cast<uint8_t>(draw() % 16 == 0 ? draw() % 128 : std::clamp<int>(before[i] + int(draw() % 5) - 2, 0, 127));
+      now[i] = draw() % 16 == 0 ? static_cast<uint8_t>(draw() % 128)
+                                : static_cast<uint8_t>(std::clamp(before[i] + static_cast<int>(draw() % 5) - 2, 0, 127));
     }
   }
   laplace::current = now;

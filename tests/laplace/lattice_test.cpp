@@ -163,13 +163,13 @@ TEST_P(LatticeTest, LoneOneFadesAndSpreadsWithOneChanceInFour) {
     std::memset(blockB, 0, sizeof blockB);
     current = blockA;
     next = blockB;
-    rt::randomState = 0x9E3779B97F4A7C15ULL * static_cast<uint64_t>(t + 1);
+    rt::randomState = uint64_t{0x9E3779B97F4A7C15} * static_cast<uint64_t>(t + 1);
     Cur(10, 10) = 1;
     RelaxStep();
     ASSERT_EQ(Cur(10, 10), 0);
     const int around[4][2] = {{9, 10}, {11, 10}, {10, 9}, {10, 11}};
     int sum = 0;
-    for (int k = 0; k < 4; ++k) {
+    for (size_t k = 0; k < 4; ++k) {
       const uint8_t v = Cur(around[k][0], around[k][1]);
       ASSERT_LE(v, 1);
       spread[k] += v;
@@ -179,7 +179,7 @@ TEST_P(LatticeTest, LoneOneFadesAndSpreadsWithOneChanceInFour) {
     for (int i = 0; i < kLatticeBytes; ++i) total += current[i];
     ASSERT_EQ(total, sum) << "only the four neighbours can become 1";
   }
-  for (int k = 0; k < 4; ++k) {
+  for (size_t k = 0; k < 4; ++k) {
     // Binomial(4000, 1/4): standard deviation about 27; 150 is over five of them.
     EXPECT_NEAR(spread[k], trials / 4, 150) << "neighbour " << k;
   }
@@ -254,14 +254,14 @@ TEST_P(LatticeTest, MatchesTheCellByCellStep) {
 // by Gauss-Seidel in doubles.
 std::vector<double> LaplaceSolution(const Frame& f, const std::vector<int>& heldValue) {
   std::vector<double> u(kLatticeBytes, 0.0);
-  for (int i = 0; i < kLatticeBytes; ++i) {
+  for (size_t i = 0; i < kLatticeBytes; ++i) {
     if (heldValue[i] >= 0) u[i] = heldValue[i];
   }
   for (int sweep = 0; sweep < 20000; ++sweep) {
     double change = 0;
     for (int y = f.top + 1; y < f.bottom; ++y) {
       for (int x = f.left + 1; x < f.right; ++x) {
-        const int i = CellIndex(x, y);
+        const auto i = static_cast<size_t>(CellIndex(x, y));
         if (heldValue[i] >= 0) continue;
         const double v = (u[i - 1] + u[i + 1] + u[i - kLatticeWidth] + u[i + kLatticeWidth]) / 4;
         change = std::max(change, std::abs(v - u[i]));
@@ -278,7 +278,7 @@ TEST_P(LatticeTest, TimeAverageApproachesTheDiscreteLaplaceSolution) {
   std::vector<int> heldValue(kLatticeBytes, -1);
   auto hold = [&](int x, int y, uint8_t byte) {
     Cur(x, y) = byte;
-    heldValue[CellIndex(x, y)] = byte & 127;
+    heldValue[static_cast<size_t>(CellIndex(x, y))] = byte & 127;
   };
   for (int y = 26; y <= 44; ++y) hold(40, y, 255);  // a bar at 127
   for (int x = 50; x <= 62; ++x) hold(x, 30, 192);  // a bar at 64
@@ -291,13 +291,13 @@ TEST_P(LatticeTest, TimeAverageApproachesTheDiscreteLaplaceSolution) {
   for (int step = 0; step < averaged; ++step) {
     RelaxStep();
     for (int y = frame.top + 1; y < frame.bottom; ++y) {
-      for (int x = frame.left + 1; x < frame.right; ++x) sum[CellIndex(x, y)] += Cur(x, y) & 127;
+      for (int x = frame.left + 1; x < frame.right; ++x) sum[static_cast<size_t>(CellIndex(x, y))] += Cur(x, y) & 127;
     }
   }
   double worst = 0;
   for (int y = frame.top + 1; y < frame.bottom; ++y) {
     for (int x = frame.left + 1; x < frame.right; ++x) {
-      const int i = CellIndex(x, y);
+      const auto i = static_cast<size_t>(CellIndex(x, y));
       worst = std::max(worst, std::abs(sum[i] / averaged - solution[i]));
     }
   }
@@ -307,7 +307,7 @@ TEST_P(LatticeTest, TimeAverageApproachesTheDiscreteLaplaceSolution) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, LatticeTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Wide" : "Plain"; });
+                         [](const ::testing::TestParamInfo<bool>& kernel) { return kernel.param ? "Wide" : "Plain"; });
 
 }  // namespace
 }  // namespace laplace

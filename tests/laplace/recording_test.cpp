@@ -35,7 +35,7 @@ TEST(LaplaceRecording, FramesFollowTheDumpsThroughThePaletteLoadedAfterTheFirstP
   }
   EXPECT_TRUE(movie.frames[1].wholeFrame) << "the palette changed";
   EXPECT_TRUE(movie.frames[1].localTable);
-  for (int j = 1; j <= 8; ++j) {
+  for (size_t j = 1; j <= 8; ++j) {
     SCOPED_TRACE("frame " + std::to_string(j));
     const testsupport::Picture dump = LoadDump(TempFile("r" + std::to_string(j)));
     EXPECT_EQ(testsupport::FrameDifference(movie.frames[j], dump.pixels.data(), dump.registers.data()), "");

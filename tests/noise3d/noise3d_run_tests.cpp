@@ -93,7 +93,7 @@ TEST(Noise3dRun, LoadsTheHuePaletteWithBlackAndLeavesTheRestBlack) {
 TEST(Noise3dRun, SpaceStepsOncePerKeyAndEscapeWhilePausedEndsAfterOneMoreStep) {
   const auto ref = ReferenceSteps("cont", 4);
   ASSERT_EQ(ref.size(), 4u);
-  for (int i = 1; i < 4; ++i) ASSERT_FALSE(Same(ref[i - 1], ref[i])) << "steps " << i << " and " << i + 1;
+  for (size_t i = 1; i < 4; ++i) ASSERT_FALSE(Same(ref[i - 1], ref[i])) << "steps " << i << " and " << i + 1;
 
   // Each "wait 1" below lands in the next key test: either a step's or one of the pause's.
   const std::string script =

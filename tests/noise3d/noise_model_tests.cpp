@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
         SmoothCase{"WrittenOrder", {{30, 29, k2p60}, {31, 29, -k2p60}, {31, 30, 1}}, 30, 30, 0.0f},
         SmoothCase{"EdgeNeverWritten", {{1, 5, 8}}, 0, 5, 0.0f},
         SmoothCase{"NextToEdge", {{1, 5, 8}}, 2, 6, 1.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& smoothCase) { return std::string(smoothCase.param.name); });
 
 TEST_F(NoiseModel, SmoothExchangesTheReferencesAndLeavesTheNoisyFieldInScratch) {
   RealGrid* const before = field;

@@ -99,7 +99,7 @@ TEST(RealConversions, IntAndFracKeepTheSign) {
 
 TEST(Random, IntegersCoverTheirRangeAndRealsStayBelowOne) {
   platform::StartHeadlessForTest();
-  for (const uint16_t n : {1, 2, 4, 64, 65535}) {
+  for (const uint16_t n : std::initializer_list<uint16_t>{1, 2, 4, 64, 65535}) {
     uint16_t highest = 0;
     for (int i = 0; i < 4000; ++i) {
       const uint16_t r = rt::Random(n);
@@ -187,7 +187,7 @@ TEST(Random, BatchDrawsAreUniformAndStayInsideTheirBuffer) {
   platform::StartHeadlessForTest();
   constexpr std::size_t kCount = 48001;
   static uint8_t buffer[kCount + 16];
-  for (const uint16_t n : {1, 2, 3, 4, 8, 16, 32, 64, 100, 128, 256}) {
+  for (const uint16_t n : std::initializer_list<uint16_t>{1, 2, 3, 4, 8, 16, 32, 64, 100, 128, 256}) {
     std::fill(std::begin(buffer), std::end(buffer), uint8_t{0xAB});
     rt::RandomFill(buffer, kCount, n);
     std::vector<int> seen(n, 0);
@@ -199,7 +199,7 @@ TEST(Random, BatchDrawsAreUniformAndStayInsideTheirBuffer) {
       ASSERT_EQ(buffer[i], 0xAB) << "wrote past the end for n = " << n;
     }
     const double expected = static_cast<double>(kCount) / n;
-    for (int value = 0; value < n; ++value) {
+    for (size_t value = 0; value < n; ++value) {
       EXPECT_NEAR(seen[value], expected, 6 * std::sqrt(expected) + 1) << "n = " << n << " value " << value;
     }
   }

@@ -20,7 +20,7 @@ const std::string kProgram = PLATFORM_TEST_PROGRAM;
 
 // The test program keeps its step count in the first four bytes of the picture.
 uint32_t Step(const testsupport::Picture& p) {
-  return p.pixels[0] | p.pixels[1] << 8 | p.pixels[2] << 16 | static_cast<uint32_t>(p.pixels[3]) << 24;
+  return uint32_t{p.pixels[0]} | uint32_t{p.pixels[1]} << 8 | uint32_t{p.pixels[2]} << 16 | uint32_t{p.pixels[3]} << 24;
 }
 uint16_t Column(const testsupport::Picture& p) { return static_cast<uint16_t>(p.pixels[5] | p.pixels[6] << 8); }
 // Row 1 logs the codes ReadKey gave.

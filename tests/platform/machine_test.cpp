@@ -28,9 +28,10 @@ TEST(Video, GraphicsModeClearsThePictureAndLoadsTheStandardColours) {
   int lines = 0;
   while (file >> index >> red >> green >> blue) {
     ASSERT_TRUE(index >= 0 && index < 256) << index;
-    expected[3 * index] = static_cast<uint8_t>(red);
-    expected[3 * index + 1] = static_cast<uint8_t>(green);
-    expected[3 * index + 2] = static_cast<uint8_t>(blue);
+    const auto at = static_cast<size_t>(3 * index);
+    expected[at] = static_cast<uint8_t>(red);
+    expected[at + 1] = static_cast<uint8_t>(green);
+    expected[at + 2] = static_cast<uint8_t>(blue);
     ++lines;
   }
   ASSERT_EQ(lines, 256) << "the palette file should list every register";

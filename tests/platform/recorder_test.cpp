@@ -36,7 +36,7 @@ Shown Now() {
 }
 
 void Fill(int left, int top, int width, int height, uint8_t colour) {
-  for (int y = top; y < top + height; ++y) std::memset(pc::Picture() + 320 * y + left, colour, width);
+  for (int y = top; y < top + height; ++y) std::memset(pc::Picture() + 320 * y + left, colour, static_cast<size_t>(width));
 }
 
 

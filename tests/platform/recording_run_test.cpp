@@ -54,9 +54,10 @@ TEST(HeadlessRecording, EveryFrameIsTheDumpOfItsMomentThroughARegisterChange) {
   ASSERT_EQ(movie.frames.size(), 16u);
   for (int j = 0; j < 16; ++j) {
     SCOPED_TRACE("frame " + std::to_string(j));
-    EXPECT_EQ(movie.frames[j].start, Hundredths(j));
+    const auto& frame = movie.frames[static_cast<size_t>(j)];
+    EXPECT_EQ(frame.start, Hundredths(j));
     const testsupport::Picture dump = LoadDump(TempFile("f" + std::to_string(j)));
-    EXPECT_EQ(Difference(movie.frames[j], dump), "");
+    EXPECT_EQ(Difference(frame, dump), "");
   }
   EXPECT_EQ(movie.TotalDelay(), Hundredths(16));
   EXPECT_FALSE(movie.frames[10].wholeFrame);

@@ -155,7 +155,7 @@ TEST_P(GoldenReplay, LastPictureKeepsItsDigest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Digests, GoldenReplay, testing::ValuesIn(Replays()),
-                         [](const testing::TestParamInfo<Replay>& info) { return info.param.Name(); });
+                         [](const testing::TestParamInfo<Replay>& played) { return played.param.Name(); });
 
 TEST(GoldenReplays, EveryProgramHasItsDocsScriptAndALongerRun) {
   for (const char* program : {"diffcomp", "diffvar", "laplace", "wave100", "wave320", "noise3d"}) {

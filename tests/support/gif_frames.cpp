@@ -5,6 +5,14 @@
 #include <cstring>
 
 namespace testsupport {
+namespace {
+
+// Where pixel (x, y) lies in rows of `width` pixels; a GIF's sides go up to 65535.
+size_t Offset(int x, int y, int width) {
+  return static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+}
+
+}  // namespace
 
 const GifFrame& GifMovie::At(int hundredths) const {
   for (size_t i = 0; i + 1 < frames.size(); ++i) {
@@ -73,11 +81,11 @@ GifMovie ReadGif(const std::string& path, bool canvases) {
     frame.wholeFrame = d.Left == 0 && d.Top == 0 && d.Width == movie.width && d.Height == movie.height;
     for (int y = 0; y < d.Height; ++y) {
       for (int x = 0; x < d.Width; ++x) {
-        const uint8_t index = image.RasterBits[static_cast<size_t>(y) * d.Width + x];
+        const uint8_t index = image.RasterBits[Offset(x, y, d.Width)];
         const int cx = d.Left + x;
         const int cy = d.Top + y;
         if (index == control.TransparentColor || cx >= movie.width || cy >= movie.height) continue;
-        const size_t at = static_cast<size_t>(cy) * movie.width + cx;
+        const size_t at = Offset(cx, cy, movie.width);
         indices[at] = index;
         const GifColorType c = map != nullptr && index < map->ColorCount ? map->Colors[index] : GifColorType{0, 0, 0};
         colours[at] = Rgb{c.Red, c.Green, c.Blue};

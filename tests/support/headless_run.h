@@ -15,7 +15,8 @@ struct Picture {
 
   uint8_t At(int x, int y) const { return pixels[static_cast<size_t>(320 * y + x)]; }
   std::array<uint8_t, 3> Register(int index) const {
-    return {registers[3 * index], registers[3 * index + 1], registers[3 * index + 2]};
+    const auto at = static_cast<size_t>(3 * index);
+    return {registers[at], registers[at + 1], registers[at + 2]};
   }
 };
 

@@ -152,7 +152,7 @@ TEST_F(PaletteTest, BlendPaletteBlendsTheStandardColours) {
     const Rgb& to = i < 128 ? white : red;
     const int k = i < 128 ? i : i - 128;
     Rgb expected;
-    for (int c = 0; c < 3; ++c) {
+    for (size_t c = 0; c < 3; ++c) {
       expected[c] = RoundHalfEven(127L * from[c] + static_cast<long>(to[c] - from[c]) * k, 127);
     }
     EXPECT_EQ(Register(i), expected) << "register " << i;

@@ -41,7 +41,7 @@ TEST_F(PointerTest, CrosshairDrawsNinePointsAndPutsThePictureBack) {
   DrawCrosshair(100, 50, 15);
   const std::vector<Point> points = CrosshairPoints(100, 50);
   EXPECT_EQ(Changed(pattern), Points(points.begin(), points.end()));
-  for (int k = 0; k < 9; ++k) {
+  for (size_t k = 0; k < 9; ++k) {
     EXPECT_EQ(At(points[k].first, points[k].second), k < 5 ? 15 : 255) << "point " << k;
   }
 
@@ -56,8 +56,8 @@ TEST_F(PointerTest, CrosshairDrawsNinePointsAndPutsThePictureBack) {
   DrawCrosshair(200, 150, 15);
   PictureCopy expected = pattern;
   const std::vector<Point> moved = CrosshairPoints(200, 150);
-  for (int k = 0; k < 9; ++k) {
-    expected[320 * moved[k].second + moved[k].first] = k < 5 ? 15 : 255;
+  for (size_t k = 0; k < 9; ++k) {
+    expected[static_cast<size_t>(320 * moved[k].second + moved[k].first)] = k < 5 ? 15 : 255;
   }
   EXPECT_EQ(Changed(expected), Points{});
 

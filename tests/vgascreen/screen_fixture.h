@@ -47,7 +47,7 @@ class ScreenTest : public ::testing::Test {
     Points changed;
     for (int y = 0; y < pc::kScreenHeight; ++y) {
       for (int x = 0; x < pc::kScreenWidth; ++x) {
-        if (before[pc::kScreenWidth * y + x] != At(x, y)) {
+        if (before[static_cast<size_t>(pc::kScreenWidth * y + x)] != At(x, y)) {
           changed.insert({x, y});
         }
       }

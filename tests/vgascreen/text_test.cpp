@@ -65,7 +65,7 @@ TEST_F(TextTest, AnOpaqueTextFillsItsCells) {
   DrawTextAt(0, 0, 10, 1, text);
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 48; ++x) {
-      const bool set = (Font8x8[8 * static_cast<uint8_t>(text[x / 8]) + y] >> (x % 8)) & 1;
+      const bool set = (Font8x8[8 * static_cast<uint8_t>(text[static_cast<size_t>(x / 8)]) + y] >> (x % 8)) & 1;
       ASSERT_EQ(At(x, y), set ? 10 : 1) << x << "," << y;
     }
   }

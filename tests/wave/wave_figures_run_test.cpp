@@ -70,6 +70,6 @@ TEST_P(WaveFiguresRun, SilencedSourcesLoseTheirEnergyFasterUnderStrongDamping) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tanks, WaveFiguresRun, ::testing::Values(WAVE100_BINARY, WAVE320_BINARY),
-                         [](const auto& info) { return std::string(info.index == 0 ? "wave100" : "wave320"); });
+                         [](const auto& tank) { return std::string(tank.index == 0 ? "wave100" : "wave320"); });
 
 }  // namespace

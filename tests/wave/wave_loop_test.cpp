@@ -24,8 +24,8 @@ std::array<uint8_t, 8 * 8 * kChars> expectedAmplitude{};
 std::vector<bool> sightings;  // at each show: does the panel say amplitude 128.00?
 
 bool AmplitudeShown() {
-  for (int row = 0; row < 8; ++row)
-    for (int col = 0; col < 8 * kChars; ++col)
+  for (size_t row = 0; row < 8; ++row)
+    for (size_t col = 0; col < 8 * kChars; ++col)
       if (pc::Picture()[320 * (kTop + row) + kLeft + col] != expectedAmplitude[8 * kChars * row + col])
         return false;
   return true;
@@ -47,8 +47,8 @@ TEST(TankLoopTest, PanelAfterAKeyFollowsTheRightButtonInWave320Only) {
   StartAfresh();
   OpenScreen();
   DrawTextAt(kLeft, kTop, 255, 1, "    128.00");
-  for (int row = 0; row < 8; ++row)
-    for (int col = 0; col < 8 * kChars; ++col)
+  for (size_t row = 0; row < 8; ++row)
+    for (size_t col = 0; col < 8 * kChars; ++col)
       expectedAmplitude[8 * kChars * row + col] = pc::Picture()[320 * (kTop + row) + kLeft + col];
 
   for (bool rightDown : {false, true}) {

@@ -103,13 +103,13 @@ TEST_F(StepTest, MatchesTheSchemeCellByCellForEveryMethodAndDivisor) {
   for (const MethodCase& m : kMethods) {
     // 2 to 64 are what the keys give; 3 and 16384 take the general division and, under the
     // random methods, draws of a byte and of 16 bits.
-    for (int16_t divisor : {2, 8, 64, 3, 16384}) {
+    for (const int16_t divisor : std::initializer_list<int16_t>{2, 8, 64, 3, 16384}) {
       SCOPED_TRACE(::testing::Message() << methodTable[m.index].name << " divisor " << divisor);
       SetUp();
       tank.amplitude = 0.0;
       tank.dampingDivisor = divisor;
-      FillInterior(gridA, 11u + divisor);
-      FillInterior(gridB, 97u + divisor);
+      FillInterior(gridA, static_cast<uint32_t>(11 + divisor));
+      FillInterior(gridB, static_cast<uint32_t>(97 + divisor));
       static WaveGrid expectedOld;
       static WaveGrid expectedNew;
       expectedOld = gridA;
@@ -230,7 +230,7 @@ TEST_F(StepTest, RandomOffsetsTakeTheSignOfTheSum) {
 
 TEST_F(StepTest, BordersStayZeroUnderStepsSourcesShieldsAndStamps) {
   tank.amplitude = 128.0;
-  for (int16_t mode : {0, 1, 2}) {
+  for (const int16_t mode : std::initializer_list<int16_t>{0, 1, 2}) {
     tank.shieldMode = mode;
     for (const MethodCase& m : kMethods) {
       tank.method = methodTable[m.index].step;
