@@ -14,5 +14,7 @@ Backend* CreateHeadlessBackend(const platform::Options& options);
 Backend* CreateWindowBackend(const platform::Options& options, std::string* error);
 // Converts, uploads and presents the picture at once (benchmarks); nothing without a window.
 void PresentWindowNow();
+// Presents the window has made since it opened (benchmarks).
+double WindowPresentCount();
 
 }  // namespace host

@@ -6,6 +6,9 @@
 // presented at the display's rate at most, the steps are paced, and a program that only waits
 // sleeps on the event queue instead of spinning.
 #include <SDL.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +20,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "backends.h"
 #include "host.h"
@@ -40,11 +45,341 @@ constexpr int kTitleBarAllowance = 40;       // room left for the window manager
 // (a software renderer) a program stepping flat out is shown less often than the display's rate.
 constexpr double kPresentShare = 0.01;
 
+// ---- The screen as the window shows it ------------------------------------------------------
+
+// The machine's screen at one moment: what a present shows.
+struct Frame {
+  uint8_t picture[pc::kPictureBytes];
+  uint8_t registers[pc::kPaletteBytes];
+  bool graphics = false;
+
+  void TakeFromMachine() {
+    graphics = pc::InGraphicsMode();
+    std::memcpy(picture, pc::Picture(), sizeof picture);
+    std::memcpy(registers, pc::ColourRegisters(), sizeof registers);
+  }
+  bool SameAsMachine() const {
+    const bool machineGraphics = pc::InGraphicsMode();
+    if (machineGraphics != graphics) return false;
+    return !graphics || (std::memcmp(registers, pc::ColourRegisters(), sizeof registers) == 0 &&
+                         std::memcmp(picture, pc::Picture(), sizeof picture) == 0);
+  }
+};
+
+// 6-bit register component to 8 bits, round(v * 255 / 63); no value lies exactly halfway.
+uint8_t Expand(uint8_t v) { return static_cast<uint8_t>((static_cast<uint32_t>(v & 63u) * 255u + 31u) / 63u); }
+
+// Puts frames in the window. Where a real GPU renders, through an SDL renderer (it scales the
+// picture); where the renderer is software (Mesa's llvmpipe, softpipe, swrast or SDL's own), its
+// threads would spend far more than the program on every present, so the picture is scaled here,
+// by whole pixels, into the window's surface, which the display server takes from shared memory.
+class Presenter {
+ public:
+  // Chooses the path; false with `error` set when the window cannot show anything.
+  bool Open(SDL_Window* window, bool squarePixels, std::string* error);
+  void Close();
+  bool Software() const { return renderer_ == nullptr; }
+  // The window changed size (or fullscreen): the next present lays the picture out again.
+  void LayoutChanged() { layoutStale_ = true; }
+  // Shows `frame`; `changedRows` (first, last) bounds the rows that differ from the last present.
+  void Present(const Frame& frame, int firstChangedRow, int lastChangedRow, bool registersChanged);
+  // Window points to picture pixels, for the pointer (may lie off the picture).
+  double PictureX(int windowX);
+  double PictureY(int windowY);
+  // Picture pixels to window points (where the pointer goes back after a capture).
+  int WindowX(double pictureX);
+  int WindowY(double pictureY);
+  // Window points per picture pixel.
+  double PointsPerPixelX();
+  double PointsPerPixelY();
+  const char* PathName() const { return Software() ? "software" : "renderer"; }
+
+ private:
+  void UpdateLayout();
+  void RebuildColours(const uint8_t registers[pc::kPaletteBytes]);
+  void ScaleRows(const Frame& frame, int firstRow, int lastRow);
+  int ShownHeightUnits() const { return squarePixels_ ? pc::kScreenHeight : pc::kScreenHeight * 6 / 5; }
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  SDL_Surface* surface_ = nullptr;  // the window's surface on the software path
+  bool squarePixels_ = false;
+  bool layoutStale_ = true;
+  bool mustRedrawAll_ = true;
+  // The picture's place in the drawable (pixels) and the drawable's pixels per window point.
+  SDL_Rect pictureRect_{0, 0, pc::kScreenWidth, pc::kScreenHeight};
+  double pixelsPerPointX_ = 1.0;
+  double pixelsPerPointY_ = 1.0;
+  // Drawable colours of the 256 registers, rebuilt only when the registers change.
+  uint32_t colourOf_[256] = {};
+  uint8_t colourOfRegisters_[pc::kPaletteBytes] = {};
+  bool colourOfValid_ = false;
+  // Software path: the picture column and row of each drawable column and row of the picture.
+  std::vector<uint16_t> sourceColumn_;
+  std::vector<uint16_t> sourceRow_;
+  std::vector<uint32_t> rowBuffer_;  // one drawable row, built once per picture row
+  int wholeScaleX_ = 0;  // drawable columns a picture column when whole, else 0
+};
+
+// Renderer names whose work runs on the CPU.
+bool RendersInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return true;
+  if ((info.flags & SDL_RENDERER_SOFTWARE) != 0 || std::string_view(info.name) == "software") return true;
+  if (!std::string_view(info.name).starts_with("opengl")) return false;
+  // The renderer made its context current: ask it who draws.
+  using GetString = const unsigned char* (*)(unsigned);
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = getString != nullptr ? getString(kGlRenderer) : nullptr;
+  if (name == nullptr) return true;
+  const std::string_view who(reinterpret_cast<const char*>(name));
+  for (const std::string_view software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+    if (who.find(software) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+bool Presenter::Open(SDL_Window* window, bool squarePixels, std::string* error) {
+  window_ = window;
+  squarePixels_ = squarePixels;
+  layoutStale_ = mustRedrawAll_ = true;
+  colourOfValid_ = false;
+  // Mesa's software rasterizer starts a thread a core with its first context unless told not to:
+  // while the renderer is only asked who draws, it starts none.
+  const char* threads = SDL_getenv("LP_NUM_THREADS");
+  if (threads == nullptr) setenv("LP_NUM_THREADS", "0", 1);
+  renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  const bool software = renderer_ == nullptr || RendersInSoftware(renderer_);
+  if (threads == nullptr) unsetenv("LP_NUM_THREADS");
+  if (renderer_ != nullptr && software) {
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+  }
+  if (renderer_ == nullptr) {
+    surface_ = SDL_GetWindowSurface(window);
+    if (surface_ != nullptr && surface_->format->BytesPerPixel == 4) return true;
+    // A surface of another depth: SDL's own renderer, whatever it costs.
+    surface_ = nullptr;
+    renderer_ = SDL_CreateRenderer(window, -1, 0);
+  }
+  if (renderer_ == nullptr) {
+    *error = "cannot open a window (no renderer): run with --headless";
+    return false;
+  }
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pc::kScreenWidth,
+                               pc::kScreenHeight);
+  if (texture_ == nullptr) {
+    *error = "cannot open a window (no texture): run with --headless";
+    Close();
+    return false;
+  }
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  return true;
+}
+
+void Presenter::Close() {
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  surface_ = nullptr;  // the window's own
+  window_ = nullptr;
+}
+
+// The largest integer multiple of the shown shape that fits the drawable, centred; a smaller
+// fitting size in the shape when not even one fits.
+void Presenter::UpdateLayout() {
+  layoutStale_ = false;
+  mustRedrawAll_ = true;
+  int outW = 0, outH = 0, winW = 0, winH = 0;
+  if (renderer_ != nullptr) {
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+  } else {
+    surface_ = SDL_GetWindowSurface(window_);  // a new one after every resize
+    if (surface_ != nullptr) {
+      outW = surface_->w;
+      outH = surface_->h;
+    }
+  }
+  SDL_GetWindowSize(window_, &winW, &winH);
+  pixelsPerPointX_ = winW > 0 && outW > 0 ? static_cast<double>(outW) / winW : 1.0;
+  pixelsPerPointY_ = winH > 0 && outH > 0 ? static_cast<double>(outH) / winH : 1.0;
+  const int unitW = pc::kScreenWidth;
+  const int unitH = ShownHeightUnits();
+  int w = 0, h = 0;
+  const int scale = std::min(outW / unitW, outH / unitH);
+  if (scale >= 1) {
+    w = unitW * scale;
+    h = unitH * scale;
+  } else if (static_cast<int64_t>(outW) * unitH <= static_cast<int64_t>(outH) * unitW) {
+    w = outW;
+    h = static_cast<int>(static_cast<int64_t>(outW) * unitH / unitW);
+  } else {
+    h = outH;
+    w = static_cast<int>(static_cast<int64_t>(outH) * unitW / unitH);
+  }
+  pictureRect_ = SDL_Rect{(outW - w) / 2, (outH - h) / 2, std::max(w, 1), std::max(h, 1)};
+  if (renderer_ == nullptr) {
+    sourceColumn_.resize(static_cast<size_t>(pictureRect_.w));
+    sourceRow_.resize(static_cast<size_t>(pictureRect_.h));
+    rowBuffer_.resize(static_cast<size_t>(pictureRect_.w));
+    for (int x = 0; x < pictureRect_.w; ++x) sourceColumn_[x] = static_cast<uint16_t>(x * pc::kScreenWidth / pictureRect_.w);
+    for (int y = 0; y < pictureRect_.h; ++y) sourceRow_[y] = static_cast<uint16_t>(y * pc::kScreenHeight / pictureRect_.h);
+    wholeScaleX_ = pictureRect_.w % pc::kScreenWidth == 0 ? pictureRect_.w / pc::kScreenWidth : 0;
+    colourOfValid_ = false;  // the surface's pixel format may differ
+  }
+}
+
+void Presenter::RebuildColours(const uint8_t registers[pc::kPaletteBytes]) {
+  std::memcpy(colourOfRegisters_, registers, sizeof colourOfRegisters_);
+  for (int i = 0; i < 256; ++i) {
+    const uint8_t r = Expand(registers[3 * i]), g = Expand(registers[3 * i + 1]), b = Expand(registers[3 * i + 2]);
+    colourOf_[i] = surface_ != nullptr ? SDL_MapRGB(surface_->format, r, g, b)
+                                       : 0xFF000000u | uint32_t{r} << 16 | uint32_t{g} << 8 | b;
+  }
+  colourOfValid_ = true;
+}
+
+// Copies a row of drawable pixels into the surface. The display server reads the surface on
+// another core after each present: streaming stores neither read its lines first nor fight over them.
+void StreamRow(uint32_t* to, const uint32_t* from, int count) {
+#if defined(__SSE2__)
+  int i = 0;
+  for (; i < count && (reinterpret_cast<uintptr_t>(to + i) & 15u) != 0; ++i) to[i] = from[i];
+  for (; i + 4 <= count; i += 4) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+  }
+  for (; i < count; ++i) to[i] = from[i];
+#else
+  std::memcpy(to, from, static_cast<size_t>(count) * 4);
+#endif
+}
+
+// One picture row in drawable colours, each pixel kScale wide.
+template <int kScale>
+void WidenRow(uint32_t* to, const uint8_t* from, const uint32_t* colours) {
+  for (int x = 0; x < pc::kScreenWidth; ++x) {
+    const uint32_t c = colours[from[x]];
+    for (int k = 0; k < kScale; ++k) to[kScale * x + k] = c;
+  }
+}
+
+// Scales picture rows first..last into the surface: each drawable row is built once per picture
+// row and copied to the rows that repeat it.
+void Presenter::ScaleRows(const Frame& frame, int firstRow, int lastRow) {
+  auto* base = static_cast<uint8_t*>(surface_->pixels);
+  const int pitch = surface_->pitch;
+  const int w = pictureRect_.w;
+  uint32_t* built = rowBuffer_.data();
+  const uint32_t* colours = colourOf_;
+  const uint16_t* columns = sourceColumn_.data();
+  int builtRow = -1;
+  for (int y = 0; y < pictureRect_.h; ++y) {
+    const int row = sourceRow_[y];
+    if (row < firstRow) continue;
+    if (row > lastRow) break;
+    if (row != builtRow) {
+      const uint8_t* from = frame.picture + pc::kScreenWidth * row;
+      switch (wholeScaleX_) {
+        case 1: WidenRow<1>(built, from, colours); break;
+        case 2: WidenRow<2>(built, from, colours); break;
+        case 3: WidenRow<3>(built, from, colours); break;
+        case 4: WidenRow<4>(built, from, colours); break;
+        case 5: WidenRow<5>(built, from, colours); break;
+        case 6: WidenRow<6>(built, from, colours); break;
+        default:
+          for (int x = 0; x < w; ++x) built[x] = colours[from[columns[x]]];
+      }
+      builtRow = row;
+    }
+    auto* to = reinterpret_cast<uint32_t*>(base + static_cast<ptrdiff_t>(pictureRect_.y + y) * pitch) + pictureRect_.x;
+    StreamRow(to, built, w);
+  }
+#if defined(__SSE2__)
+  _mm_sfence();
+#endif
+}
+
+void Presenter::Present(const Frame& frame, int firstChangedRow, int lastChangedRow, bool registersChanged) {
+  if (layoutStale_) UpdateLayout();
+  if (registersChanged || !colourOfValid_ ||
+      std::memcmp(colourOfRegisters_, frame.registers, sizeof colourOfRegisters_) != 0) {
+    RebuildColours(frame.registers);
+    firstChangedRow = 0;
+    lastChangedRow = pc::kScreenHeight - 1;
+  }
+  if (renderer_ != nullptr) {
+    if (frame.graphics) {
+      void* pixels = nullptr;
+      int pitch = 0;
+      if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
+        const uint8_t* from = frame.picture;
+        for (int y = 0; y < pc::kScreenHeight; ++y) {
+          auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
+          for (int x = 0; x < pc::kScreenWidth; ++x) to[x] = colourOf_[from[x]];
+          from += pc::kScreenWidth;
+        }
+        SDL_UnlockTexture(texture_);
+      }
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (frame.graphics) SDL_RenderCopy(renderer_, texture_, nullptr, &pictureRect_);
+    SDL_RenderPresent(renderer_);
+    return;
+  }
+  if (surface_ == nullptr) return;
+  if (mustRedrawAll_ || !frame.graphics) {
+    SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
+    firstChangedRow = 0;
+    lastChangedRow = pc::kScreenHeight - 1;
+  }
+  if (frame.graphics && firstChangedRow <= lastChangedRow) ScaleRows(frame, firstChangedRow, lastChangedRow);
+  if (mustRedrawAll_) {
+    SDL_UpdateWindowSurface(window_);
+  } else if (firstChangedRow <= lastChangedRow) {
+    // Only the band of changed rows goes to the display server.
+    int top = 0;
+    while (top < pictureRect_.h && sourceRow_[top] < firstChangedRow) ++top;
+    int bottom = top;
+    while (bottom < pictureRect_.h && sourceRow_[bottom] <= lastChangedRow) ++bottom;
+    const SDL_Rect band{pictureRect_.x, pictureRect_.y + top, pictureRect_.w, bottom - top};
+    if (band.h > 0) SDL_UpdateWindowSurfaceRects(window_, &band, 1);
+  }
+  mustRedrawAll_ = false;
+}
+
+double Presenter::PictureX(int windowX) {
+  if (layoutStale_) UpdateLayout();
+  return (windowX * pixelsPerPointX_ - pictureRect_.x) * pc::kScreenWidth / pictureRect_.w;
+}
+double Presenter::PictureY(int windowY) {
+  if (layoutStale_) UpdateLayout();
+  return (windowY * pixelsPerPointY_ - pictureRect_.y) * pc::kScreenHeight / pictureRect_.h;
+}
+int Presenter::WindowX(double pictureX) {
+  if (layoutStale_) UpdateLayout();
+  return static_cast<int>((pictureRect_.x + pictureX * pictureRect_.w / pc::kScreenWidth) / pixelsPerPointX_);
+}
+int Presenter::WindowY(double pictureY) {
+  if (layoutStale_) UpdateLayout();
+  return static_cast<int>((pictureRect_.y + pictureY * pictureRect_.h / pc::kScreenHeight) / pixelsPerPointY_);
+}
+double Presenter::PointsPerPixelX() {
+  if (layoutStale_) UpdateLayout();
+  return static_cast<double>(pictureRect_.w) / pc::kScreenWidth / pixelsPerPointX_;
+}
+double Presenter::PointsPerPixelY() {
+  if (layoutStale_) UpdateLayout();
+  return static_cast<double>(pictureRect_.h) / pc::kScreenHeight / pixelsPerPointY_;
+}
+
 // ---- Window state -------------------------------------------------------------------------------
 
 SDL_Window* window = nullptr;
-SDL_Renderer* renderer = nullptr;
-SDL_Texture* texture = nullptr;
+Presenter presenter;
 bool squarePixels = false;
 int speed = 60;  // steps a second at most, 0 for no limit
 
@@ -58,23 +393,11 @@ uint64_t lastPresent = 0;
 uint64_t nextPump = 0;
 uint64_t stepDeadline = 0;
 uint64_t lastActivity = 0;
+uint64_t presentCount = 0;
 
 // What the window shows now, to present only when something changed.
-uint8_t shownPicture[pc::kPictureBytes];
-uint8_t shownRegisters[pc::kPaletteBytes];
-bool shownGraphics = false;
+Frame shown;
 bool mustPresent = true;  // the window needs drawing whatever the picture holds
-bool layoutStale = true;
-
-// 32-bit colours of the 256 registers, rebuilt only when the registers change.
-uint32_t colourOf[256];
-uint8_t colourOfRegisters[pc::kPaletteBytes];
-bool colourOfValid = false;
-
-// The picture's place in the drawable (pixels) and the drawable's pixels per window point.
-SDL_Rect pictureRect{0, 0, pc::kScreenWidth, pc::kScreenHeight};
-double pixelsPerPointX = 1.0;
-double pixelsPerPointY = 1.0;
 
 bool captured = false;       // relative mode for the event mouse
 bool releasedByUser = false;  // Ctrl+F10 or focus loss; a click in the window captures again
@@ -98,98 +421,53 @@ uint64_t Now() { return SDL_GetPerformanceCounter(); }
 
 uint64_t Ticks(double seconds) { return static_cast<uint64_t>(seconds * static_cast<double>(ticksPerSecond)); }
 
-// 6-bit register component to 8 bits, round(v * 255 / 63); no value lies exactly halfway.
-uint32_t Expand(uint8_t v) { return (static_cast<uint32_t>(v & 63u) * 255u + 31u) / 63u; }
-
 // ---- Presenting ---------------------------------------------------------------------------------
 
 int ShownHeightUnits() { return squarePixels ? pc::kScreenHeight : pc::kScreenHeight * 6 / 5; }
 
-// The largest integer multiple of the shown shape that fits the drawable, centred; a smaller
-// fitting size in the shape when not even one fits.
-void UpdateLayout() {
-  layoutStale = false;
-  int outW = 0, outH = 0, winW = 0, winH = 0;
-  SDL_GetRendererOutputSize(renderer, &outW, &outH);
-  SDL_GetWindowSize(window, &winW, &winH);
-  pixelsPerPointX = winW > 0 ? static_cast<double>(outW) / winW : 1.0;
-  pixelsPerPointY = winH > 0 ? static_cast<double>(outH) / winH : 1.0;
-  const int unitW = pc::kScreenWidth;
-  const int unitH = ShownHeightUnits();
-  int w = 0, h = 0;
-  const int scale = std::min(outW / unitW, outH / unitH);
-  if (scale >= 1) {
-    w = unitW * scale;
-    h = unitH * scale;
-  } else if (static_cast<int64_t>(outW) * unitH <= static_cast<int64_t>(outH) * unitW) {
-    w = outW;
-    h = static_cast<int>(static_cast<int64_t>(outW) * unitH / unitW);
-  } else {
-    h = outH;
-    w = static_cast<int>(static_cast<int64_t>(outH) * unitW / unitH);
-  }
-  pictureRect = SDL_Rect{(outW - w) / 2, (outH - h) / 2, std::max(w, 1), std::max(h, 1)};
-}
-
-void RebuildColours() {
-  std::memcpy(colourOfRegisters, shownRegisters, sizeof colourOfRegisters);
-  for (int i = 0; i < 256; ++i) {
-    colourOf[i] = 0xFF000000u | Expand(shownRegisters[3 * i]) << 16 | Expand(shownRegisters[3 * i + 1]) << 8 |
-                  Expand(shownRegisters[3 * i + 2]);
-  }
-  colourOfValid = true;
-}
-
-void Upload() {
-  if (!colourOfValid || std::memcmp(colourOfRegisters, shownRegisters, sizeof shownRegisters) != 0) {
-    RebuildColours();
-  }
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return;
-  const uint8_t* from = shownPicture;
-  for (int y = 0; y < pc::kScreenHeight; ++y) {
-    uint32_t* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
-    for (int x = 0; x < pc::kScreenWidth; ++x) to[x] = colourOf[from[x]];
-    from += pc::kScreenWidth;
-  }
-  SDL_UnlockTexture(texture);
-}
-
-void Draw() {
-  if (layoutStale) UpdateLayout();
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  if (shownGraphics) SDL_RenderCopy(renderer, texture, nullptr, &pictureRect);
-  SDL_RenderPresent(renderer);
-  mustPresent = false;
-}
-
 // Whether the machine's screen differs from what the window shows.
-bool ScreenChanged() {
-  const bool graphics = pc::InGraphicsMode();
-  if (graphics != shownGraphics) return true;
-  return graphics && (std::memcmp(shownRegisters, pc::ColourRegisters(), sizeof shownRegisters) != 0 ||
-                      std::memcmp(shownPicture, pc::Picture(), sizeof shownPicture) != 0);
+bool ScreenChanged() { return !shown.SameAsMachine(); }
+
+// The rows of the machine's picture that differ from the shown one, as (first, last).
+std::pair<int, int> ChangedRows() {
+  int first = 0;
+  const uint8_t* now = pc::Picture();
+  while (first < pc::kScreenHeight &&
+         std::memcmp(now + pc::kScreenWidth * first, shown.picture + pc::kScreenWidth * first, pc::kScreenWidth) == 0) {
+    ++first;
+  }
+  int last = pc::kScreenHeight - 1;
+  while (last > first &&
+         std::memcmp(now + pc::kScreenWidth * last, shown.picture + pc::kScreenWidth * last, pc::kScreenWidth) == 0) {
+    --last;
+  }
+  return {first, last};
 }
 
-// Takes the machine's picture if it differs from the one shown; presents when anything changed.
+// Takes the machine's screen if it differs from the one shown; presents when anything changed.
 void PresentIfChanged(uint64_t now) {
   lastPresent = now;
-  const bool changed = ScreenChanged();
-  shownGraphics = pc::InGraphicsMode();
-  if (changed && shownGraphics) {
-    std::memcpy(shownRegisters, pc::ColourRegisters(), sizeof shownRegisters);
-    std::memcpy(shownPicture, pc::Picture(), sizeof shownPicture);
-    Upload();
+  const bool graphics = pc::InGraphicsMode();
+  const bool modeChanged = graphics != shown.graphics;
+  const bool registersChanged =
+      graphics && std::memcmp(shown.registers, pc::ColourRegisters(), sizeof shown.registers) != 0;
+  auto [first, last] = graphics ? ChangedRows() : std::pair<int, int>{0, -1};
+  const bool changed = modeChanged || registersChanged || first <= last;
+  if (!changed && !mustPresent) return;
+  if (changed) {
+    shown.TakeFromMachine();
+    lastActivity = now;
   }
-  if (changed) lastActivity = now;
-  if (changed || mustPresent) {
-    Draw();
-    const uint64_t end = Now();
-    presentCost = end - now;
-    busyPresentAt = end + static_cast<uint64_t>(static_cast<double>(presentCost) * (1.0 / kPresentShare - 1.0));
+  if (modeChanged || mustPresent) {
+    first = 0;
+    last = pc::kScreenHeight - 1;
   }
+  presenter.Present(shown, first, last, registersChanged);
+  ++presentCount;
+  mustPresent = false;
+  const uint64_t end = Now();
+  presentCost = end - now;
+  busyPresentAt = end + static_cast<uint64_t>(static_cast<double>(presentCost) * (1.0 / kPresentShare - 1.0));
 }
 
 // Due once a display frame while the program waits anyway; while it runs, no more often than its
@@ -224,7 +502,7 @@ void Faster() {
 void ToggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
   SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  layoutStale = true;
+  presenter.LayoutChanged();
   mustPresent = true;
 }
 
@@ -251,22 +529,20 @@ void WriteScreenshot() {
 int FloorDiv(double value) { return static_cast<int>(std::floor(value)); }
 
 void PointerAt(int windowX, int windowY) {
-  if (layoutStale) UpdateLayout();
-  const double px = windowX * pixelsPerPointX - pictureRect.x;
-  const double py = windowY * pixelsPerPointY - pictureRect.y;
-  const bool over = px >= 0 && py >= 0 && px < pictureRect.w && py < pictureRect.h;
+  const double px = presenter.PictureX(windowX);
+  const double py = presenter.PictureY(windowY);
+  const bool over = px >= 0 && py >= 0 && px < pc::kScreenWidth && py < pc::kScreenHeight;
   if (over != cursorHidden && !captured) {
     SDL_ShowCursor(over ? SDL_DISABLE : SDL_ENABLE);
     cursorHidden = over;
   }
-  PointerMoveTo(FloorDiv(px * pc::kScreenWidth / pictureRect.w), FloorDiv(py * pc::kScreenHeight / pictureRect.h));
+  PointerMoveTo(FloorDiv(px), FloorDiv(py));
 }
 
 // Captured motion in window points to mickeys, four a picture pixel; the fractions are kept.
 void RelativeMotion(int pointsX, int pointsY) {
-  if (layoutStale) UpdateLayout();
-  mickeyRestX += 4.0 * pointsX * pixelsPerPointX * pc::kScreenWidth / pictureRect.w;
-  mickeyRestY += 4.0 * pointsY * pixelsPerPointY * pc::kScreenHeight / pictureRect.h;
+  mickeyRestX += 4.0 * pointsX / presenter.PointsPerPixelX();
+  mickeyRestY += 4.0 * pointsY / presenter.PointsPerPixelY();
   const int mx = static_cast<int>(mickeyRestX);
   const int my = static_cast<int>(mickeyRestY);
   mickeyRestX -= mx;
@@ -294,10 +570,7 @@ void UpdateCapture() {
     cursorHidden = false;
   } else if (!want) {
     // The host pointer comes back where the captured motion left the machine's pointer.
-    if (layoutStale) UpdateLayout();
-    const double x = pictureRect.x + (HostPointerX() + 0.5) * pictureRect.w / pc::kScreenWidth;
-    const double y = pictureRect.y + (HostPointerY() + 0.5) * pictureRect.h / pc::kScreenHeight;
-    SDL_WarpMouseInWindow(window, static_cast<int>(x / pixelsPerPointX), static_cast<int>(y / pixelsPerPointY));
+    SDL_WarpMouseInWindow(window, presenter.WindowX(HostPointerX() + 0.5), presenter.WindowY(HostPointerY() + 0.5));
     SDL_ShowCursor(SDL_DISABLE);
     cursorHidden = true;
   }
@@ -439,7 +712,7 @@ void Dispatch(const SDL_Event& event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-          layoutStale = true;
+          presenter.LayoutChanged();
           mustPresent = true;
           break;
         case SDL_WINDOWEVENT_LEAVE:
@@ -587,11 +860,8 @@ class WindowBackend final : public Backend {
     SDL_SetRelativeMouseMode(SDL_FALSE);
     SDL_ShowCursor(SDL_ENABLE);
     if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) SDL_SetWindowFullscreen(window, 0);
-    if (texture != nullptr) SDL_DestroyTexture(texture);
-    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    presenter.Close();
     SDL_DestroyWindow(window);
-    texture = nullptr;
-    renderer = nullptr;
     window = nullptr;
     SDL_Quit();
     sigaction(SIGINT, &previousInt, nullptr);
@@ -603,9 +873,8 @@ WindowBackend backend;
 
 bool Fail(std::string* error, const char* what) {
   if (error != nullptr) *error = what;
-  if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+  presenter.Close();
   if (window != nullptr) SDL_DestroyWindow(window);
-  renderer = nullptr;
   window = nullptr;
   SDL_Quit();
   return false;
@@ -632,6 +901,8 @@ bool Open(const platform::Options& options, std::string* error) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  // The window's surface is plain memory the display server reads, not a renderer's texture.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   // Only a real display: without one SDL would fall back to an invisible driver (unless the user
   // names a driver in SDL_VIDEODRIVER, which wins over this hint).
@@ -649,13 +920,8 @@ bool Open(const platform::Options& options, std::string* error) {
                             pc::kScreenWidth * scale, ShownHeightUnits() * scale, flags);
   if (window == nullptr) return Fail(error, kNoDisplay);
   SDL_SetWindowMinimumSize(window, pc::kScreenWidth / 2, ShownHeightUnits() / 2);
-  renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-  if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
-  if (renderer == nullptr) return Fail(error, "cannot open a window (no renderer): run with --headless");
-  texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pc::kScreenWidth,
-                              pc::kScreenHeight);
-  if (texture == nullptr) return Fail(error, "cannot open a window (no texture): run with --headless");
-  SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+  std::string why;
+  if (!presenter.Open(window, squarePixels, &why)) return Fail(error, why.c_str());
   SDL_ShowWindow(window);
 
   ticksPerSecond = SDL_GetPerformanceFrequency();
@@ -670,9 +936,9 @@ bool Open(const platform::Options& options, std::string* error) {
   const uint64_t now = Now();
   lastPresent = nextPump = stepDeadline = lastActivity = busyPresentAt = now;
   presentCost = 0;
-  shownGraphics = false;
-  mustPresent = layoutStale = true;
-  colourOfValid = false;
+  presentCount = 0;
+  shown.graphics = false;
+  mustPresent = true;
   captured = releasedByUser = cursorHidden = dropNextText = inputArrived = false;
   swallowButton[0] = swallowButton[1] = buttonDown[0] = buttonDown[1] = false;
   mickeyRestX = mickeyRestY = 0.0;
@@ -698,10 +964,12 @@ Backend* CreateWindowBackend(const platform::Options& options, std::string* erro
   return &backend;
 }
 
+double WindowPresentCount() { return static_cast<double>(presentCount); }
+
 void PresentWindowNow() {
   if (window == nullptr) return;
   mustPresent = true;
-  shownGraphics = !pc::InGraphicsMode();  // counts as a change: convert and upload again
+  shown.graphics = !pc::InGraphicsMode();  // counts as a change: convert and upload again
   PresentIfChanged(Now());
 }
 

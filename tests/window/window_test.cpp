@@ -132,6 +132,7 @@ class Child {
     pid_ = -1;
   }
 
+  pid_t pid() const { return pid_; }
   std::string Out() const { return ReadFile(outPath_); }
   std::string Err() const { return ReadFile(errPath_); }
 
@@ -457,6 +458,24 @@ TEST_F(WindowTest, ShowsThePictureThroughTheRegistersAtTheChosenShapeAndScale) {
     EXPECT_EQ(WindowSize(), (std::array<int, 2>{c.width, c.height}));
     ExpectPicture(c.layout);
   }
+}
+
+// Xvfb has no graphics card: its GL is Mesa's software rasterizer, whose threads would scale and
+// upload every picture. The window presents through its own surface instead and starts none.
+TEST_F(WindowTest, ASoftwareRendererIsNotUsedAndStartsNoThreads) {
+  Launch({});
+  ASSERT_FALSE(HasFatalFailure());
+  ExpectPicture({0, 0, 3, 3.6});
+  std::vector<std::string> threads;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(program_->pid()) + "/task")) {
+    std::string name = ReadFile(task.path().string() + "/comm");
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    threads.push_back(name);
+  }
+  for (const std::string& name : threads) {
+    EXPECT_FALSE(name.starts_with("llvmpipe") || name.starts_with("softpipe")) << name;
+  }
+  EXPECT_LE(threads.size(), 3u) << ::testing::PrintToString(threads);
 }
 
 TEST_F(WindowTest, LetterboxesAResizedWindowAndMapsThePointerThroughTheBorders) {
