@@ -10,7 +10,11 @@
 #include <emmintrin.h>
 #endif
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -53,10 +57,11 @@ struct Frame {
   uint8_t registers[pc::kPaletteBytes];
   bool graphics = false;
 
-  void TakeFromMachine() {
-    graphics = pc::InGraphicsMode();
-    std::memcpy(picture, pc::Picture(), sizeof picture);
-    std::memcpy(registers, pc::ColourRegisters(), sizeof registers);
+  void TakeFromMachine() { TakeFrom(pc::Picture(), pc::ColourRegisters(), pc::InGraphicsMode()); }
+  void TakeFrom(const uint8_t* fromPicture, const uint8_t* fromRegisters, bool fromGraphics) {
+    graphics = fromGraphics;
+    std::memcpy(picture, fromPicture, sizeof picture);
+    std::memcpy(registers, fromRegisters, sizeof registers);
   }
   bool SameAsMachine() const {
     const bool machineGraphics = pc::InGraphicsMode();
@@ -428,34 +433,149 @@ int ShownHeightUnits() { return squarePixels ? pc::kScreenHeight : pc::kScreenHe
 // Whether the machine's screen differs from what the window shows.
 bool ScreenChanged() { return !shown.SameAsMachine(); }
 
-// The rows of the machine's picture that differ from the shown one, as (first, last).
-std::pair<int, int> ChangedRows() {
+// The rows of `picture` that differ from the shown one, as (first, last); none when first > last.
+std::pair<int, int> ChangedRows(const uint8_t* picture) {
+  const auto rowDiffers = [&](int y) {
+    const int at = pc::kScreenWidth * y;
+    return std::memcmp(picture + at, shown.picture + at, pc::kScreenWidth) != 0;
+  };
   int first = 0;
-  const uint8_t* now = pc::Picture();
-  while (first < pc::kScreenHeight &&
-         std::memcmp(now + pc::kScreenWidth * first, shown.picture + pc::kScreenWidth * first, pc::kScreenWidth) == 0) {
-    ++first;
-  }
+  while (first < pc::kScreenHeight && !rowDiffers(first)) ++first;
   int last = pc::kScreenHeight - 1;
-  while (last > first &&
-         std::memcmp(now + pc::kScreenWidth * last, shown.picture + pc::kScreenWidth * last, pc::kScreenWidth) == 0) {
-    --last;
-  }
+  while (last > first && !rowDiffers(last)) --last;
   return {first, last};
 }
 
-// Takes the machine's screen if it differs from the one shown; presents when anything changed.
-void PresentIfChanged(uint64_t now) {
+// ---- What the PC's monitor would show between two poll points ----------------------------------
+
+// The PC's monitor scans picture memory out all the time, so what a program draws after reading a
+// key and covers again in its next step (wave320's value panel) stands there for most of that
+// step, though no poll point ever sees it. After a key read the window takes one sample of the
+// screen halfway through the step that follows, from a timer signal on the program's thread, and
+// presents it next instead of the machine's screen.
+class KeySampler {
+ public:
+  void Open();
+  void Close();
+  // Samples the screen after `nanoseconds` (unless a sample waits to be shown).
+  void Arm(uint64_t nanoseconds);
+  void Disarm();
+  // The sample taken since the last arming, if any; once.
+  const Frame* Take();
+
+ private:
+  static void OnSignal(int);
+
+  static Frame sample_;
+  static volatile std::sig_atomic_t wanted_;
+  static volatile std::sig_atomic_t taken_;
+  timer_t timer_{};
+  bool made_ = false;
+  int signal_ = 0;
+  struct sigaction previous_ {};
+};
+
+Frame KeySampler::sample_;
+volatile std::sig_atomic_t KeySampler::wanted_ = 0;
+volatile std::sig_atomic_t KeySampler::taken_ = 0;
+
+void KeySampler::OnSignal(int) {
+  if (wanted_ == 0) return;
+  sample_.TakeFromMachine();
+  wanted_ = 0;
+  std::atomic_signal_fence(std::memory_order_release);
+  taken_ = 1;
+}
+
+void KeySampler::Open() {
+  wanted_ = 0;
+  taken_ = 0;
+  signal_ = SIGRTMIN + 3;
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(signal_, &action, &previous_);
+  sigevent event{};
+  event.sigev_notify = SIGEV_THREAD_ID;
+  event.sigev_signo = signal_;
+  event._sigev_un._tid = static_cast<pid_t>(syscall(SYS_gettid));
+  made_ = timer_create(CLOCK_MONOTONIC, &event, &timer_) == 0;
+}
+
+void KeySampler::Close() {
+  if (!made_) return;
+  Disarm();
+  timer_delete(timer_);
+  sigaction(signal_, &previous_, nullptr);
+  made_ = false;
+}
+
+void KeySampler::Arm(uint64_t nanoseconds) {
+  if (!made_ || taken_ != 0) return;
+  wanted_ = 1;
+  itimerspec when{};
+  when.it_value.tv_sec = static_cast<time_t>(nanoseconds / 1000000000u);
+  when.it_value.tv_nsec = static_cast<long>(nanoseconds % 1000000000u);
+  timer_settime(timer_, 0, &when, nullptr);
+}
+
+void KeySampler::Disarm() {
+  if (!made_ || wanted_ == 0) return;
+  wanted_ = 0;
+  const itimerspec never{};
+  timer_settime(timer_, 0, &never, nullptr);
+}
+
+const Frame* KeySampler::Take() {
+  if (taken_ == 0) return nullptr;
+  std::atomic_signal_fence(std::memory_order_acquire);
+  taken_ = 0;
+  return &sample_;
+}
+
+KeySampler keySampler;
+
+// Where in a step the picture is taken. A stepping loop draws its step's picture and, when it
+// reads the mouse more than once a step, draws the pointer over it after a read: there the
+// picture is taken at the step's second mouse read, which holds both. Elsewhere at the key test,
+// after the waiting mouse events have been delivered (their handler draws the pointer). A loop
+// that does not step (waiting for a click, a key) is shown from any poll.
+struct StepWatch {
+  uint64_t stepStart = 0;   // when the last key test returned
+  uint64_t stepLength = 0;  // the last step's run, key test to key test, the pacing wait left out
+  int readsThisStep = 0;
+  int readsLastStep = 0;
+
+  void Reached(PollKind kind, uint64_t now) {
+    if (kind == PollKind::KeyTest) {
+      if (stepStart != 0) stepLength = now - stepStart;
+      readsLastStep = readsThisStep;
+      readsThisStep = 0;
+    } else if (kind == PollKind::MouseRead) {
+      ++readsThisStep;
+    }
+  }
+  bool Stepping(uint64_t now, uint64_t within) const { return stepStart != 0 && now - stepStart < within; }
+  bool TakesPictureAt(PollKind kind, uint64_t now, uint64_t within) const {
+    if (!Stepping(now, within)) return true;
+    if (readsLastStep >= 2) return kind == PollKind::MouseRead && readsThisStep >= 2;
+    return kind != PollKind::MouseRead;
+  }
+};
+
+StepWatch steps;
+
+// Shows `frame` if it differs from the one shown (or the window must be drawn anyway).
+void PresentFrame(const uint8_t* picture, const uint8_t* registers, bool graphics, uint64_t now) {
   lastPresent = now;
-  const bool graphics = pc::InGraphicsMode();
   const bool modeChanged = graphics != shown.graphics;
-  const bool registersChanged =
-      graphics && std::memcmp(shown.registers, pc::ColourRegisters(), sizeof shown.registers) != 0;
-  auto [first, last] = graphics ? ChangedRows() : std::pair<int, int>{0, -1};
+  const bool registersChanged = graphics && std::memcmp(shown.registers, registers, sizeof shown.registers) != 0;
+  auto [first, last] = graphics ? ChangedRows(picture) : std::pair<int, int>{0, -1};
   const bool changed = modeChanged || registersChanged || first <= last;
   if (!changed && !mustPresent) return;
   if (changed) {
-    shown.TakeFromMachine();
+    shown.TakeFrom(picture, registers, graphics);
     lastActivity = now;
   }
   if (modeChanged || mustPresent) {
@@ -470,10 +590,25 @@ void PresentIfChanged(uint64_t now) {
   busyPresentAt = end + static_cast<uint64_t>(static_cast<double>(presentCost) * (1.0 / kPresentShare - 1.0));
 }
 
+// Presents the sample taken after a key, if one waits, else the machine's screen.
+void PresentIfChanged(uint64_t now) {
+  if (const Frame* sample = keySampler.Take()) {
+    PresentFrame(sample->picture, sample->registers, sample->graphics, now);
+  } else {
+    PresentFrame(pc::Picture(), pc::ColourRegisters(), pc::InGraphicsMode(), now);
+  }
+}
+
 // Due once a display frame while the program waits anyway; while it runs, no more often than its
 // share of time allows.
 bool PresentDue(uint64_t now, bool waiting) {
   return mustPresent || (now >= lastPresent + presentInterval && (waiting || now >= busyPresentAt));
+}
+
+// A key was read: sample the screen halfway through the step that follows.
+void SampleAfterKey() {
+  const uint64_t half = steps.stepLength / 2 * 1000000000u / ticksPerSecond;
+  keySampler.Arm(std::clamp<uint64_t>(half, 50000u, 50000000u));
 }
 
 // ---- Title, speed, fullscreen, screenshots -----------------------------------------------------
@@ -761,11 +896,11 @@ void Sleep(uint64_t ticks) {
   }
 }
 
-// Sleeps until `deadline`, taking events meanwhile. The program does not run in between, so what
-// it drew is presented once, when the display's rate allows; after that only what the window
-// asks for (exposed, resized).
-void WaitUntil(uint64_t deadline) {
-  bool pending = true;
+// Sleeps until `deadline`, taking events meanwhile, drawing the window when it asks for it
+// (exposed, resized). With `showPending` what the program drew is presented once, when the
+// display's rate allows (a delay); a step's pacing wait leaves that to the step's own present.
+void WaitUntil(uint64_t deadline, bool showPending) {
+  bool pending = showPending;
   for (;;) {
     StopIfAsked();
     const uint64_t now = Now();
@@ -783,7 +918,7 @@ void WaitUntil(uint64_t deadline) {
 // One step a key test at most `speed` a second. A step that ran late is not made up for.
 void PaceStep(uint64_t now) {
   if (now < stepDeadline) {
-    WaitUntil(stepDeadline);
+    WaitUntil(stepDeadline, false);
   } else if (now - stepDeadline > ticksPerSecond / 10) {
     stepDeadline = now;
   }
@@ -797,24 +932,28 @@ class WindowBackend final : public Backend {
   void Poll(PollKind kind) override {
     StopIfAsked();
     uint64_t now = Now();
+    steps.Reached(kind, now);
+    if (kind == PollKind::KeyTest) keySampler.Disarm();  // the step is over
     if (now >= nextPump) {
       PumpEvents(now);
       now = Now();
     }
-    // A step that will wait for its time anyway pays for presenting out of that wait.
     const bool paced = kind == PollKind::KeyTest && speed != 0;
-    if (PresentDue(now, paced && stepDeadline > now + presentCost)) {
-      PresentIfChanged(now);
-      now = Now();
-    }
     if (paced) {
       PaceStep(now);
+      now = Now();
+    }
+    // The handler draws the pointer before the picture is taken.
+    DeliverMouseEvents();
+    if (steps.TakesPictureAt(kind, now, idleAfter) && PresentDue(now, paced)) {
+      PresentIfChanged(now);
       now = Now();
     }
     // A script given with the window plays as headless; when it has run out the user goes on.
     if (platform::Script* script = platform::RunScript(); script != nullptr && kind != PollKind::Delay) {
       script->CountPoll(kind);
     }
+    if (kind == PollKind::KeyRead && rt::internal::KeyWaiting()) SampleAfterKey();
     // Nothing moved on screen and no input for a while: the program waits, so let it sleep.
     if (now > lastActivity + idleAfter && !inputArrived) {
       if (ScreenChanged()) {
@@ -824,6 +963,7 @@ class WindowBackend final : public Backend {
       }
     }
     inputArrived = false;
+    if (kind == PollKind::KeyTest) steps.stepStart = Now();
   }
 
   void WaitForKey() override {
@@ -843,11 +983,12 @@ class WindowBackend final : public Backend {
       }
       WaitForEvents(pending ? 1 : 50);
     }
+    if (rt::internal::KeyWaiting()) SampleAfterKey();
   }
 
   void Delay(uint32_t milliseconds) override {
     const uint64_t now = Now();
-    WaitUntil(now + static_cast<uint64_t>(milliseconds) * ticksPerSecond / 1000u);
+    WaitUntil(now + static_cast<uint64_t>(milliseconds) * ticksPerSecond / 1000u, true);
     PumpEvents(Now());
   }
 
@@ -860,6 +1001,7 @@ class WindowBackend final : public Backend {
     SDL_SetRelativeMouseMode(SDL_FALSE);
     SDL_ShowCursor(SDL_ENABLE);
     if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) SDL_SetWindowFullscreen(window, 0);
+    keySampler.Close();
     presenter.Close();
     SDL_DestroyWindow(window);
     window = nullptr;
@@ -943,6 +1085,8 @@ bool Open(const platform::Options& options, std::string* error) {
   swallowButton[0] = swallowButton[1] = buttonDown[0] = buttonDown[1] = false;
   mickeyRestX = mickeyRestY = 0.0;
   shotNumber = 0;
+  steps = StepWatch{};
+  keySampler.Open();
   UpdateTitle();
   SDL_StartTextInput();
 
