@@ -50,7 +50,13 @@ bool ParseNumber(std::string_view word, T lowest, T highest, T* value) {
   return true;
 }
 
-std::string Quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
+// Appended piece by piece: GCC 12 takes "'" + std::string(word) for an overlapping copy.
+std::string Quoted(std::string_view word) {
+  std::string quoted = "'";
+  quoted += word;
+  quoted += '\'';
+  return quoted;
+}
 
 }  // namespace
 

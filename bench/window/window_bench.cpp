@@ -65,7 +65,9 @@ bool StartXvfb() {
     return false;
   }
   std::atexit(StopXvfb);
-  setenv("DISPLAY", (":" + number.substr(0, number.find('\n'))).c_str(), 1);
+  std::string display = ":";
+  display += number.substr(0, number.find('\n'));
+  setenv("DISPLAY", display.c_str(), 1);
   return true;
 }
 
