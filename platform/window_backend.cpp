@@ -15,6 +15,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -43,6 +46,7 @@ constexpr int kLowestSpeed = 1;
 constexpr int kHighestSpeed = 100000;
 constexpr double kIdleAfterSeconds = 0.050;  // quiet this long: polls wait on the event queue
 constexpr int kIdleWaitMilliseconds = 2;
+constexpr int kQuietWaitMilliseconds = 50;  // a mouse loop with nothing new sleeps in such slices
 constexpr double kPumpIntervalSeconds = 0.004;  // taking events costs some microseconds
 constexpr int kTitleBarAllowance = 40;       // room left for the window manager's decorations
 // A busy program loses at most this share of its time to presenting: where a present is dear
@@ -74,59 +78,6 @@ struct Frame {
 // 6-bit register component to 8 bits, round(v * 255 / 63); no value lies exactly halfway.
 uint8_t Expand(uint8_t v) { return static_cast<uint8_t>((static_cast<uint32_t>(v & 63u) * 255u + 31u) / 63u); }
 
-// Puts frames in the window. Where a real GPU renders, through an SDL renderer (it scales the
-// picture); where the renderer is software (Mesa's llvmpipe, softpipe, swrast or SDL's own), its
-// threads would spend far more than the program on every present, so the picture is scaled here,
-// by whole pixels, into the window's surface, which the display server takes from shared memory.
-class Presenter {
- public:
-  // Chooses the path; false with `error` set when the window cannot show anything.
-  bool Open(SDL_Window* window, bool squarePixels, std::string* error);
-  void Close();
-  bool Software() const { return renderer_ == nullptr; }
-  // The window changed size (or fullscreen): the next present lays the picture out again.
-  void LayoutChanged() { layoutStale_ = true; }
-  // Shows `frame`; `changedRows` (first, last) bounds the rows that differ from the last present.
-  void Present(const Frame& frame, int firstChangedRow, int lastChangedRow, bool registersChanged);
-  // Window points to picture pixels, for the pointer (may lie off the picture).
-  double PictureX(int windowX);
-  double PictureY(int windowY);
-  // Picture pixels to window points (where the pointer goes back after a capture).
-  int WindowX(double pictureX);
-  int WindowY(double pictureY);
-  // Window points per picture pixel.
-  double PointsPerPixelX();
-  double PointsPerPixelY();
-  const char* PathName() const { return Software() ? "software" : "renderer"; }
-
- private:
-  void UpdateLayout();
-  void RebuildColours(const uint8_t registers[pc::kPaletteBytes]);
-  void ScaleRows(const Frame& frame, int firstRow, int lastRow);
-  int ShownHeightUnits() const { return squarePixels_ ? pc::kScreenHeight : pc::kScreenHeight * 6 / 5; }
-
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  SDL_Surface* surface_ = nullptr;  // the window's surface on the software path
-  bool squarePixels_ = false;
-  bool layoutStale_ = true;
-  bool mustRedrawAll_ = true;
-  // The picture's place in the drawable (pixels) and the drawable's pixels per window point.
-  SDL_Rect pictureRect_{0, 0, pc::kScreenWidth, pc::kScreenHeight};
-  double pixelsPerPointX_ = 1.0;
-  double pixelsPerPointY_ = 1.0;
-  // Drawable colours of the 256 registers, rebuilt only when the registers change.
-  uint32_t colourOf_[256] = {};
-  uint8_t colourOfRegisters_[pc::kPaletteBytes] = {};
-  bool colourOfValid_ = false;
-  // Software path: the picture column and row of each drawable column and row of the picture.
-  std::vector<uint16_t> sourceColumn_;
-  std::vector<uint16_t> sourceRow_;
-  std::vector<uint32_t> rowBuffer_;  // one drawable row, built once per picture row
-  int wholeScaleX_ = 0;  // drawable columns a picture column when whole, else 0
-};
-
 // Renderer names whose work runs on the CPU.
 bool RendersInSoftware(SDL_Renderer* renderer) {
   SDL_RendererInfo info{};
@@ -144,107 +95,6 @@ bool RendersInSoftware(SDL_Renderer* renderer) {
     if (who.find(software) != std::string_view::npos) return true;
   }
   return false;
-}
-
-bool Presenter::Open(SDL_Window* window, bool squarePixels, std::string* error) {
-  window_ = window;
-  squarePixels_ = squarePixels;
-  layoutStale_ = mustRedrawAll_ = true;
-  colourOfValid_ = false;
-  // Mesa's software rasterizer starts a thread a core with its first context unless told not to:
-  // while the renderer is only asked who draws, it starts none.
-  const char* threads = SDL_getenv("LP_NUM_THREADS");
-  if (threads == nullptr) setenv("LP_NUM_THREADS", "0", 1);
-  renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-  const bool software = renderer_ == nullptr || RendersInSoftware(renderer_);
-  if (threads == nullptr) unsetenv("LP_NUM_THREADS");
-  if (renderer_ != nullptr && software) {
-    SDL_DestroyRenderer(renderer_);
-    renderer_ = nullptr;
-  }
-  if (renderer_ == nullptr) {
-    surface_ = SDL_GetWindowSurface(window);
-    if (surface_ != nullptr && surface_->format->BytesPerPixel == 4) return true;
-    // A surface of another depth: SDL's own renderer, whatever it costs.
-    surface_ = nullptr;
-    renderer_ = SDL_CreateRenderer(window, -1, 0);
-  }
-  if (renderer_ == nullptr) {
-    *error = "cannot open a window (no renderer): run with --headless";
-    return false;
-  }
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pc::kScreenWidth,
-                               pc::kScreenHeight);
-  if (texture_ == nullptr) {
-    *error = "cannot open a window (no texture): run with --headless";
-    Close();
-    return false;
-  }
-  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-  return true;
-}
-
-void Presenter::Close() {
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-  texture_ = nullptr;
-  renderer_ = nullptr;
-  surface_ = nullptr;  // the window's own
-  window_ = nullptr;
-}
-
-// The largest integer multiple of the shown shape that fits the drawable, centred; a smaller
-// fitting size in the shape when not even one fits.
-void Presenter::UpdateLayout() {
-  layoutStale_ = false;
-  mustRedrawAll_ = true;
-  int outW = 0, outH = 0, winW = 0, winH = 0;
-  if (renderer_ != nullptr) {
-    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-  } else {
-    surface_ = SDL_GetWindowSurface(window_);  // a new one after every resize
-    if (surface_ != nullptr) {
-      outW = surface_->w;
-      outH = surface_->h;
-    }
-  }
-  SDL_GetWindowSize(window_, &winW, &winH);
-  pixelsPerPointX_ = winW > 0 && outW > 0 ? static_cast<double>(outW) / winW : 1.0;
-  pixelsPerPointY_ = winH > 0 && outH > 0 ? static_cast<double>(outH) / winH : 1.0;
-  const int unitW = pc::kScreenWidth;
-  const int unitH = ShownHeightUnits();
-  int w = 0, h = 0;
-  const int scale = std::min(outW / unitW, outH / unitH);
-  if (scale >= 1) {
-    w = unitW * scale;
-    h = unitH * scale;
-  } else if (static_cast<int64_t>(outW) * unitH <= static_cast<int64_t>(outH) * unitW) {
-    w = outW;
-    h = static_cast<int>(static_cast<int64_t>(outW) * unitH / unitW);
-  } else {
-    h = outH;
-    w = static_cast<int>(static_cast<int64_t>(outH) * unitW / unitH);
-  }
-  pictureRect_ = SDL_Rect{(outW - w) / 2, (outH - h) / 2, std::max(w, 1), std::max(h, 1)};
-  if (renderer_ == nullptr) {
-    sourceColumn_.resize(static_cast<size_t>(pictureRect_.w));
-    sourceRow_.resize(static_cast<size_t>(pictureRect_.h));
-    rowBuffer_.resize(static_cast<size_t>(pictureRect_.w));
-    for (int x = 0; x < pictureRect_.w; ++x) sourceColumn_[x] = static_cast<uint16_t>(x * pc::kScreenWidth / pictureRect_.w);
-    for (int y = 0; y < pictureRect_.h; ++y) sourceRow_[y] = static_cast<uint16_t>(y * pc::kScreenHeight / pictureRect_.h);
-    wholeScaleX_ = pictureRect_.w % pc::kScreenWidth == 0 ? pictureRect_.w / pc::kScreenWidth : 0;
-    colourOfValid_ = false;  // the surface's pixel format may differ
-  }
-}
-
-void Presenter::RebuildColours(const uint8_t registers[pc::kPaletteBytes]) {
-  std::memcpy(colourOfRegisters_, registers, sizeof colourOfRegisters_);
-  for (int i = 0; i < 256; ++i) {
-    const uint8_t r = Expand(registers[3 * i]), g = Expand(registers[3 * i + 1]), b = Expand(registers[3 * i + 2]);
-    colourOf_[i] = surface_ != nullptr ? SDL_MapRGB(surface_->format, r, g, b)
-                                       : 0xFF000000u | uint32_t{r} << 16 | uint32_t{g} << 8 | b;
-  }
-  colourOfValid_ = true;
 }
 
 // Copies a row of drawable pixels into the surface. The display server reads the surface on
@@ -271,23 +121,286 @@ void WidenRow(uint32_t* to, const uint8_t* from, const uint32_t* colours) {
   }
 }
 
+// The picture's place in a drawable: the largest integer multiple of the shown shape that fits,
+// centred; a smaller fitting size in the shape when not even one fits. Also the drawable's
+// pixels per window point.
+struct Placement {
+  SDL_Rect picture{0, 0, pc::kScreenWidth, pc::kScreenHeight};
+  double pixelsPerPointX = 1.0;
+  double pixelsPerPointY = 1.0;
+};
+
+Placement Place(int outW, int outH, int winW, int winH, bool squarePixels) {
+  Placement placement;
+  placement.pixelsPerPointX = winW > 0 && outW > 0 ? static_cast<double>(outW) / winW : 1.0;
+  placement.pixelsPerPointY = winH > 0 && outH > 0 ? static_cast<double>(outH) / winH : 1.0;
+  const int unitW = pc::kScreenWidth;
+  const int unitH = squarePixels ? pc::kScreenHeight : pc::kScreenHeight * 6 / 5;
+  int w = 0, h = 0;
+  const int scale = std::min(outW / unitW, outH / unitH);
+  if (scale >= 1) {
+    w = unitW * scale;
+    h = unitH * scale;
+  } else if (static_cast<int64_t>(outW) * unitH <= static_cast<int64_t>(outH) * unitW) {
+    w = outW;
+    h = static_cast<int>(static_cast<int64_t>(outW) * unitH / unitW);
+  } else {
+    h = outH;
+    w = static_cast<int>(static_cast<int64_t>(outH) * unitW / unitH);
+  }
+  placement.picture = SDL_Rect{(outW - w) / 2, (outH - h) / 2, std::max(w, 1), std::max(h, 1)};
+  return placement;
+}
+
+// Puts frames in the window. Where a real GPU renders, through an SDL renderer (it scales the
+// picture). Where the renderer is software (Mesa's llvmpipe, softpipe or swrast, SDL's own), its
+// threads would spend far more than the program on every present, so the picture is scaled here,
+// by whole pixels, into the window's surface, which the display server takes from shared memory.
+// That is done on a thread of the presenter's own: the program hands over the frame (a copy of
+// 64 kB) and goes on while the picture is scaled and the display server copies it.
+class Presenter {
+ public:
+  ~Presenter() { Close(); }
+  // Chooses the path; false with `error` set when the window cannot show anything.
+  bool Open(SDL_Window* window, bool squarePixels, std::string* error);
+  void Close();
+  bool Software() const { return renderer_ == nullptr; }
+  // The window changed size (or fullscreen): the next present lays the picture out again.
+  void LayoutChanged();
+  // Shows `frame`; rows first..last are those that differ from the last present.
+  void Present(const Frame& frame, int firstChangedRow, int lastChangedRow, bool registersChanged);
+  // Waits until the last frame handed over is in the window.
+  void Flush();
+  // Window points to picture pixels, for the pointer (may lie off the picture).
+  double PictureX(int windowX);
+  double PictureY(int windowY);
+  // Picture pixels to window points.
+  int WindowX(double pictureX);
+  int WindowY(double pictureY);
+  // Window points per picture pixel.
+  double PointsPerPixelX();
+  double PointsPerPixelY();
+
+ private:
+  // What the window shows, as drawn on the drawing side (the presenter's thread, or the
+  // program's on the renderer path).
+  struct Drawing {
+    Placement placement;
+    bool stale = true;
+    bool mustRedrawAll = true;
+    SDL_Surface* surface = nullptr;
+    uint32_t colourOf[256] = {};  // drawable colours of the registers
+    uint8_t colourOfRegisters[pc::kPaletteBytes] = {};
+    bool colourOfValid = false;
+    // The picture column and row of each drawable column and row of the picture.
+    std::vector<uint16_t> sourceColumn;
+    std::vector<uint16_t> sourceRow;
+    std::vector<uint32_t> rowBuffer;  // one drawable row, built once per picture row
+    int wholeScaleX = 0;              // drawable columns a picture column when whole, else 0
+  };
+  // A frame handed over to the thread.
+  struct Handover {
+    Frame frame;
+    int first = pc::kScreenHeight;
+    int last = -1;
+    bool registersChanged = false;
+    bool waiting = false;
+    bool drawing = false;
+    bool stop = false;
+    bool layoutStale = false;
+  };
+
+  void Draw(const Frame& frame, int first, int last, bool registersChanged);
+  void DrawOnRenderer(const Frame& frame);
+  void DrawOnSurface(const Frame& frame, int first, int last);
+  void UpdateDrawing();
+  void RebuildColours(const uint8_t registers[pc::kPaletteBytes]);
+  void ScaleRows(const Frame& frame, int firstRow, int lastRow);
+  void Run();
+  const Placement& Mapping();
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  bool squarePixels_ = false;
+  Drawing drawing_;
+  Placement mapping_;  // the program's thread's copy, for the pointer
+  bool mappingStale_ = true;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  Handover handover_;
+  Frame work_;  // the thread's copy of the frame it draws
+};
+
+bool Presenter::Open(SDL_Window* window, bool squarePixels, std::string* error) {
+  window_ = window;
+  squarePixels_ = squarePixels;
+  drawing_ = Drawing{};
+  mappingStale_ = true;
+  // Mesa's software rasterizer starts a thread a core with its first context unless told not to:
+  // while the renderer is only asked who draws, it starts none.
+  const char* threads = SDL_getenv("LP_NUM_THREADS");
+  if (threads == nullptr) setenv("LP_NUM_THREADS", "0", 1);
+  renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  const bool software = renderer_ == nullptr || RendersInSoftware(renderer_);
+  if (threads == nullptr) unsetenv("LP_NUM_THREADS");
+  if (renderer_ != nullptr && software) {
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+  }
+  if (renderer_ == nullptr) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (surface != nullptr && surface->format->BytesPerPixel == 4) {
+      handover_ = Handover{};
+      thread_ = std::thread([this] { Run(); });
+      return true;
+    }
+    // A surface of another depth: SDL's own renderer, whatever it costs.
+    renderer_ = SDL_CreateRenderer(window, -1, 0);
+  }
+  if (renderer_ == nullptr) {
+    *error = "cannot open a window (no renderer): run with --headless";
+    return false;
+  }
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pc::kScreenWidth,
+                               pc::kScreenHeight);
+  if (texture_ == nullptr) {
+    *error = "cannot open a window (no texture): run with --headless";
+    Close();
+    return false;
+  }
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  return true;
+}
+
+void Presenter::Close() {
+  if (thread_.joinable()) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      handover_.stop = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+}
+
+void Presenter::LayoutChanged() {
+  mappingStale_ = true;
+  if (!thread_.joinable()) {
+    drawing_.stale = true;
+    return;
+  }
+  const std::lock_guard<std::mutex> lock(mutex_);
+  handover_.layoutStale = true;
+}
+
+void Presenter::Present(const Frame& frame, int firstChangedRow, int lastChangedRow, bool registersChanged) {
+  if (!thread_.joinable()) {
+    Draw(frame, firstChangedRow, lastChangedRow, registersChanged);
+    return;
+  }
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    handover_.frame = frame;
+    // Frames the thread has not drawn yet fold into this one.
+    handover_.first = std::min(handover_.first, firstChangedRow);
+    handover_.last = std::max(handover_.last, lastChangedRow);
+    handover_.registersChanged = handover_.registersChanged || registersChanged;
+    handover_.waiting = true;
+  }
+  wake_.notify_one();
+}
+
+void Presenter::Flush() {
+  if (!thread_.joinable()) return;
+  std::unique_lock<std::mutex> lock(mutex_);
+  done_.wait(lock, [&] { return !handover_.waiting && !handover_.drawing; });
+}
+
+void Presenter::Run() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [&] { return handover_.waiting || handover_.stop; });
+    if (handover_.stop) return;
+    work_ = handover_.frame;
+    const int first = handover_.first, last = handover_.last;
+    const bool registersChanged = handover_.registersChanged;
+    drawing_.stale = drawing_.stale || handover_.layoutStale;
+    handover_.first = pc::kScreenHeight;
+    handover_.last = -1;
+    handover_.registersChanged = handover_.layoutStale = handover_.waiting = false;
+    handover_.drawing = true;
+    lock.unlock();
+    Draw(work_, first, last, registersChanged);
+    lock.lock();
+    handover_.drawing = false;
+    done_.notify_all();
+  }
+}
+
+void Presenter::UpdateDrawing() {
+  Drawing& d = drawing_;
+  d.stale = false;
+  d.mustRedrawAll = true;
+  int outW = 0, outH = 0, winW = 0, winH = 0;
+  if (renderer_ != nullptr) {
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+  } else {
+    d.surface = SDL_GetWindowSurface(window_);  // a new one after every resize
+    if (d.surface != nullptr) {
+      outW = d.surface->w;
+      outH = d.surface->h;
+    }
+  }
+  SDL_GetWindowSize(window_, &winW, &winH);
+  d.placement = Place(outW, outH, winW, winH, squarePixels_);
+  if (renderer_ != nullptr) return;
+  const SDL_Rect& r = d.placement.picture;
+  d.sourceColumn.resize(static_cast<size_t>(r.w));
+  d.sourceRow.resize(static_cast<size_t>(r.h));
+  d.rowBuffer.resize(static_cast<size_t>(r.w));
+  for (int x = 0; x < r.w; ++x) d.sourceColumn[x] = static_cast<uint16_t>(x * pc::kScreenWidth / r.w);
+  for (int y = 0; y < r.h; ++y) d.sourceRow[y] = static_cast<uint16_t>(y * pc::kScreenHeight / r.h);
+  d.wholeScaleX = r.w % pc::kScreenWidth == 0 ? r.w / pc::kScreenWidth : 0;
+  d.colourOfValid = false;  // the surface's pixel format may differ
+}
+
+void Presenter::RebuildColours(const uint8_t registers[pc::kPaletteBytes]) {
+  Drawing& d = drawing_;
+  std::memcpy(d.colourOfRegisters, registers, sizeof d.colourOfRegisters);
+  for (int i = 0; i < 256; ++i) {
+    const uint8_t r = Expand(registers[3 * i]), g = Expand(registers[3 * i + 1]), b = Expand(registers[3 * i + 2]);
+    d.colourOf[i] = d.surface != nullptr ? SDL_MapRGB(d.surface->format, r, g, b)
+                                         : 0xFF000000u | uint32_t{r} << 16 | uint32_t{g} << 8 | b;
+  }
+  d.colourOfValid = true;
+}
+
 // Scales picture rows first..last into the surface: each drawable row is built once per picture
 // row and copied to the rows that repeat it.
 void Presenter::ScaleRows(const Frame& frame, int firstRow, int lastRow) {
-  auto* base = static_cast<uint8_t*>(surface_->pixels);
-  const int pitch = surface_->pitch;
-  const int w = pictureRect_.w;
-  uint32_t* built = rowBuffer_.data();
-  const uint32_t* colours = colourOf_;
-  const uint16_t* columns = sourceColumn_.data();
+  Drawing& d = drawing_;
+  auto* base = static_cast<uint8_t*>(d.surface->pixels);
+  const int pitch = d.surface->pitch;
+  const SDL_Rect r = d.placement.picture;
+  uint32_t* built = d.rowBuffer.data();
+  const uint32_t* colours = d.colourOf;
+  const uint16_t* columns = d.sourceColumn.data();
   int builtRow = -1;
-  for (int y = 0; y < pictureRect_.h; ++y) {
-    const int row = sourceRow_[y];
+  for (int y = 0; y < r.h; ++y) {
+    const int row = d.sourceRow[y];
     if (row < firstRow) continue;
     if (row > lastRow) break;
     if (row != builtRow) {
       const uint8_t* from = frame.picture + pc::kScreenWidth * row;
-      switch (wholeScaleX_) {
+      switch (d.wholeScaleX) {
         case 1: WidenRow<1>(built, from, colours); break;
         case 2: WidenRow<2>(built, from, colours); break;
         case 3: WidenRow<3>(built, from, colours); break;
@@ -295,90 +408,118 @@ void Presenter::ScaleRows(const Frame& frame, int firstRow, int lastRow) {
         case 5: WidenRow<5>(built, from, colours); break;
         case 6: WidenRow<6>(built, from, colours); break;
         default:
-          for (int x = 0; x < w; ++x) built[x] = colours[from[columns[x]]];
+          for (int x = 0; x < r.w; ++x) built[x] = colours[from[columns[x]]];
       }
       builtRow = row;
     }
-    auto* to = reinterpret_cast<uint32_t*>(base + static_cast<ptrdiff_t>(pictureRect_.y + y) * pitch) + pictureRect_.x;
-    StreamRow(to, built, w);
+    auto* to = reinterpret_cast<uint32_t*>(base + static_cast<ptrdiff_t>(r.y + y) * pitch) + r.x;
+    StreamRow(to, built, r.w);
   }
 #if defined(__SSE2__)
   _mm_sfence();
 #endif
 }
 
-void Presenter::Present(const Frame& frame, int firstChangedRow, int lastChangedRow, bool registersChanged) {
-  if (layoutStale_) UpdateLayout();
-  if (registersChanged || !colourOfValid_ ||
-      std::memcmp(colourOfRegisters_, frame.registers, sizeof colourOfRegisters_) != 0) {
+void Presenter::Draw(const Frame& frame, int first, int last, bool registersChanged) {
+  Drawing& d = drawing_;
+  if (d.stale) UpdateDrawing();
+  if (registersChanged || !d.colourOfValid ||
+      std::memcmp(d.colourOfRegisters, frame.registers, sizeof d.colourOfRegisters) != 0) {
     RebuildColours(frame.registers);
-    firstChangedRow = 0;
-    lastChangedRow = pc::kScreenHeight - 1;
+    first = 0;
+    last = pc::kScreenHeight - 1;
   }
   if (renderer_ != nullptr) {
-    if (frame.graphics) {
-      void* pixels = nullptr;
-      int pitch = 0;
-      if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
-        const uint8_t* from = frame.picture;
-        for (int y = 0; y < pc::kScreenHeight; ++y) {
-          auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
-          for (int x = 0; x < pc::kScreenWidth; ++x) to[x] = colourOf_[from[x]];
-          from += pc::kScreenWidth;
-        }
-        SDL_UnlockTexture(texture_);
+    DrawOnRenderer(frame);
+  } else {
+    DrawOnSurface(frame, first, last);
+  }
+}
+
+void Presenter::DrawOnRenderer(const Frame& frame) {
+  if (frame.graphics) {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
+      const uint8_t* from = frame.picture;
+      for (int y = 0; y < pc::kScreenHeight; ++y) {
+        auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
+        for (int x = 0; x < pc::kScreenWidth; ++x) to[x] = drawing_.colourOf[from[x]];
+        from += pc::kScreenWidth;
       }
+      SDL_UnlockTexture(texture_);
     }
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (frame.graphics) SDL_RenderCopy(renderer_, texture_, nullptr, &pictureRect_);
-    SDL_RenderPresent(renderer_);
-    return;
   }
-  if (surface_ == nullptr) return;
-  if (mustRedrawAll_ || !frame.graphics) {
-    SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
-    firstChangedRow = 0;
-    lastChangedRow = pc::kScreenHeight - 1;
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (frame.graphics) SDL_RenderCopy(renderer_, texture_, nullptr, &drawing_.placement.picture);
+  SDL_RenderPresent(renderer_);
+}
+
+void Presenter::DrawOnSurface(const Frame& frame, int first, int last) {
+  Drawing& d = drawing_;
+  if (d.surface == nullptr) return;
+  if (d.mustRedrawAll || !frame.graphics) {
+    SDL_FillRect(d.surface, nullptr, SDL_MapRGB(d.surface->format, 0, 0, 0));
+    first = 0;
+    last = pc::kScreenHeight - 1;
   }
-  if (frame.graphics && firstChangedRow <= lastChangedRow) ScaleRows(frame, firstChangedRow, lastChangedRow);
-  if (mustRedrawAll_) {
+  if (frame.graphics && first <= last) ScaleRows(frame, first, last);
+  if (d.mustRedrawAll) {
     SDL_UpdateWindowSurface(window_);
-  } else if (firstChangedRow <= lastChangedRow) {
+  } else if (first <= last) {
     // Only the band of changed rows goes to the display server.
+    const SDL_Rect& r = d.placement.picture;
     int top = 0;
-    while (top < pictureRect_.h && sourceRow_[top] < firstChangedRow) ++top;
+    while (top < r.h && d.sourceRow[top] < first) ++top;
     int bottom = top;
-    while (bottom < pictureRect_.h && sourceRow_[bottom] <= lastChangedRow) ++bottom;
-    const SDL_Rect band{pictureRect_.x, pictureRect_.y + top, pictureRect_.w, bottom - top};
+    while (bottom < r.h && d.sourceRow[bottom] <= last) ++bottom;
+    const SDL_Rect band{r.x, r.y + top, r.w, bottom - top};
     if (band.h > 0) SDL_UpdateWindowSurfaceRects(window_, &band, 1);
   }
-  mustRedrawAll_ = false;
+  d.mustRedrawAll = false;
+}
+
+// The picture's place as the program's thread sees it: the surface is the window's size in
+// pixels, the renderer's output its own.
+const Placement& Presenter::Mapping() {
+  if (mappingStale_) {
+    mappingStale_ = false;
+    int outW = 0, outH = 0, winW = 0, winH = 0;
+    SDL_GetWindowSize(window_, &winW, &winH);
+    if (renderer_ != nullptr) {
+      SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    } else {
+      SDL_GetWindowSizeInPixels(window_, &outW, &outH);
+    }
+    mapping_ = Place(outW, outH, winW, winH, squarePixels_);
+  }
+  return mapping_;
 }
 
 double Presenter::PictureX(int windowX) {
-  if (layoutStale_) UpdateLayout();
-  return (windowX * pixelsPerPointX_ - pictureRect_.x) * pc::kScreenWidth / pictureRect_.w;
+  const Placement& m = Mapping();
+  return (windowX * m.pixelsPerPointX - m.picture.x) * pc::kScreenWidth / m.picture.w;
 }
 double Presenter::PictureY(int windowY) {
-  if (layoutStale_) UpdateLayout();
-  return (windowY * pixelsPerPointY_ - pictureRect_.y) * pc::kScreenHeight / pictureRect_.h;
+  const Placement& m = Mapping();
+  return (windowY * m.pixelsPerPointY - m.picture.y) * pc::kScreenHeight / m.picture.h;
 }
 int Presenter::WindowX(double pictureX) {
-  if (layoutStale_) UpdateLayout();
-  return static_cast<int>((pictureRect_.x + pictureX * pictureRect_.w / pc::kScreenWidth) / pixelsPerPointX_);
+  const Placement& m = Mapping();
+  return static_cast<int>((m.picture.x + pictureX * m.picture.w / pc::kScreenWidth) / m.pixelsPerPointX);
 }
 int Presenter::WindowY(double pictureY) {
-  if (layoutStale_) UpdateLayout();
-  return static_cast<int>((pictureRect_.y + pictureY * pictureRect_.h / pc::kScreenHeight) / pixelsPerPointY_);
+  const Placement& m = Mapping();
+  return static_cast<int>((m.picture.y + pictureY * m.picture.h / pc::kScreenHeight) / m.pixelsPerPointY);
 }
 double Presenter::PointsPerPixelX() {
-  if (layoutStale_) UpdateLayout();
-  return static_cast<double>(pictureRect_.w) / pc::kScreenWidth / pixelsPerPointX_;
+  const Placement& m = Mapping();
+  return static_cast<double>(m.picture.w) / pc::kScreenWidth / m.pixelsPerPointX;
 }
 double Presenter::PointsPerPixelY() {
-  if (layoutStale_) UpdateLayout();
-  return static_cast<double>(pictureRect_.h) / pc::kScreenHeight / pixelsPerPointY_;
+  const Placement& m = Mapping();
+  return static_cast<double>(m.picture.h) / pc::kScreenHeight / m.pixelsPerPointY;
 }
 
 // ---- Window state -------------------------------------------------------------------------------
@@ -451,8 +592,8 @@ std::pair<int, int> ChangedRows(const uint8_t* picture) {
 // The PC's monitor scans picture memory out all the time, so what a program draws after reading a
 // key and covers again in its next step (wave320's value panel) stands there for most of that
 // step, though no poll point ever sees it. After a key read the window takes one sample of the
-// screen halfway through the step that follows, from a timer signal on the program's thread, and
-// presents it next instead of the machine's screen.
+// screen during the step that follows, from a timer signal on the program's thread, and presents
+// it next instead of the machine's screen.
 class KeySampler {
  public:
   void Open();
@@ -605,10 +746,11 @@ bool PresentDue(uint64_t now, bool waiting) {
   return mustPresent || (now >= lastPresent + presentInterval && (waiting || now >= busyPresentAt));
 }
 
-// A key was read: sample the screen halfway through the step that follows.
+// A key was read: sample the screen a third into the step that follows (what the key's handling
+// draws comes first, and the signal takes some microseconds to arrive).
 void SampleAfterKey() {
-  const uint64_t half = steps.stepLength / 2 * 1000000000u / ticksPerSecond;
-  keySampler.Arm(std::clamp<uint64_t>(half, 50000u, 50000000u));
+  const uint64_t third = steps.stepLength / 3 * 1000000000u / ticksPerSecond;
+  keySampler.Arm(std::clamp<uint64_t>(third, 20000u, 50000000u));
 }
 
 // ---- Title, speed, fullscreen, screenshots -----------------------------------------------------
@@ -954,8 +1096,10 @@ class WindowBackend final : public Backend {
       script->CountPoll(kind);
     }
     if (kind == PollKind::KeyRead && rt::internal::KeyWaiting()) SampleAfterKey();
-    // Nothing moved on screen and no input for a while: the program waits, so let it sleep.
-    if (now > lastActivity + idleAfter && !inputArrived) {
+    if (kind == PollKind::MouseRead && !steps.Stepping(now, idleAfter)) {
+      IdleInMouseLoop(now);
+    } else if (now > lastActivity + idleAfter && !inputArrived) {
+      // Nothing moved on screen and no input for a while: the program waits, so let it sleep.
       if (ScreenChanged()) {
         lastActivity = now;  // drawing, only not presented yet
       } else {
@@ -964,6 +1108,24 @@ class WindowBackend final : public Backend {
     }
     inputArrived = false;
     if (kind == PollKind::KeyTest) steps.stepStart = Now();
+  }
+
+  // A loop that only reads the mouse (following the pointer, waiting for a click) reacts to a
+  // motion over two reads (moved, then at rest: draw), so it runs freely for two reads after any
+  // input; what it drew waits for its present asleep; two reads without news sleep until input.
+  void IdleInMouseLoop(uint64_t now) {
+    if (inputArrived) {
+      quietReads_ = 0;
+      return;
+    }
+    if (ScreenChanged()) {
+      quietReads_ = 0;
+      const uint64_t due = lastPresent + presentInterval;
+      if (now < due) WaitForEvents(static_cast<int>((due - now) * 1000 / ticksPerSecond) + 1);
+    } else if (++quietReads_ >= 2) {
+      WaitForEvents(kQuietWaitMilliseconds);
+    }
+    if (inputArrived) quietReads_ = 0;
   }
 
   void WaitForKey() override {
@@ -993,6 +1155,8 @@ class WindowBackend final : public Backend {
   }
 
   void ModeChanged() override { mustPresent = true; }
+
+  int quietReads_ = 0;
 
   void EventMouseChanged(bool) override { UpdateCapture(); }
 
@@ -1115,6 +1279,7 @@ void PresentWindowNow() {
   mustPresent = true;
   shown.graphics = !pc::InGraphicsMode();  // counts as a change: convert and upload again
   PresentIfChanged(Now());
+  presenter.Flush();
 }
 
 }  // namespace host

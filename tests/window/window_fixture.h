@@ -315,10 +315,10 @@ class WindowTest : public ::testing::Test {
   static bool CrosshairAt(const std::vector<Rgb>& picture, int x, int y, const Rgb& colour) {
     const auto at = [&](int px, int py) { return picture[static_cast<size_t>(320 * py + px)]; };
     if (x < 2 || y < 2 || x > 317 || y > 197) return false;
-    for (const auto [dx, dy] : {std::pair{0, 0}, {2, 0}, {-2, 0}, {0, 2}, {0, -2}}) {
+    for (const auto& [dx, dy] : {std::pair{0, 0}, {2, 0}, {-2, 0}, {0, 2}, {0, -2}}) {
       if (at(x + dx, y + dy) != colour) return false;
     }
-    for (const auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+    for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
       if (at(x + dx, y + dy) == colour) return false;
     }
     return true;

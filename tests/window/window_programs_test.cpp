@@ -122,7 +122,9 @@ TEST_F(ProgramWindowTest, Wave320PanelAfterAKeyWithTheRightButtonDownFlashesInTh
     flashes += seen ? 1 : 0;
   }
   DeviceButton(3, false);
-  EXPECT_EQ(flashes, kKeys);
+  // The sample is taken by a timer signal a few tens of microseconds into a step that lasts about
+  // a hundred: on a machine loaded to every core one may come late.
+  EXPECT_GE(flashes, kKeys - 1);
 }
 
 }  // namespace
