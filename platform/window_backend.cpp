@@ -827,11 +827,60 @@ void RelativeMotion(int pointsX, int pointsY) {
   if (mx != 0 || my != 0) PointerMotion(mx, my);
 }
 
-void SetButton(int which, bool down) {
+// A press is held until the program has had a chance to see it: a polled program until a mouse
+// read after it, an event-mouse program until a poll point has delivered it. Only then does a
+// release that came meanwhile (a tap on a touchpad: press and release together) follow, at the
+// next poll point.
+struct ClickHold {
+  uint64_t polls = 0;            // poll points so far
+  bool unseen[2] = {false, false};
+  uint64_t seenAt[2] = {0, 0};   // the poll point at which the press was seen
+  bool releaseHeld[2] = {false, false};
+};
+ClickHold clickHold;
+
+void SetButtonNow(int which, bool down) {
   if (buttonDown[which] == down) return;
   buttonDown[which] = down;
   Button(which == 0, down);
 }
+
+void SetButton(int which, bool down) {
+  ClickHold& h = clickHold;
+  if (down) {
+    h.releaseHeld[which] = false;
+    if (!buttonDown[which]) h.unseen[which] = true;
+  } else if (h.unseen[which] || h.seenAt[which] == h.polls) {
+    h.releaseHeld[which] = true;
+    return;
+  }
+  SetButtonNow(which, down);
+}
+
+// At a poll point: releases held back whose press has been seen go through; presses this poll
+// lets the program see are marked.
+void ReleaseHeldButtons() {
+  ClickHold& h = clickHold;
+  ++h.polls;
+  for (int which = 0; which < 2; ++which) {
+    if (h.releaseHeld[which] && !h.unseen[which] && h.seenAt[which] < h.polls) {
+      h.releaseHeld[which] = false;
+      SetButtonNow(which, false);
+    }
+  }
+}
+
+void MarkPressesSeen(PollKind kind) {
+  ClickHold& h = clickHold;
+  if (kind != PollKind::MouseRead && !pc::MouseHandlerInstalled()) return;
+  for (int which = 0; which < 2; ++which) {
+    if (h.unseen[which]) {
+      h.unseen[which] = false;
+      h.seenAt[which] = h.polls;
+    }
+  }
+}
+
 
 // The event mouse is captured while a handler is installed, the window has the focus, and the
 // user has not released it.
@@ -983,8 +1032,9 @@ void Dispatch(const SDL_Event& event) {
           rt::Halt(0);
         case SDL_WINDOWEVENT_FOCUS_LOST:
           releasedByUser = true;
-          SetButton(0, false);  // the release would go to another window
-          SetButton(1, false);
+          SetButtonNow(0, false);  // the release would go to another window
+          SetButtonNow(1, false);
+          clickHold = ClickHold{};
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
@@ -1073,6 +1123,7 @@ class WindowBackend final : public Backend {
  public:
   void Poll(PollKind kind) override {
     StopIfAsked();
+    ReleaseHeldButtons();
     uint64_t now = Now();
     steps.Reached(kind, now);
     if (kind == PollKind::KeyTest) keySampler.Disarm();  // the step is over
@@ -1107,6 +1158,7 @@ class WindowBackend final : public Backend {
       }
     }
     inputArrived = false;
+    MarkPressesSeen(kind);
     if (kind == PollKind::KeyTest) steps.stepStart = Now();
   }
 
@@ -1247,6 +1299,7 @@ bool Open(const platform::Options& options, std::string* error) {
   mustPresent = true;
   captured = releasedByUser = cursorHidden = dropNextText = inputArrived = false;
   swallowButton[0] = swallowButton[1] = buttonDown[0] = buttonDown[1] = false;
+  clickHold = ClickHold{};
   mickeyRestX = mickeyRestY = 0.0;
   shotNumber = 0;
   steps = StepWatch{};

@@ -109,6 +109,11 @@ TEST_F(WindowTest, AnEventMouseHandlerCapturesTheMouseUntilReleasedAndAClickTake
   Type({XK_F10, ControlMask});
   Type({XK_x, 0});
   ASSERT_TRUE(SeesLine("key 120"));
+  // The host pointer comes back where the captured motion left the machine's: picture (42, 34).
+  const Layout layout{0, 0, 3, 3.6};
+  const std::array<int, 2> released{layout.WindowX(42), layout.WindowY(34)};
+  EXPECT_TRUE(WaitFor([&] { return PointerInWindow() == released; }, 5.0))
+      << PointerInWindow()[0] << ", " << PointerInWindow()[1];
   MovePointer(700, 600);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(PointerInWindow(), (std::array<int, 2>{700, 600})) << "still captured";
@@ -122,6 +127,28 @@ TEST_F(WindowTest, AnEventMouseHandlerCapturesTheMouseUntilReleasedAndAClickTake
   ASSERT_TRUE(SeesLine("key 120"));
   const std::vector<std::string> lines = AllLines();
   for (size_t i = fromClick; i < lines.size(); ++i) EXPECT_FALSE(lines[i].ends_with(" 1")) << lines[i];
+}
+
+// A tap on a touchpad sends the press and the release together; the program reads the mouse once
+// a step (60 a second). Each press is held until a read has seen it.
+TEST_F(WindowTest, EveryShortClickIsSeenByAPolledProgram) {
+  Launch({});
+  ASSERT_FALSE(HasFatalFailure());
+  const Layout layout{0, 0, 3, 3.6};
+  const int x = layout.WindowX(50), y = layout.WindowY(60);
+  MovePointer(x, y);
+  ASSERT_TRUE(SeesLine("mouse 100 60 0"));
+  constexpr int kTaps = 10;
+  for (int i = 0; i < kTaps; ++i) {
+    Click(true, x, y);
+    Click(false, x, y);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  }
+  Type({XK_x, 0});
+  ASSERT_TRUE(SeesLine("key 120"));
+  const std::vector<std::string> lines = AllLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "mouse 100 60 1"), kTaps);
+  EXPECT_EQ(lines[lines.size() - 2], "mouse 100 60 0") << "the last release";
 }
 
 TEST_F(WindowTest, PlaysAScriptAsTheHeadlessMachineDoesAndThenListensToTheUser) {
