@@ -49,9 +49,9 @@ void DeliverMouseEvents();
 
 // ---- Pictures ---------------------------------------------------------------------------------
 
-// The picture and the 256 registers as an indexed PNG, pixel aspect 5:6 (320 x 200 shown 4:3).
-// Returns false with `error` set on failure.
-bool WritePicturePng(const std::string& path, std::string* error);
+// The picture and the 256 registers as an indexed PNG, pixel aspect 5:6 (320 x 200 shown 4:3), or
+// 1:1 with `squarePixels`. Returns false with `error` set on failure.
+bool WritePicturePng(const std::string& path, std::string* error, bool squarePixels = false);
 // 64000 picture bytes row by row, then the 768 register bytes (6-bit).
 bool WritePictureDump(const std::string& path, std::string* error);
 

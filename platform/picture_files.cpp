@@ -39,7 +39,7 @@ void PngError(png_structp png, png_const_charp message) {
 void PngWarning(png_structp, png_const_charp) {}
 
 // All libpng work in one frame without objects that need destruction, for its longjmp.
-bool WritePng(std::FILE* file, std::string* pngError) {
+bool WritePng(std::FILE* file, bool squarePixels, std::string* pngError) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, pngError, PngError, PngWarning);
   if (png == nullptr) {
     *pngError = "out of memory";
@@ -66,8 +66,8 @@ bool WritePng(std::FILE* file, std::string* pngError) {
     palette[i].blue = EightBit(registers[3 * i + 2]);
   }
   png_set_PLTE(png, info, palette, 256);
-  // A pixel is 5 wide to 6 high: 320 x 200 shown 4:3, as on the VGA monitor.
-  png_set_pHYs(png, info, 6, 5, PNG_RESOLUTION_UNKNOWN);
+  // A pixel is 5 wide to 6 high: 320 x 200 shown 4:3, as on the VGA monitor (or square).
+  png_set_pHYs(png, info, squarePixels ? 1 : 6, squarePixels ? 1 : 5, PNG_RESOLUTION_UNKNOWN);
   png_write_info(png, info);
   for (int y = 0; y < pc::kScreenHeight; ++y) {
     png_write_row(png, pc::Picture() + pc::kScreenWidth * y);
@@ -79,14 +79,14 @@ bool WritePng(std::FILE* file, std::string* pngError) {
 
 }  // namespace
 
-bool WritePicturePng(const std::string& path, std::string* error) {
+bool WritePicturePng(const std::string& path, std::string* error, bool squarePixels) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
     *error = CannotWrite(path, errno);
     return false;
   }
   std::string pngError;
-  if (!WritePng(file, &pngError)) {
+  if (!WritePng(file, squarePixels, &pngError)) {
     std::fclose(file);
     *error = "cannot write " + path + ": " + pngError;
     return false;

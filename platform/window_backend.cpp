@@ -757,7 +757,8 @@ void SampleAfterKey() {
 
 void UpdateTitle() {
   std::string title = platform::ProgramName();
-  title += speed == 0 ? " - max" : " - " + std::to_string(speed) + " steps/s";
+  title += " - ";
+  title += speed == 0 ? "max" : std::to_string(speed) + (speed == 1 ? " step/s" : " steps/s");
   SDL_SetWindowTitle(window, title.c_str());
 }
 
@@ -792,7 +793,7 @@ void WriteScreenshot() {
     name = std::string(platform::ProgramName()) + number;
   } while (std::filesystem::exists(name, ignored));
   std::string error;
-  if (WritePicturePng(name, &error)) {
+  if (WritePicturePng(name, &error, squarePixels)) {
     const std::filesystem::path where = std::filesystem::absolute(name, ignored);
     std::fprintf(stderr, "screenshot written to %s\n", where.string().c_str());
   } else {
@@ -1270,7 +1271,12 @@ bool Open(const platform::Options& options, std::string* error) {
   if (x11 != wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 ? "x11" : "wayland");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return Fail(error, kNoDisplay);
 
-  const int scale = options.scale > 0 ? options.scale : AutomaticScale();
+  const int fits = AutomaticScale();
+  int scale = options.scale > 0 ? options.scale : fits;
+  if (scale > fits) {
+    std::fprintf(stderr, "%s: --scale %d does not fit the screen; scale %d\n", platform::ProgramName(), scale, fits);
+    scale = fits;
+  }
   // Hidden until the renderer is there: making one may recreate the window.
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;

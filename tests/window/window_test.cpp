@@ -17,6 +17,8 @@ TEST_F(WindowTest, ShowsThePictureThroughTheRegistersAtTheChosenShapeAndScale) {
       {{"--square-pixels"}, 960, 600, {0, 0, 3, 3}},
       {{"--scale", "2"}, 640, 480, {0, 0, 2, 2.4}},
       {{"--scale", "1", "--square-pixels"}, 320, 200, {0, 0, 1, 1}},
+      // Too large for the screen: the largest that fits, said on stderr.
+      {{"--scale", "5"}, 960, 720, {0, 0, 3, 3.6}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -24,6 +26,8 @@ TEST_F(WindowTest, ShowsThePictureThroughTheRegistersAtTheChosenShapeAndScale) {
     if (HasFatalFailure()) return;
     EXPECT_EQ(WindowSize(), (std::array<int, 2>{c.width, c.height}));
     ExpectPicture(c.layout);
+    const bool tooLarge = c.args.size() == 2 && c.args[1] == "5";
+    EXPECT_EQ(program_->Err(), tooLarge ? "windowtest: --scale 5 does not fit the screen; scale 3\n" : "");
   }
 }
 
@@ -225,7 +229,7 @@ TEST_F(WindowTest, SpeedHotkeysHalveAndDoubleWithinTheLimits) {
   const Case cases[] = {
       {{}, "windowtest - 60 steps/s", {{XK_F12, "windowtest - 120 steps/s"}, {XK_F11, "windowtest - 60 steps/s"},
                                        {XK_F11, "windowtest - 30 steps/s"}}},
-      {{"--speed", "2"}, "windowtest - 2 steps/s", {{XK_F11, "windowtest - 1 steps/s"}, {XK_F11, "windowtest - 1 steps/s"}}},
+      {{"--speed", "2"}, "windowtest - 2 steps/s", {{XK_F11, "windowtest - 1 step/s"}, {XK_F11, "windowtest - 1 step/s"}}},
       {{"--speed", "100000"}, "windowtest - 100000 steps/s",
        {{XK_F12, "windowtest - max"}, {XK_F12, "windowtest - max"}, {XK_F11, "windowtest - 100000 steps/s"},
         {XK_F11, "windowtest - 50000 steps/s"}}},
@@ -263,6 +267,35 @@ TEST_F(WindowTest, ScreenshotsTakeFreshNamesInTheCurrentFolder) {
   }
   EXPECT_EQ(ReadFile(taken), "mine");
   EXPECT_TRUE(program_->Running());
+}
+
+// The pHYs chunk of a PNG: pixels per unit across and down.
+std::array<uint32_t, 2> PixelsPerUnit(const std::string& png) {
+  const size_t at = png.find("pHYs");
+  if (at == std::string::npos || at + 12 > png.size()) return {0, 0};
+  const auto word = [&](size_t i) {
+    uint32_t v = 0;
+    for (size_t k = 0; k < 4; ++k) v = v << 8 | static_cast<uint8_t>(png[i + k]);
+    return v;
+  };
+  return {word(at + 4), word(at + 8)};
+}
+
+// A screenshot records the pixel shape the window shows: 5 wide to 6 high, or square.
+TEST_F(WindowTest, ScreenshotsRecordThePixelShapeShown) {
+  struct Case {
+    std::vector<std::string> args;
+    std::array<uint32_t, 2> perUnit;
+  };
+  for (const Case& c : {Case{{}, {6, 5}}, Case{{"--square-pixels"}, {1, 1}}}) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    std::filesystem::remove(folder_ + "/windowtest-001.png");
+    Launch(c.args);
+    if (HasFatalFailure()) return;
+    Type({XK_F5, ControlMask});
+    EXPECT_TRUE(WaitFor([&] { return program_->Err().find("windowtest-001.png") != std::string::npos; }, 5.0));
+    EXPECT_EQ(PixelsPerUnit(ReadFile(folder_ + "/windowtest-001.png")), c.perUnit);
+  }
 }
 
 TEST_F(WindowTest, EndsAtOnceWithStatusZeroOnSignalsAndOnClosing) {
