@@ -204,16 +204,20 @@ inline std::string WindowName(Display* display, Window window) {
 }
 
 // The shown top-level window whose name starts with `prefix`.
-inline Window FindWindow(Display* display, const std::string& prefix) {
+// The shown window whose name starts with `prefix`, among the root's children or, under a window
+// manager, inside its frames.
+inline Window FindWindow(Display* display, const std::string& prefix, Window under = 0, int depth = 0) {
   Window root = 0, parent = 0, *children = nullptr;
   unsigned count = 0;
   Window found = 0;
-  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
+  if (XQueryTree(display, under != 0 ? under : DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
     for (unsigned i = 0; i < count && found == 0; ++i) {
       XWindowAttributes attributes;
-      if (XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable &&
-          WindowName(display, children[i]).starts_with(prefix)) {
+      if (XGetWindowAttributes(display, children[i], &attributes) == 0 || attributes.map_state != IsViewable) continue;
+      if (WindowName(display, children[i]).starts_with(prefix)) {
         found = children[i];
+      } else if (depth < 2) {
+        found = FindWindow(display, prefix, children[i], depth + 1);
       }
     }
     if (children != nullptr) XFree(children);

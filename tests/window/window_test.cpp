@@ -318,6 +318,45 @@ TEST_F(WindowTest, EndsAtOnceWithStatusZeroOnSignalsAndOnClosing) {
   }
 }
 
+// Fullscreen needs a window manager to grant it: a small one from Debian, started in the test's
+// server, as a desktop would have.
+TEST_F(WindowTest, FullscreenFromTheOptionAndBothHotkeysLetterboxesThePicture) {
+  const std::string openbox = FindOnPath("openbox");
+  if (openbox.empty()) GTEST_SKIP() << "no openbox on PATH: fullscreen not tested";
+  Child manager;
+  ASSERT_TRUE(manager.Start(openbox, {}, EnvironmentWith(WithDisplay({})), folder_));
+  ASSERT_TRUE(WaitFor([&] {
+    Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", True);
+    return check != 0 || !manager.Running();
+  })) << "openbox did not start";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The 1024 x 768 screen holds 3 times 320 x 240, with borders of 32 and 24.
+  const Layout full{32, 24, 3, 3.6};
+  const std::array<int, 2> screen{1024, 768};
+  const auto fullscreen = [&] { return WaitFor([&] { return WindowSize() == screen; }, 5.0); };
+  const auto windowed = [&] { return WaitFor([&] { return WindowSize() != screen; }, 5.0); };
+
+  Launch({"--fullscreen"});
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(fullscreen()) << WindowSize()[0] << " x " << WindowSize()[1];
+  ExpectPicture(full);
+  EXPECT_EQ(WaitForPixel(5, 5, {0, 0, 0}), (Rgb{0, 0, 0})) << "the border";
+
+  for (const Key& toggle : {Key{XK_F11, 0}, Key{XK_Return, Mod1Mask}}) {
+    SCOPED_TRACE(XKeysymToString(toggle.symbol));
+    Type(toggle);
+    EXPECT_TRUE(windowed());
+    Type(toggle);
+    EXPECT_TRUE(fullscreen());
+    ExpectPicture(full);
+  }
+  // The hotkeys are the window's: the program saw only this key.
+  Type({XK_x, 0});
+  EXPECT_EQ(NextLines(1), std::vector<std::string>{"key 120"});
+  program_.reset();
+  manager.Kill();
+}
+
 TEST(WindowWithoutDisplayTest, SaysSoInOneLineAndEndsWithStatusOne) {
   Child program;
   ASSERT_TRUE(program.Start(WINDOW_TEST_PROGRAM, {}, EnvironmentWith({}), testsupport::TempDir()));
