@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace host {
 
@@ -24,6 +25,8 @@ class Backend {
   virtual void ModeChanged() {}
   // The program installed (mask != 0) or removed an event-mouse handler.
   virtual void EventMouseChanged(bool /*active*/) {}
+  // The program wrote a console line (it has gone to standard output as well).
+  virtual void ConsoleLine(std::string_view /*text*/) {}
   // Restore the host display; called once on every way out.
   virtual void Shutdown() {}
 };

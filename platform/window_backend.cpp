@@ -38,6 +38,7 @@
 #include "runtime.h"
 #include "script.h"
 #include "start.h"
+#include "window_console.h"
 
 namespace host {
 namespace {
@@ -55,21 +56,26 @@ constexpr double kPresentShare = 0.01;
 
 // ---- The screen as the window shows it ------------------------------------------------------
 
+// The PC's console screen (text mode, or the BIOS's lines over the graphics picture).
+windowparts::ConsoleScreen console;
+
 // The machine's screen at one moment: what a present shows.
 struct Frame {
   uint8_t picture[pc::kPictureBytes];
   uint8_t registers[pc::kPaletteBytes];
   bool graphics = false;
+  windowparts::ConsoleScreen console;
 
   void TakeFromMachine() { TakeFrom(pc::Picture(), pc::ColourRegisters(), pc::InGraphicsMode()); }
   void TakeFrom(const uint8_t* fromPicture, const uint8_t* fromRegisters, bool fromGraphics) {
     graphics = fromGraphics;
     std::memcpy(picture, fromPicture, sizeof picture);
     std::memcpy(registers, fromRegisters, sizeof registers);
+    if (console.version != host::console.version) console = host::console;
   }
   bool SameAsMachine() const {
     const bool machineGraphics = pc::InGraphicsMode();
-    if (machineGraphics != graphics) return false;
+    if (machineGraphics != graphics || console.version != host::console.version) return false;
     return !graphics || (std::memcmp(registers, pc::ColourRegisters(), sizeof registers) == 0 &&
                          std::memcmp(picture, pc::Picture(), sizeof picture) == 0);
   }
@@ -213,6 +219,7 @@ class Presenter {
   void Draw(const Frame& frame, int first, int last, bool registersChanged);
   void DrawOnRenderer(const Frame& frame);
   void DrawOnSurface(const Frame& frame, int first, int last);
+  void DrawConsole(const windowparts::ConsoleScreen& screen, const windowparts::ConsoleFont* font, bool textMode);
   void UpdateDrawing();
   void RebuildColours(const uint8_t registers[pc::kPaletteBytes]);
   void ScaleRows(const Frame& frame, int firstRow, int lastRow);
@@ -465,7 +472,14 @@ void Presenter::DrawOnSurface(const Frame& frame, int first, int last) {
     last = pc::kScreenHeight - 1;
   }
   if (frame.graphics && first <= last) ScaleRows(frame, first, last);
-  if (d.mustRedrawAll) {
+  if (!frame.graphics) {
+    DrawConsole(frame.console, windowparts::TextScreenFont(), true);
+  } else if (!frame.console.empty && first <= last) {
+    DrawConsole(frame.console, windowparts::GraphicsFont(), false);
+    first = 0;
+    last = pc::kScreenHeight - 1;
+  }
+  if (d.mustRedrawAll || !frame.graphics) {
     SDL_UpdateWindowSurface(window_);
   } else if (first <= last) {
     // Only the band of changed rows goes to the display server.
@@ -478,6 +492,30 @@ void Presenter::DrawOnSurface(const Frame& frame, int first, int last) {
     if (band.h > 0) SDL_UpdateWindowSurfaceRects(window_, &band, 1);
   }
   d.mustRedrawAll = false;
+}
+
+// The console's characters in the picture's place, light grey on black (the BIOS's colours): the
+// whole text screen, or only the cells written over the graphics picture.
+void Presenter::DrawConsole(const windowparts::ConsoleScreen& screen, const windowparts::ConsoleFont* font, bool textMode) {
+  if (font == nullptr || screen.empty) return;
+  Drawing& d = drawing_;
+  const SDL_Rect r = d.placement.picture;
+  const uint32_t grey = SDL_MapRGB(d.surface->format, 170, 170, 170);
+  const uint32_t black = SDL_MapRGB(d.surface->format, 0, 0, 0);
+  const int height = font->Height();
+  const int columns = screen.columns;
+  auto* base = static_cast<uint8_t*>(d.surface->pixels);
+  for (int y = 0; y < r.h; ++y) {
+    const int down = y * windowparts::ConsoleScreen::kRows * height / r.h;
+    const int row = down / height, line = down % height;
+    auto* to = reinterpret_cast<uint32_t*>(base + static_cast<ptrdiff_t>(r.y + y) * d.surface->pitch) + r.x;
+    for (int x = 0; x < r.w; ++x) {
+      const int across = x * columns * 8 / r.w;
+      const char32_t c = screen.cells[row][across / 8];
+      if (c == 0 && !textMode) continue;
+      to[x] = (font->Glyph(c)[line] & (0x80 >> (across % 8))) != 0 ? grey : black;
+    }
+  }
 }
 
 // The picture's place as the program's thread sees it: the surface is the window's size in
@@ -713,13 +751,14 @@ void PresentFrame(const uint8_t* picture, const uint8_t* registers, bool graphic
   const bool modeChanged = graphics != shown.graphics;
   const bool registersChanged = graphics && std::memcmp(shown.registers, registers, sizeof shown.registers) != 0;
   auto [first, last] = graphics ? ChangedRows(picture) : std::pair<int, int>{0, -1};
-  const bool changed = modeChanged || registersChanged || first <= last;
+  const bool consoleChanged = shown.console.version != console.version;
+  const bool changed = modeChanged || registersChanged || consoleChanged || first <= last;
   if (!changed && !mustPresent) return;
   if (changed) {
     shown.TakeFrom(picture, registers, graphics);
     lastActivity = now;
   }
-  if (modeChanged || mustPresent) {
+  if (modeChanged || consoleChanged || mustPresent) {
     first = 0;
     last = pc::kScreenHeight - 1;
   }
@@ -1207,7 +1246,12 @@ class WindowBackend final : public Backend {
     PumpEvents(Now());
   }
 
-  void ModeChanged() override { mustPresent = true; }
+  void ModeChanged() override {
+    console.Clear(pc::InGraphicsMode());
+    mustPresent = true;
+  }
+
+  void ConsoleLine(std::string_view text) override { console.Line(text); }
 
   int quietReads_ = 0;
 
@@ -1309,6 +1353,7 @@ bool Open(const platform::Options& options, std::string* error) {
   mickeyRestX = mickeyRestY = 0.0;
   shotNumber = 0;
   steps = StepWatch{};
+  console.Clear(false);
   keySampler.Open();
   UpdateTitle();
   SDL_StartTextInput();

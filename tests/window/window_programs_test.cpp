@@ -3,6 +3,7 @@
 #include "window_fixture.h"  // first: gtest before Xlib
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 #include "headless_run.h"
@@ -125,6 +126,28 @@ TEST_F(ProgramWindowTest, Wave320PanelAfterAKeyWithTheRightButtonDownFlashesInTh
   // The sample is taken by a timer signal a few tens of microseconds into a step that lasts about
   // a hundred: on a machine loaded to every core one may come late.
   EXPECT_GE(flashes, kKeys - 1);
+}
+
+// Without a mouse driver a polled program writes its message and ends after 1.5 s, the screen
+// still in the graphics mode: the line stands over the picture where the BIOS writes it.
+TEST_F(ProgramWindowTest, TheNoMouseMessageShowsInTheWindowAndTheTerminal) {
+  if (!std::filesystem::exists("/usr/share/consolefonts/Uni2-VGA8.psf.gz")) {
+    GTEST_SKIP() << "no VGA console font (Debian's console-setup-linux)";
+  }
+  LaunchProgram(DIFFCOMP_PROGRAM, "diffcomp", {"--no-mouse"});
+  ASSERT_FALSE(HasFatalFailure());
+  // "souris non installée": 20 cells of 8 x 8 picture pixels at the top left.
+  const auto written = [&] {
+    const std::vector<Rgb> picture = Grab(kDefault, 0, 0, 159, 7);
+    int grey = 0;
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 160; ++x) grey += picture[320 * y + x] == Rgb{170, 170, 170} ? 1 : 0;
+    }
+    return grey;
+  };
+  EXPECT_TRUE(WaitFor([&] { return written() > 100; }, 1.4));
+  EXPECT_EQ(program_->WaitExit(), 0);
+  EXPECT_EQ(program_->Out(), "souris non installée\n");
 }
 
 }  // namespace

@@ -220,6 +220,37 @@ TEST_F(WindowTest, TextModeShowsBlackAndEveryChangeIsPresented) {
   EXPECT_EQ(NextLines(3), (std::vector<std::string>{"key 116", "key 103", "key 112"}));
 }
 
+// The grey of the console's characters among the window's pixels from (0, 0) to (width, height).
+int GreyPixels(Display* display, Window window, int width, int height) {
+  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                            AllPlanes, ZPixmap);
+  if (image == nullptr) return -1;
+  int grey = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) grey += XGetPixel(image, x, y) == 0xAAAAAA ? 1 : 0;
+  }
+  XDestroyImage(image);
+  return grey;
+}
+
+// What the program writes to the console shows on the window's text screen (and the terminal
+// keeps it); a mode change clears the screen as on the PC.
+TEST_F(WindowTest, ConsoleLinesShowOnTheTextScreen) {
+  if (!std::filesystem::exists("/usr/share/consolefonts/Uni2-VGA16.psf.gz")) {
+    GTEST_SKIP() << "no VGA console font (Debian's console-setup-linux)";
+  }
+  Launch({});
+  ASSERT_FALSE(HasFatalFailure());
+  Type({XK_t, 0});
+  ASSERT_TRUE(SeesLine("key 116"));
+  // Text rows are 720 / 25 window pixels high: the first line is "key 120", the second empty.
+  EXPECT_TRUE(WaitFor([&] { return GreyPixels(display_, window_, 960, 720) == 0; }, 5.0)) << "cleared";
+  Type({XK_x, 0});
+  ASSERT_TRUE(SeesLine("key 120"));
+  EXPECT_TRUE(WaitFor([&] { return GreyPixels(display_, window_, 7 * 12, 28) > 100; }, 5.0));
+  EXPECT_EQ(GreyPixels(display_, window_, 960, 720), GreyPixels(display_, window_, 7 * 12, 28)) << "one line";
+}
+
 TEST_F(WindowTest, SpeedHotkeysHalveAndDoubleWithinTheLimits) {
   struct Case {
     std::vector<std::string> args;
