@@ -241,12 +241,14 @@ TEST_F(WindowTest, ConsoleLinesShowOnTheTextScreen) {
   }
   Launch({});
   ASSERT_FALSE(HasFatalFailure());
+  Type({XK_w, 0});
+  ASSERT_TRUE(SeesLine("bonjour"));
   Type({XK_t, 0});
   ASSERT_TRUE(SeesLine("key 116"));
-  // Text rows are 720 / 25 window pixels high: the first line is "key 120", the second empty.
+  // Text rows are 720 / 25 window pixels high; the mode change cleared the screen.
   EXPECT_TRUE(WaitFor([&] { return GreyPixels(display_, window_, 960, 720) == 0; }, 5.0)) << "cleared";
-  Type({XK_x, 0});
-  ASSERT_TRUE(SeesLine("key 120"));
+  Type({XK_w, 0});
+  ASSERT_TRUE(SeesLine("bonjour"));
   EXPECT_TRUE(WaitFor([&] { return GreyPixels(display_, window_, 7 * 12, 28) > 100; }, 5.0));
   EXPECT_EQ(GreyPixels(display_, window_, 960, 720), GreyPixels(display_, window_, 7 * 12, 28)) << "one line";
 }
