@@ -565,35 +565,55 @@ double Presenter::PointsPerPixelY() {
 SDL_Window* window = nullptr;
 Presenter presenter;
 bool squarePixels = false;
-int speed = 60;  // steps a second at most, 0 for no limit
 
-uint64_t ticksPerSecond = 1;
-uint64_t presentInterval = 0;  // one display frame
-uint64_t presentCost = 0;      // what the last present cost
-uint64_t busyPresentAt = 0;    // a busy program's next present, paid for by its share of time
-uint64_t pumpInterval = 0;
-uint64_t idleAfter = 0;
-uint64_t lastPresent = 0;
-uint64_t nextPump = 0;
-uint64_t stepDeadline = 0;
-uint64_t lastActivity = 0;
-uint64_t presentCount = 0;
+// The clock's rates, fixed when the window opens.
+struct Timing {
+  uint64_t ticksPerSecond = 1;
+  uint64_t presentInterval = 0;  // one display frame
+  uint64_t pumpInterval = 0;
+  uint64_t idleAfter = 0;
+};
+Timing timing;
 
-// What the window shows now, to present only when something changed.
-Frame shown;
-bool mustPresent = true;  // the window needs drawing whatever the picture holds
+// What the window shows and when it last presented.
+struct Showing {
+  Frame shown;
+  bool mustPresent = true;     // the window needs drawing whatever the picture holds
+  uint64_t presentCost = 0;    // what the last present cost the program
+  uint64_t busyPresentAt = 0;  // a busy program's next present, paid for by its share of time
+  uint64_t lastPresent = 0;
+  uint64_t lastActivity = 0;
+  uint64_t presentCount = 0;
+};
+Showing showing;
 
-bool captured = false;       // relative mode for the event mouse
-bool releasedByUser = false;  // Ctrl+F10 or focus loss; a click in the window captures again
-bool swallowButton[2] = {false, false};  // the click that captured, kept from the program
-bool buttonDown[2] = {false, false};      // left, right as the machine has them
-bool cursorHidden = false;
-double mickeyRestX = 0.0;
-double mickeyRestY = 0.0;
+// The steps' pace.
+struct Pacer {
+  int speed = 60;  // steps a second at most, 0 for no limit
+  uint64_t stepDeadline = 0;
+};
+Pacer pacer;
 
-bool dropNextText = false;  // the key just handled also typed a character
-bool inputArrived = false;
-int shotNumber = 0;
+// The host mouse as the machine gets it: captured (relative) for the event mouse, or placed.
+struct Capture {
+  bool captured = false;                   // relative mode for the event mouse
+  bool releasedByUser = false;             // Ctrl+F10 or focus loss; a click in the window captures again
+  bool swallowButton[2] = {false, false};  // the click that captured, kept from the program
+  bool buttonDown[2] = {false, false};     // left, right as the machine has them
+  bool cursorHidden = false;
+  double mickeyRestX = 0.0;
+  double mickeyRestY = 0.0;
+};
+Capture capture;
+
+// Host input between poll points.
+struct Input {
+  uint64_t nextPump = 0;
+  bool dropNextText = false;  // the key just handled also typed a character
+  bool inputArrived = false;
+  int shotNumber = 0;
+};
+Input input;
 
 volatile std::sig_atomic_t stopRequested = 0;
 struct sigaction previousInt;
@@ -603,20 +623,20 @@ void OnStopSignal(int) { stopRequested = 1; }
 
 uint64_t Now() { return SDL_GetPerformanceCounter(); }
 
-uint64_t Ticks(double seconds) { return static_cast<uint64_t>(seconds * static_cast<double>(ticksPerSecond)); }
+uint64_t Ticks(double seconds) { return static_cast<uint64_t>(seconds * static_cast<double>(timing.ticksPerSecond)); }
 
 // ---- Presenting ---------------------------------------------------------------------------------
 
 int ShownHeightUnits() { return squarePixels ? pc::kScreenHeight : pc::kScreenHeight * 6 / 5; }
 
 // Whether the machine's screen differs from what the window shows.
-bool ScreenChanged() { return !shown.SameAsMachine(); }
+bool ScreenChanged() { return !showing.shown.SameAsMachine(); }
 
 // The rows of `picture` that differ from the shown one, as (first, last); none when first > last.
 std::pair<int, int> ChangedRows(const uint8_t* picture) {
   const auto rowDiffers = [&](int y) {
     const int at = pc::kScreenWidth * y;
-    return std::memcmp(picture + at, shown.picture + at, pc::kScreenWidth) != 0;
+    return std::memcmp(picture + at, showing.shown.picture + at, pc::kScreenWidth) != 0;
   };
   int first = 0;
   while (first < pc::kScreenHeight && !rowDiffers(first)) ++first;
@@ -747,27 +767,27 @@ StepWatch steps;
 
 // Shows `frame` if it differs from the one shown (or the window must be drawn anyway).
 void PresentFrame(const uint8_t* picture, const uint8_t* registers, bool graphics, uint64_t now) {
-  lastPresent = now;
-  const bool modeChanged = graphics != shown.graphics;
-  const bool registersChanged = graphics && std::memcmp(shown.registers, registers, sizeof shown.registers) != 0;
+  showing.lastPresent = now;
+  const bool modeChanged = graphics != showing.shown.graphics;
+  const bool registersChanged = graphics && std::memcmp(showing.shown.registers, registers, sizeof showing.shown.registers) != 0;
   auto [first, last] = graphics ? ChangedRows(picture) : std::pair<int, int>{0, -1};
-  const bool consoleChanged = shown.console.version != console.version;
+  const bool consoleChanged = showing.shown.console.version != console.version;
   const bool changed = modeChanged || registersChanged || consoleChanged || first <= last;
-  if (!changed && !mustPresent) return;
+  if (!changed && !showing.mustPresent) return;
   if (changed) {
-    shown.TakeFrom(picture, registers, graphics);
-    lastActivity = now;
+    showing.shown.TakeFrom(picture, registers, graphics);
+    showing.lastActivity = now;
   }
-  if (modeChanged || consoleChanged || mustPresent) {
+  if (modeChanged || consoleChanged || showing.mustPresent) {
     first = 0;
     last = pc::kScreenHeight - 1;
   }
-  presenter.Present(shown, first, last, registersChanged);
-  ++presentCount;
-  mustPresent = false;
+  presenter.Present(showing.shown, first, last, registersChanged);
+  ++showing.presentCount;
+  showing.mustPresent = false;
   const uint64_t end = Now();
-  presentCost = end - now;
-  busyPresentAt = end + static_cast<uint64_t>(static_cast<double>(presentCost) * (1.0 / kPresentShare - 1.0));
+  showing.presentCost = end - now;
+  showing.busyPresentAt = end + static_cast<uint64_t>(static_cast<double>(showing.presentCost) * (1.0 / kPresentShare - 1.0));
 }
 
 // Presents the sample taken after a key, if one waits, else the machine's screen.
@@ -782,13 +802,13 @@ void PresentIfChanged(uint64_t now) {
 // Due once a display frame while the program waits anyway; while it runs, no more often than its
 // share of time allows.
 bool PresentDue(uint64_t now, bool waiting) {
-  return mustPresent || (now >= lastPresent + presentInterval && (waiting || now >= busyPresentAt));
+  return showing.mustPresent || (now >= showing.lastPresent + timing.presentInterval && (waiting || now >= showing.busyPresentAt));
 }
 
 // A key was read: sample the screen a third into the step that follows (what the key's handling
 // draws comes first, and the signal takes some microseconds to arrive).
 void SampleAfterKey() {
-  const uint64_t third = steps.stepLength / 3 * 1000000000u / ticksPerSecond;
+  const uint64_t third = steps.stepLength / 3 * 1000000000u / timing.ticksPerSecond;
   keySampler.Arm(std::clamp<uint64_t>(third, 20000u, 50000000u));
 }
 
@@ -797,30 +817,30 @@ void SampleAfterKey() {
 void UpdateTitle() {
   std::string title = platform::ProgramName();
   title += " - ";
-  title += speed == 0 ? "max" : std::to_string(speed) + (speed == 1 ? " step/s" : " steps/s");
+  title += pacer.speed == 0 ? "max" : std::to_string(pacer.speed) + (pacer.speed == 1 ? " step/s" : " steps/s");
   SDL_SetWindowTitle(window, title.c_str());
 }
 
 void SetSpeed(int stepsPerSecond) {
-  speed = stepsPerSecond;
-  stepDeadline = Now();
+  pacer.speed = stepsPerSecond;
+  pacer.stepDeadline = Now();
   UpdateTitle();
 }
 
 // Halving goes from no limit to the highest limit; doubling from the highest limit to none.
 void Slower() {
-  SetSpeed(speed == 0 ? kHighestSpeed : std::max(kLowestSpeed, speed / 2));
+  SetSpeed(pacer.speed == 0 ? kHighestSpeed : std::max(kLowestSpeed, pacer.speed / 2));
 }
 
 void Faster() {
-  if (speed != 0) SetSpeed(speed >= kHighestSpeed ? 0 : std::min(kHighestSpeed, speed * 2));
+  if (pacer.speed != 0) SetSpeed(pacer.speed >= kHighestSpeed ? 0 : std::min(kHighestSpeed, pacer.speed * 2));
 }
 
 void ToggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
   SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   presenter.LayoutChanged();
-  mustPresent = true;
+  showing.mustPresent = true;
 }
 
 void WriteScreenshot() {
@@ -828,7 +848,7 @@ void WriteScreenshot() {
   std::error_code ignored;
   do {
     char number[24];
-    std::snprintf(number, sizeof number, "-%03d.png", ++shotNumber);
+    std::snprintf(number, sizeof number, "-%03d.png", ++input.shotNumber);
     name = std::string(platform::ProgramName()) + number;
   } while (std::filesystem::exists(name, ignored));
   std::string error;
@@ -849,21 +869,21 @@ void PointerAt(int windowX, int windowY) {
   const double px = presenter.PictureX(windowX);
   const double py = presenter.PictureY(windowY);
   const bool over = px >= 0 && py >= 0 && px < pc::kScreenWidth && py < pc::kScreenHeight;
-  if (over != cursorHidden && !captured) {
+  if (over != capture.cursorHidden && !capture.captured) {
     SDL_ShowCursor(over ? SDL_DISABLE : SDL_ENABLE);
-    cursorHidden = over;
+    capture.cursorHidden = over;
   }
   PointerMoveTo(FloorDiv(px), FloorDiv(py));
 }
 
 // Captured motion in window points to mickeys, four a picture pixel; the fractions are kept.
 void RelativeMotion(int pointsX, int pointsY) {
-  mickeyRestX += 4.0 * pointsX / presenter.PointsPerPixelX();
-  mickeyRestY += 4.0 * pointsY / presenter.PointsPerPixelY();
-  const int mx = static_cast<int>(mickeyRestX);
-  const int my = static_cast<int>(mickeyRestY);
-  mickeyRestX -= mx;
-  mickeyRestY -= my;
+  capture.mickeyRestX += 4.0 * pointsX / presenter.PointsPerPixelX();
+  capture.mickeyRestY += 4.0 * pointsY / presenter.PointsPerPixelY();
+  const int mx = static_cast<int>(capture.mickeyRestX);
+  const int my = static_cast<int>(capture.mickeyRestY);
+  capture.mickeyRestX -= mx;
+  capture.mickeyRestY -= my;
   if (mx != 0 || my != 0) PointerMotion(mx, my);
 }
 
@@ -880,8 +900,8 @@ struct ClickHold {
 ClickHold clickHold;
 
 void SetButtonNow(int which, bool down) {
-  if (buttonDown[which] == down) return;
-  buttonDown[which] = down;
+  if (capture.buttonDown[which] == down) return;
+  capture.buttonDown[which] = down;
   Button(which == 0, down);
 }
 
@@ -889,7 +909,7 @@ void SetButton(int which, bool down) {
   ClickHold& h = clickHold;
   if (down) {
     h.releaseHeld[which] = false;
-    if (!buttonDown[which]) h.unseen[which] = true;
+    if (!capture.buttonDown[which]) h.unseen[which] = true;
   } else if (h.unseen[which] || h.seenAt[which] == h.polls) {
     h.releaseHeld[which] = true;
     return;
@@ -926,19 +946,19 @@ void MarkPressesSeen(PollKind kind) {
 // user has not released it.
 void UpdateCapture() {
   const bool focused = (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
-  const bool want = pc::MouseHandlerInstalled() && !releasedByUser && focused;
-  if (want == captured) return;
-  captured = want;
-  mickeyRestX = mickeyRestY = 0.0;
+  const bool want = pc::MouseHandlerInstalled() && !capture.releasedByUser && focused;
+  if (want == capture.captured) return;
+  capture.captured = want;
+  capture.mickeyRestX = capture.mickeyRestY = 0.0;
   SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE);
   if (!want && !focused) {
     SDL_ShowCursor(SDL_ENABLE);
-    cursorHidden = false;
+    capture.cursorHidden = false;
   } else if (!want) {
     // The host pointer comes back where the captured motion left the machine's pointer.
     SDL_WarpMouseInWindow(window, presenter.WindowX(HostPointerX() + 0.5), presenter.WindowY(HostPointerY() + 0.5));
     SDL_ShowCursor(SDL_DISABLE);
-    cursorHidden = true;
+    capture.cursorHidden = true;
   }
 }
 
@@ -946,7 +966,7 @@ void UpdateCapture() {
 
 void Key(uint8_t character, uint8_t scanCode) {
   KeyStroke(character, scanCode);
-  inputArrived = true;
+  input.inputArrived = true;
 }
 
 // The host keys that are PC keys with a name (the rest type characters through text input).
@@ -974,7 +994,7 @@ std::optional<pc::KeyCode> NamedKeyOf(SDL_Keycode key) {
 void Key(pc::KeyCode code) { Key(code.character, code.scanCode); }
 
 void OnKeyDown(const SDL_KeyboardEvent& event) {
-  dropNextText = false;
+  input.dropNextText = false;
   const SDL_Keycode key = event.keysym.sym;
   const uint16_t mod = event.keysym.mod;
   const bool ctrl = (mod & KMOD_CTRL) != 0;
@@ -986,38 +1006,38 @@ void OnKeyDown(const SDL_KeyboardEvent& event) {
   // F11 toggles fullscreen; Shift+F11 still gives the PC's F11 key.
   if ((alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER)) || (key == SDLK_F11 && !ctrl && !alt && !shift)) {
     if (!repeat) ToggleFullscreen();
-    dropNextText = true;
+    input.dropNextText = true;
     return;
   }
   if (ctrl && (mod & KMOD_ALT) == 0) {
     switch (key) {
       case SDLK_F5: if (!repeat) WriteScreenshot(); return;
-      case SDLK_F10: releasedByUser = true; return;
+      case SDLK_F10: capture.releasedByUser = true; return;
       case SDLK_F11: if (!repeat) Slower(); return;
       case SDLK_F12: if (!repeat) Faster(); return;
       default: break;
     }
     if (key >= SDLK_a && key <= SDLK_z) {
       Key(*pc::CtrlLetter(static_cast<char>(key)));
-      dropNextText = true;
+      input.dropNextText = true;
       return;
     }
   }
   if (alt && key >= SDLK_a && key <= SDLK_z) {
     Key(*pc::AltLetter(static_cast<char>(key)));
-    dropNextText = true;
+    input.dropNextText = true;
     return;
   }
   // Space types through text input like the other characters.
   if (const std::optional<pc::KeyCode> named = NamedKeyOf(key); named && named->character != ' ') {
     Key(*named);
-    dropNextText = true;
+    input.dropNextText = true;
   }
 }
 
 void OnText(const char* text) {
-  if (dropNextText) {
-    dropNextText = false;
+  if (input.dropNextText) {
+    input.dropNextText = false;
     return;
   }
   // Printable ASCII only: the PC's programs know no other characters.
@@ -1040,30 +1060,30 @@ void Dispatch(const SDL_Event& event) {
       OnText(event.text.text);
       break;
     case SDL_MOUSEMOTION:
-      if (captured) {
+      if (capture.captured) {
         RelativeMotion(event.motion.xrel, event.motion.yrel);
       } else {
         PointerAt(event.motion.x, event.motion.y);
       }
-      inputArrived = true;
+      input.inputArrived = true;
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       if (event.button.button != SDL_BUTTON_LEFT && event.button.button != SDL_BUTTON_RIGHT) break;
       const int which = event.button.button == SDL_BUTTON_LEFT ? 0 : 1;
       const bool down = event.type == SDL_MOUSEBUTTONDOWN;
-      if (down && releasedByUser && pc::MouseHandlerInstalled()) {
-        releasedByUser = false;  // this click only takes the mouse back
-        swallowButton[which] = true;
+      if (down && capture.releasedByUser && pc::MouseHandlerInstalled()) {
+        capture.releasedByUser = false;  // this click only takes the mouse back
+        capture.swallowButton[which] = true;
         break;
       }
-      if (!down && swallowButton[which]) {
-        swallowButton[which] = false;
+      if (!down && capture.swallowButton[which]) {
+        capture.swallowButton[which] = false;
         break;
       }
-      if (!captured) PointerAt(event.button.x, event.button.y);
+      if (!capture.captured) PointerAt(event.button.x, event.button.y);
       SetButton(which, down);
-      inputArrived = true;
+      input.inputArrived = true;
       break;
     }
     case SDL_WINDOWEVENT:
@@ -1071,7 +1091,7 @@ void Dispatch(const SDL_Event& event) {
         case SDL_WINDOWEVENT_CLOSE:
           rt::Halt(0);
         case SDL_WINDOWEVENT_FOCUS_LOST:
-          releasedByUser = true;
+          capture.releasedByUser = true;
           SetButtonNow(0, false);  // the release would go to another window
           SetButtonNow(1, false);
           clickHold = ClickHold{};
@@ -1080,23 +1100,23 @@ void Dispatch(const SDL_Event& event) {
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
           presenter.LayoutChanged();
-          mustPresent = true;
+          showing.mustPresent = true;
           break;
         case SDL_WINDOWEVENT_LEAVE:
-          if (cursorHidden && !captured) {
+          if (capture.cursorHidden && !capture.captured) {
             SDL_ShowCursor(SDL_ENABLE);
-            cursorHidden = false;
+            capture.cursorHidden = false;
           }
           break;
         default:
-          mustPresent = true;  // exposed, shown, restored: draw again
+          showing.mustPresent = true;  // exposed, shown, restored: draw again
           break;
       }
       break;
     default:
       return;
   }
-  lastActivity = Now();
+  showing.lastActivity = Now();
 }
 
 void StopIfAsked() {
@@ -1104,7 +1124,7 @@ void StopIfAsked() {
 }
 
 void PumpEvents(uint64_t now) {
-  nextPump = now + pumpInterval;
+  input.nextPump = now + timing.pumpInterval;
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) Dispatch(event);
   UpdateCapture();
@@ -1119,7 +1139,7 @@ void WaitForEvents(int milliseconds) {
 
 // Sleeps about `ticks`, waking early for events.
 void Sleep(uint64_t ticks) {
-  const double left = static_cast<double>(ticks) / static_cast<double>(ticksPerSecond);
+  const double left = static_cast<double>(ticks) / static_cast<double>(timing.ticksPerSecond);
   if (left >= 0.002) {
     WaitForEvents(static_cast<int>(left * 1000.0) - 1);
   } else {
@@ -1136,25 +1156,25 @@ void WaitUntil(uint64_t deadline, bool showPending) {
   for (;;) {
     StopIfAsked();
     const uint64_t now = Now();
-    if (mustPresent || (pending && PresentDue(now, true))) {
+    if (showing.mustPresent || (pending && PresentDue(now, true))) {
       PresentIfChanged(now);
       pending = false;
     }
     if (now >= deadline) return;
     uint64_t wake = deadline;
-    if (pending) wake = std::min(wake, lastPresent + presentInterval);
+    if (pending) wake = std::min(wake, showing.lastPresent + timing.presentInterval);
     Sleep(wake - now);
   }
 }
 
 // One step a key test at most `speed` a second. A step that ran late is not made up for.
 void PaceStep(uint64_t now) {
-  if (now < stepDeadline) {
-    WaitUntil(stepDeadline, false);
-  } else if (now - stepDeadline > ticksPerSecond / 10) {
-    stepDeadline = now;
+  if (now < pacer.stepDeadline) {
+    WaitUntil(pacer.stepDeadline, false);
+  } else if (now - pacer.stepDeadline > timing.ticksPerSecond / 10) {
+    pacer.stepDeadline = now;
   }
-  stepDeadline += ticksPerSecond / static_cast<uint64_t>(speed);
+  pacer.stepDeadline += timing.ticksPerSecond / static_cast<uint64_t>(pacer.speed);
 }
 
 // ---- The backend -------------------------------------------------------------------------------
@@ -1167,18 +1187,18 @@ class WindowBackend final : public Backend {
     uint64_t now = Now();
     steps.Reached(kind, now);
     if (kind == PollKind::KeyTest) keySampler.Disarm();  // the step is over
-    if (now >= nextPump) {
+    if (now >= input.nextPump) {
       PumpEvents(now);
       now = Now();
     }
-    const bool paced = kind == PollKind::KeyTest && speed != 0;
+    const bool paced = kind == PollKind::KeyTest && pacer.speed != 0;
     if (paced) {
       PaceStep(now);
       now = Now();
     }
     // The handler draws the pointer before the picture is taken.
     DeliverMouseEvents();
-    if (steps.TakesPictureAt(kind, now, idleAfter) && PresentDue(now, paced)) {
+    if (steps.TakesPictureAt(kind, now, timing.idleAfter) && PresentDue(now, paced)) {
       PresentIfChanged(now);
       now = Now();
     }
@@ -1187,17 +1207,17 @@ class WindowBackend final : public Backend {
       script->CountPoll(kind);
     }
     if (kind == PollKind::KeyRead && rt::internal::KeyWaiting()) SampleAfterKey();
-    if (kind == PollKind::MouseRead && !steps.Stepping(now, idleAfter)) {
+    if (kind == PollKind::MouseRead && !steps.Stepping(now, timing.idleAfter)) {
       IdleInMouseLoop(now);
-    } else if (now > lastActivity + idleAfter && !inputArrived) {
+    } else if (now > showing.lastActivity + timing.idleAfter && !input.inputArrived) {
       // Nothing moved on screen and no input for a while: the program waits, so let it sleep.
       if (ScreenChanged()) {
-        lastActivity = now;  // drawing, only not presented yet
+        showing.lastActivity = now;  // drawing, only not presented yet
       } else {
         WaitForEvents(kIdleWaitMilliseconds);
       }
     }
-    inputArrived = false;
+    input.inputArrived = false;
     MarkPressesSeen(kind);
     if (kind == PollKind::KeyTest) steps.stepStart = Now();
   }
@@ -1206,32 +1226,32 @@ class WindowBackend final : public Backend {
   // motion over two reads (moved, then at rest: draw), so it runs freely for two reads after any
   // input; what it drew waits for its present asleep; two reads without news sleep until input.
   void IdleInMouseLoop(uint64_t now) {
-    if (inputArrived) {
+    if (input.inputArrived) {
       quietReads_ = 0;
       return;
     }
     if (ScreenChanged()) {
       quietReads_ = 0;
-      const uint64_t due = lastPresent + presentInterval;
-      if (now < due) WaitForEvents(static_cast<int>((due - now) * 1000 / ticksPerSecond) + 1);
+      const uint64_t due = showing.lastPresent + timing.presentInterval;
+      if (now < due) WaitForEvents(static_cast<int>((due - now) * 1000 / timing.ticksPerSecond) + 1);
     } else if (++quietReads_ >= 2) {
       WaitForEvents(kQuietWaitMilliseconds);
     }
-    if (inputArrived) quietReads_ = 0;
+    if (input.inputArrived) quietReads_ = 0;
   }
 
   void WaitForKey() override {
-    inputArrived = false;
+    input.inputArrived = false;
     // Each look at the empty queue is a key test for a script's wait.
     if (platform::Script* script = platform::RunScript(); script != nullptr && !script->Ended()) {
       script->CountPoll(PollKind::KeyTest);
       if (rt::internal::KeyWaiting()) return;
     }
     bool pending = true;  // as in WaitUntil
-    while (!inputArrived) {
+    while (!input.inputArrived) {
       StopIfAsked();
       const uint64_t now = Now();
-      if (mustPresent || (pending && PresentDue(now, true))) {
+      if (showing.mustPresent || (pending && PresentDue(now, true))) {
         PresentIfChanged(now);
         pending = false;
       }
@@ -1242,13 +1262,13 @@ class WindowBackend final : public Backend {
 
   void Delay(uint32_t milliseconds) override {
     const uint64_t now = Now();
-    WaitUntil(now + static_cast<uint64_t>(milliseconds) * ticksPerSecond / 1000u, true);
+    WaitUntil(now + static_cast<uint64_t>(milliseconds) * timing.ticksPerSecond / 1000u, true);
     PumpEvents(Now());
   }
 
   void ModeChanged() override {
     console.Clear(pc::InGraphicsMode());
-    mustPresent = true;
+    showing.mustPresent = true;
   }
 
   void ConsoleLine(std::string_view text) override { console.Line(text); }
@@ -1300,7 +1320,7 @@ int AutomaticScale() {
 
 bool Open(const platform::Options& options, std::string* error) {
   squarePixels = options.squarePixels;
-  speed = options.speed;
+  pacer.speed = options.speed;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
@@ -1332,26 +1352,23 @@ bool Open(const platform::Options& options, std::string* error) {
   if (!presenter.Open(window, squarePixels, &why)) return Fail(error, why.c_str());
   SDL_ShowWindow(window);
 
-  ticksPerSecond = SDL_GetPerformanceFrequency();
+  timing.ticksPerSecond = SDL_GetPerformanceFrequency();
   SDL_DisplayMode mode;
   int refresh = 60;
   if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window)), &mode) == 0 && mode.refresh_rate > 0) {
     refresh = mode.refresh_rate;
   }
-  presentInterval = ticksPerSecond / static_cast<uint64_t>(refresh);
-  pumpInterval = Ticks(kPumpIntervalSeconds);
-  idleAfter = Ticks(kIdleAfterSeconds);
+  timing.presentInterval = timing.ticksPerSecond / static_cast<uint64_t>(refresh);
+  timing.pumpInterval = Ticks(kPumpIntervalSeconds);
+  timing.idleAfter = Ticks(kIdleAfterSeconds);
   const uint64_t now = Now();
-  lastPresent = nextPump = stepDeadline = lastActivity = busyPresentAt = now;
-  presentCost = 0;
-  presentCount = 0;
-  shown.graphics = false;
-  mustPresent = true;
-  captured = releasedByUser = cursorHidden = dropNextText = inputArrived = false;
-  swallowButton[0] = swallowButton[1] = buttonDown[0] = buttonDown[1] = false;
+  showing = Showing{};
+  showing.lastPresent = showing.lastActivity = showing.busyPresentAt = now;
+  capture = Capture{};
+  input = Input{};
+  input.nextPump = now;
+  pacer.stepDeadline = now;
   clickHold = ClickHold{};
-  mickeyRestX = mickeyRestY = 0.0;
-  shotNumber = 0;
   steps = StepWatch{};
   console.Clear(false);
   keySampler.Open();
@@ -1376,12 +1393,12 @@ Backend* CreateWindowBackend(const platform::Options& options, std::string* erro
   return &backend;
 }
 
-double WindowPresentCount() { return static_cast<double>(presentCount); }
+double WindowPresentCount() { return static_cast<double>(showing.presentCount); }
 
 void PresentWindowNow() {
   if (window == nullptr) return;
-  mustPresent = true;
-  shown.graphics = !pc::InGraphicsMode();  // counts as a change: convert and upload again
+  showing.mustPresent = true;
+  showing.shown.graphics = !pc::InGraphicsMode();  // counts as a change: convert and upload again
   PresentIfChanged(Now());
   presenter.Flush();
 }
