@@ -19,11 +19,12 @@ constexpr Layout kDefault{0, 0, 3, 3.6};
 
 // Register `index` of `binary` once its palette is loaded, as the window shows it (8 bits).
 Rgb RegisterColour(const std::string& binary, int index) {
-  const testsupport::RunResult run = testsupport::RunHeadless(binary, "wait 2\ndump @/registers.dump\nkey Escape\n");
+  // The script runs out with the program still running: status 3.
+  const testsupport::RunResult run = testsupport::RunHeadless(binary, "wait 2\ndump @/registers.dump\n");
   const testsupport::Picture picture = testsupport::LoadDump(testsupport::TempFile("registers.dump"));
   Rgb colour{};
   for (int c = 0; c < 3; ++c) colour[c] = (picture.Register(index)[c] * 255 + 31) / 63;
-  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.status, 3) << run.err;
   return colour;
 }
 
@@ -126,6 +127,24 @@ TEST_F(ProgramWindowTest, Wave320PanelAfterAKeyWithTheRightButtonDownFlashesInTh
   // The sample is taken by a timer signal a few tens of microseconds into a step that lasts about
   // a hundred: on a machine loaded to every core one may come late.
   EXPECT_GE(flashes, kKeys - 1);
+}
+
+// laplace's button bar only reads the mouse and draws the crosshair where the pointer comes to
+// rest; between inputs the window lets it sleep, which must not keep the crosshair from coming.
+TEST_F(ProgramWindowTest, LaplaceBarDrawsTheCrosshairWhereThePointerComesToRest) {
+  const Rgb crosshair = RegisterColour(LAPLACE_PROGRAM, 15);
+  LaunchProgram(LAPLACE_PROGRAM, "laplace", {});
+  ASSERT_FALSE(HasFatalFailure());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // A tap ends the title's run; the bar follows.
+  Click(true, kDefault.WindowX(300), kDefault.WindowY(20));
+  Click(false, kDefault.WindowX(300), kDefault.WindowY(20));
+  for (const auto& [x, y] : {std::pair{100, 100}, std::pair{200, 150}, std::pair{40, 60}}) {
+    SCOPED_TRACE(::testing::PrintToString(std::pair{x, y}));
+    MovePointer(kDefault.WindowX(x), kDefault.WindowY(y));
+    EXPECT_TRUE(WaitFor([&] { return CrosshairAt(Grab(kDefault, x - 5, y - 5, x + 5, y + 5), x, y, crosshair); }, 2.0));
+  }
+  EXPECT_FALSE(CrosshairAt(Grab(kDefault, 95, 95, 105, 105), 100, 100, crosshair)) << "the old place restored";
 }
 
 // Without a mouse driver a polled program writes its message and ends after 1.5 s, the screen
