@@ -383,9 +383,15 @@ TEST_F(WindowTest, FullscreenFromTheOptionAndBothHotkeysLetterboxesThePicture) {
     EXPECT_TRUE(fullscreen());
     ExpectPicture(full);
   }
-  // The hotkeys are the window's: the program saw only this key.
+  // The hotkeys are the window's: the program saw only this key (and the pointer, which the
+  // window's moves may have put elsewhere in the picture).
   Type({XK_x, 0});
-  EXPECT_EQ(NextLines(1), std::vector<std::string>{"key 120"});
+  ASSERT_TRUE(SeesLine("key 120"));
+  std::vector<std::string> keys;
+  for (const std::string& line : AllLines()) {
+    if (line.starts_with("key ")) keys.push_back(line);
+  }
+  EXPECT_EQ(keys, std::vector<std::string>{"key 120"});
   program_.reset();
   manager.Kill();
 }
