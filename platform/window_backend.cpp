@@ -48,6 +48,8 @@ constexpr int kHighestSpeed = 100000;
 constexpr double kIdleAfterSeconds = 0.050;  // quiet this long: polls wait on the event queue
 constexpr int kIdleWaitMilliseconds = 2;
 constexpr int kQuietWaitMilliseconds = 50;  // a mouse loop with nothing new sleeps in such slices
+// A program that made a key test this recently steps (a loaded machine may hold one step long).
+constexpr double kSteppingWithinSeconds = 0.5;
 constexpr double kPumpIntervalSeconds = 0.004;  // taking events costs some microseconds
 constexpr int kTitleBarAllowance = 40;       // room left for the window manager's decorations
 // A busy program loses at most this share of its time to presenting: where a present is dear
@@ -572,6 +574,7 @@ struct Timing {
   uint64_t presentInterval = 0;  // one display frame
   uint64_t pumpInterval = 0;
   uint64_t idleAfter = 0;
+  uint64_t steppingWithin = 0;
 };
 Timing timing;
 
@@ -836,9 +839,13 @@ void Faster() {
   if (pacer.speed != 0) SetSpeed(pacer.speed >= kHighestSpeed ? 0 : std::min(kHighestSpeed, pacer.speed * 2));
 }
 
+// The state asked for, not SDL's flags: those follow the window manager's answer, so a second
+// toggle before it came would ask for the same state again.
+bool fullscreen = false;
+
 void ToggleFullscreen() {
-  const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
-  SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  fullscreen = !fullscreen;
+  SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   presenter.LayoutChanged();
   showing.mustPresent = true;
 }
@@ -1198,7 +1205,7 @@ class WindowBackend final : public Backend {
     }
     // The handler draws the pointer before the picture is taken.
     DeliverMouseEvents();
-    if (steps.TakesPictureAt(kind, now, timing.idleAfter) && PresentDue(now, paced)) {
+    if (steps.TakesPictureAt(kind, now, timing.steppingWithin) && PresentDue(now, paced)) {
       PresentIfChanged(now);
       now = Now();
     }
@@ -1207,7 +1214,7 @@ class WindowBackend final : public Backend {
       script->CountPoll(kind);
     }
     if (kind == PollKind::KeyRead && rt::internal::KeyWaiting()) SampleAfterKey();
-    if (kind == PollKind::MouseRead && !steps.Stepping(now, timing.idleAfter)) {
+    if (kind == PollKind::MouseRead && !steps.Stepping(now, timing.steppingWithin)) {
       IdleInMouseLoop(now);
     } else if (now > showing.lastActivity + timing.idleAfter && !input.inputArrived) {
       // Nothing moved on screen and no input for a while: the program waits, so let it sleep.
@@ -1343,7 +1350,8 @@ bool Open(const platform::Options& options, std::string* error) {
   }
   // Hidden until the renderer is there: making one may recreate the window.
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  fullscreen = options.fullscreen;
+  if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window = SDL_CreateWindow(platform::ProgramName(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                             pc::kScreenWidth * scale, ShownHeightUnits() * scale, flags);
   if (window == nullptr) return Fail(error, kNoDisplay);
@@ -1361,6 +1369,7 @@ bool Open(const platform::Options& options, std::string* error) {
   timing.presentInterval = timing.ticksPerSecond / static_cast<uint64_t>(refresh);
   timing.pumpInterval = Ticks(kPumpIntervalSeconds);
   timing.idleAfter = Ticks(kIdleAfterSeconds);
+  timing.steppingWithin = Ticks(kSteppingWithinSeconds);
   const uint64_t now = Now();
   showing = Showing{};
   showing.lastPresent = showing.lastActivity = showing.busyPresentAt = now;

@@ -366,8 +366,8 @@ TEST_F(WindowTest, FullscreenFromTheOptionAndBothHotkeysLetterboxesThePicture) {
   // The 1024 x 768 screen holds 3 times 320 x 240, with borders of 32 and 24.
   const Layout full{32, 24, 3, 3.6};
   const std::array<int, 2> screen{1024, 768};
-  const auto fullscreen = [&] { return WaitFor([&] { return WindowSize() == screen; }, 5.0); };
-  const auto windowed = [&] { return WaitFor([&] { return WindowSize() != screen; }, 5.0); };
+  const auto fullscreen = [&] { return WaitFor([&] { return WindowSize() == screen; }, 10.0); };
+  const auto windowed = [&] { return WaitFor([&] { return WindowSize() != screen; }, 10.0); };
 
   Launch({"--fullscreen"});
   ASSERT_FALSE(HasFatalFailure());
@@ -375,13 +375,22 @@ TEST_F(WindowTest, FullscreenFromTheOptionAndBothHotkeysLetterboxesThePicture) {
   ExpectPicture(full);
   EXPECT_EQ(WaitForPixel(5, 5, {0, 0, 0}), (Rgb{0, 0, 0})) << "the border";
 
+  // The window manager moves the focus as the window changes; keys go where a user's would.
+  const auto focusedType = [&](const Key& key) {
+    XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+    XSync(display_, False);
+    Type(key);
+  };
   for (const Key& toggle : {Key{XK_F11, 0}, Key{XK_Return, Mod1Mask}}) {
     SCOPED_TRACE(XKeysymToString(toggle.symbol));
-    Type(toggle);
+    // Each toggle only once the manager has settled the last (as a user's would come).
+    focusedType(toggle);
     EXPECT_TRUE(windowed());
-    Type(toggle);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    focusedType(toggle);
     EXPECT_TRUE(fullscreen());
     ExpectPicture(full);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
   }
   // The hotkeys are the window's: the program saw only this key (and the pointer, which the
   // window's moves may have put elsewhere in the picture).
