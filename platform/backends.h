@@ -16,5 +16,7 @@ Backend* CreateWindowBackend(const platform::Options& options, std::string* erro
 Backend* CreateWebBackend(const platform::Options& options);
 // Converts, uploads and presents the picture at once (benchmarks); nothing without a window.
 void PresentWindowNow();
+// Presents the window has made since it opened (benchmarks).
+double WindowPresentCount();
 
 }  // namespace host

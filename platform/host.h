@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace host {
 
@@ -24,6 +25,8 @@ class Backend {
   virtual void ModeChanged() {}
   // The program installed (mask != 0) or removed an event-mouse handler.
   virtual void EventMouseChanged(bool /*active*/) {}
+  // The program wrote a console line (it has gone to standard output as well).
+  virtual void ConsoleLine(std::string_view /*text*/) {}
   // Restore the host display; called once on every way out.
   virtual void Shutdown() {}
 };
@@ -49,9 +52,9 @@ void DeliverMouseEvents();
 
 // ---- Pictures ---------------------------------------------------------------------------------
 
-// The picture and the 256 registers as an indexed PNG, pixel aspect 5:6 (320 x 200 shown 4:3).
-// Returns false with `error` set on failure.
-bool WritePicturePng(const std::string& path, std::string* error);
+// The picture and the 256 registers as an indexed PNG, pixel aspect 5:6 (320 x 200 shown 4:3), or
+// 1:1 with `squarePixels`. Returns false with `error` set on failure.
+bool WritePicturePng(const std::string& path, std::string* error, bool squarePixels = false);
 // 64000 picture bytes row by row, then the 768 register bytes (6-bit).
 bool WritePictureDump(const std::string& path, std::string* error);
 // PROGRAM-001.EXT and on in the current folder: the first after `*number` that names no file

@@ -80,7 +80,10 @@ Options ParseOptions(int argc, char** argv, const char* programName) {
     } else if (!takesValue && hasValue) {
       BadOptions(programName, name + " takes no value");
     }
-    const std::string shown = "'" + std::string(value) + "'";
+    // Appended piece by piece: GCC 12 takes "'" + std::string(value) for an overlapping copy.
+    std::string shown = "'";
+    shown += value;
+    shown += '\'';
     if (arg == "--help") {
       std::fputs(Usage(programName).c_str(), stdout);
       std::fflush(stdout);

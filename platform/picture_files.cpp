@@ -101,7 +101,7 @@ void PngError(png_structp png, png_const_charp message) {
 void PngWarning(png_structp, png_const_charp) {}
 
 // All libpng work in one frame without objects that need destruction, for its longjmp.
-bool WritePng(std::FILE* file, std::string* pngError) {
+bool WritePng(std::FILE* file, bool squarePixels, std::string* pngError) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, pngError, PngError, PngWarning);
   if (png == nullptr) {
     *pngError = "out of memory";
@@ -128,8 +128,8 @@ bool WritePng(std::FILE* file, std::string* pngError) {
     palette[i].blue = EightBit(registers[3 * i + 2]);
   }
   png_set_PLTE(png, info, palette, 256);
-  // A pixel is 5 wide to 6 high: 320 x 200 shown 4:3, as on the VGA monitor.
-  png_set_pHYs(png, info, 6, 5, PNG_RESOLUTION_UNKNOWN);
+  // A pixel is 5 wide to 6 high: 320 x 200 shown 4:3, as on the VGA monitor (or square).
+  png_set_pHYs(png, info, squarePixels ? 1 : 6, squarePixels ? 1 : 5, PNG_RESOLUTION_UNKNOWN);
   png_write_info(png, info);
   for (int y = 0; y < pc::kScreenHeight; ++y) {
     png_write_row(png, pc::Picture() + pc::kScreenWidth * y);
@@ -145,15 +145,15 @@ bool WritePng(std::FILE* file, std::string* pngError) {
 
 #ifdef __EMSCRIPTEN__
 // The browser build has no PNG library; the page takes its own screenshots.
-bool WritePicturePng(const std::string& path, std::string* error) {
+bool WritePicturePng(const std::string& path, std::string* error, bool /*squarePixels*/) {
   *error = "cannot write " + path + ": no PNG pictures in the browser (use dump, or the page's screenshot)";
   return false;
 }
 #else
-bool WritePicturePng(const std::string& path, std::string* error) {
-  return WriteWhole(path, error, [](std::FILE* file, std::string* writeError) {
+bool WritePicturePng(const std::string& path, std::string* error, bool squarePixels) {
+  return WriteWhole(path, error, [squarePixels](std::FILE* file, std::string* writeError) {
     std::string pngError;
-    if (!WritePng(file, &pngError)) {
+    if (!WritePng(file, squarePixels, &pngError)) {
       *writeError = pngError;
       return false;
     }

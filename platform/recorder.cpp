@@ -347,7 +347,7 @@ void CatchStopSignals() {
 
 int CaughtSignal() { return caughtSignal; }
 
-Change Show(uint64_t from, uint64_t until) {
+Change Show(uint64_t from, uint64_t until, const uint8_t* picture, const uint8_t* registers) {
   if (!recording) return Change::kNone;
   if (caughtSignal != 0) return Change::kSignal;
   bool ended = false;
@@ -376,7 +376,12 @@ Change Show(uint64_t from, uint64_t until) {
       nextIndex = FirstAtOrAfter(until);
     }
   } else {
-    TakeScreen(held.get());
+    if (picture != nullptr && registers != nullptr) {
+      std::memcpy(held->pixels, picture, sizeof held->pixels);
+      std::memcpy(held->registers, registers, sizeof held->registers);
+    } else {
+      TakeScreen(held.get());
+    }
     heldValid = true;
   }
   return Change::kNone;

@@ -54,8 +54,9 @@ int CaughtSignal();
 // The machine's screen as it is now is on screen from `from` on and stays so at least until
 // `until` (the caller's next Show or Stop comes no earlier). With `until` == `from` the recorder
 // keeps a copy until the next call. Reports a recording that ended by itself since the last call
-// (said on stderr).
-Change Show(uint64_t from, uint64_t until);
+// (said on stderr). With `picture` and `registers` given, those are the screen shown instead of the
+// machine's (the window may show a moment it sampled a little earlier).
+Change Show(uint64_t from, uint64_t until, const uint8_t* picture = nullptr, const uint8_t* registers = nullptr);
 
 // Ends the recording at `now` and writes the file whole. False when it could not be written
 // (said on stderr). Nothing to do when not recording.

@@ -33,7 +33,7 @@ const std::string& Path() {
 
 void CatchStopSignals() {}
 int CaughtSignal() { return 0; }
-Change Show(uint64_t, uint64_t) { return Change::kNone; }
+Change Show(uint64_t, uint64_t, const uint8_t*, const uint8_t*) { return Change::kNone; }
 bool Stop(uint64_t) { return true; }
 void Toggle(const Settings& settings, uint64_t) { StartFresh(settings); }
 

@@ -297,6 +297,7 @@ void SetHeapLimit(std::size_t bytes) { heapLimit = bytes; }
 void WriteLine(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fputc('\n', stdout);
+  activeBackend->ConsoleLine(text);
 }
 
 void Halt(int code) {

@@ -6,8 +6,18 @@
 // presented at the display's rate at most, the steps are paced, and a program that only waits
 // sleeps on the event queue instead of spinning.
 #include <SDL.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -17,6 +27,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "backends.h"
 #include "host.h"
@@ -27,6 +39,7 @@
 #include "runtime.h"
 #include "script.h"
 #include "start.h"
+#include "window_console.h"
 
 namespace host {
 namespace {
@@ -35,102 +48,103 @@ constexpr int kLowestSpeed = 1;
 constexpr int kHighestSpeed = 100000;
 constexpr double kIdleAfterSeconds = 0.050;  // quiet this long: polls wait on the event queue
 constexpr int kIdleWaitMilliseconds = 2;
+constexpr int kQuietWaitMilliseconds = 50;  // a mouse loop with nothing new sleeps in such slices
+// A program that made a key test this recently steps (a loaded machine may hold one step long).
+constexpr double kSteppingWithinSeconds = 0.5;
 constexpr double kPumpIntervalSeconds = 0.004;  // taking events costs some microseconds
 constexpr int kTitleBarAllowance = 40;       // room left for the window manager's decorations
 // A busy program loses at most this share of its time to presenting: where a present is dear
 // (a software renderer) a program stepping flat out is shown less often than the display's rate.
 constexpr double kPresentShare = 0.01;
 
-// ---- Window state -------------------------------------------------------------------------------
+// ---- The screen as the window shows it ------------------------------------------------------
 
-SDL_Window* window = nullptr;
-SDL_Renderer* renderer = nullptr;
-SDL_Texture* texture = nullptr;
-bool squarePixels = false;
-int speed = 60;  // steps a second at most, 0 for no limit
+// The PC's console screen (text mode, or the BIOS's lines over the graphics picture).
+windowparts::ConsoleScreen console;
 
-uint64_t ticksPerSecond = 1;
-uint64_t presentInterval = 0;  // one display frame
-uint64_t presentCost = 0;      // what the last present cost
-uint64_t busyPresentAt = 0;    // a busy program's next present, paid for by its share of time
-uint64_t pumpInterval = 0;
-uint64_t idleAfter = 0;
-uint64_t lastPresent = 0;
-uint64_t nextPump = 0;
-uint64_t stepDeadline = 0;
-uint64_t lastActivity = 0;
+// The machine's screen at one moment: what a present shows.
+struct Frame {
+  uint8_t picture[pc::kPictureBytes];
+  uint8_t registers[pc::kPaletteBytes];
+  bool graphics = false;
+  windowparts::ConsoleScreen console;
 
-// What the window shows now, to present only when something changed.
-uint8_t shownPicture[pc::kPictureBytes];
-uint8_t shownRegisters[pc::kPaletteBytes];
-bool shownGraphics = false;
-bool mustPresent = true;  // the window needs drawing whatever the picture holds
-bool layoutStale = true;
-
-// 32-bit colours of the 256 registers, rebuilt only when the registers change.
-uint32_t colourOf[256];
-uint8_t colourOfRegisters[pc::kPaletteBytes];
-bool colourOfValid = false;
-
-// The picture's place in the drawable (pixels) and the drawable's pixels per window point.
-SDL_Rect pictureRect{0, 0, pc::kScreenWidth, pc::kScreenHeight};
-double pixelsPerPointX = 1.0;
-double pixelsPerPointY = 1.0;
-
-bool captured = false;       // relative mode for the event mouse
-bool releasedByUser = false;  // Ctrl+F10 or focus loss; a click in the window captures again
-bool swallowButton[2] = {false, false};  // the click that captured, kept from the program
-bool buttonDown[2] = {false, false};      // left, right as the machine has them
-bool cursorHidden = false;
-double mickeyRestX = 0.0;
-double mickeyRestY = 0.0;
-
-bool dropNextText = false;  // the key just handled also typed a character
-bool inputArrived = false;
-int shotNumber = 0;
-recorder::Settings recordSettings;  // for Ctrl+F7 and --record
-
-volatile std::sig_atomic_t stopRequested = 0;
-struct sigaction previousInt;
-struct sigaction previousTerm;
-
-void OnStopSignal(int) { stopRequested = 1; }
-
-uint64_t Now() { return SDL_GetPerformanceCounter(); }
-
-uint64_t Ticks(double seconds) { return static_cast<uint64_t>(seconds * static_cast<double>(ticksPerSecond)); }
+  void TakeFromMachine() { TakeFrom(pc::Picture(), pc::ColourRegisters(), pc::InGraphicsMode()); }
+  void TakeFrom(const uint8_t* fromPicture, const uint8_t* fromRegisters, bool fromGraphics) {
+    graphics = fromGraphics;
+    std::memcpy(picture, fromPicture, sizeof picture);
+    std::memcpy(registers, fromRegisters, sizeof registers);
+    if (console.version != host::console.version) console = host::console;
+  }
+  bool SameAsMachine() const {
+    const bool machineGraphics = pc::InGraphicsMode();
+    if (machineGraphics != graphics || console.version != host::console.version) return false;
+    return !graphics || (std::memcmp(registers, pc::ColourRegisters(), sizeof registers) == 0 &&
+                         std::memcmp(picture, pc::Picture(), sizeof picture) == 0);
+  }
+};
 
 // 6-bit register component to 8 bits, round(v * 255 / 63); no value lies exactly halfway.
-uint32_t Expand(uint8_t v) { return (static_cast<uint32_t>(v & 63u) * 255u + 31u) / 63u; }
+uint8_t Expand(uint8_t v) { return static_cast<uint8_t>((static_cast<uint32_t>(v & 63u) * 255u + 31u) / 63u); }
 
-// ---- Recording: frames are what the window shows, taken as it presents ------------------------
-
-void UpdateTitle();
-
-void RecordShown(uint64_t now) {
-  if (recorder::Show(now, now) != recorder::Change::kNone) UpdateTitle();
+// Renderer names whose work runs on the CPU.
+bool RendersInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return true;
+  if ((info.flags & SDL_RENDERER_SOFTWARE) != 0 || std::string_view(info.name) == "software") return true;
+  if (!std::string_view(info.name).starts_with("opengl")) return false;
+  // The renderer made its context current: ask it who draws.
+  using GetString = const unsigned char* (*)(unsigned);
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = getString != nullptr ? getString(kGlRenderer) : nullptr;
+  if (name == nullptr) return true;
+  const std::string_view who(reinterpret_cast<const char*>(name));
+  for (const std::string_view software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+    if (who.find(software) != std::string_view::npos) return true;
+  }
+  return false;
 }
 
-void ToggleRecording() {
-  recorder::Toggle(recordSettings, Now());
-  UpdateTitle();
+// Copies a row of drawable pixels into the surface. The display server reads the surface on
+// another core after each present: streaming stores neither read its lines first nor fight over them.
+void StreamRow(uint32_t* to, const uint32_t* from, int count) {
+#if defined(__SSE2__)
+  int i = 0;
+  for (; i < count && (reinterpret_cast<uintptr_t>(to + i) & 15u) != 0; ++i) to[i] = from[i];
+  for (; i + 4 <= count; i += 4) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+  }
+  for (; i < count; ++i) to[i] = from[i];
+#else
+  std::memcpy(to, from, static_cast<size_t>(count) * 4);
+#endif
 }
 
-// ---- Presenting ---------------------------------------------------------------------------------
+// One picture row in drawable colours, each pixel kScale wide.
+template <int kScale>
+void WidenRow(uint32_t* to, const uint8_t* from, const uint32_t* colours) {
+  for (int x = 0; x < pc::kScreenWidth; ++x) {
+    const uint32_t c = colours[from[x]];
+    for (int k = 0; k < kScale; ++k) to[kScale * x + k] = c;
+  }
+}
 
-int ShownHeightUnits() { return squarePixels ? pc::kScreenHeight : pc::kScreenHeight * 6 / 5; }
+// The picture's place in a drawable: the largest integer multiple of the shown shape that fits,
+// centred; a smaller fitting size in the shape when not even one fits. Also the drawable's
+// pixels per window point.
+struct Placement {
+  SDL_Rect picture{0, 0, pc::kScreenWidth, pc::kScreenHeight};
+  double pixelsPerPointX = 1.0;
+  double pixelsPerPointY = 1.0;
+};
 
-// The largest integer multiple of the shown shape that fits the drawable, centred; a smaller
-// fitting size in the shape when not even one fits.
-void UpdateLayout() {
-  layoutStale = false;
-  int outW = 0, outH = 0, winW = 0, winH = 0;
-  SDL_GetRendererOutputSize(renderer, &outW, &outH);
-  SDL_GetWindowSize(window, &winW, &winH);
-  pixelsPerPointX = winW > 0 ? static_cast<double>(outW) / winW : 1.0;
-  pixelsPerPointY = winH > 0 ? static_cast<double>(outH) / winH : 1.0;
+Placement Place(int outW, int outH, int winW, int winH, bool squarePixels) {
+  Placement placement;
+  placement.pixelsPerPointX = winW > 0 && outW > 0 ? static_cast<double>(outW) / winW : 1.0;
+  placement.pixelsPerPointY = winH > 0 && outH > 0 ? static_cast<double>(outH) / winH : 1.0;
   const int unitW = pc::kScreenWidth;
-  const int unitH = ShownHeightUnits();
+  const int unitH = squarePixels ? pc::kScreenHeight : pc::kScreenHeight * 6 / 5;
   int w = 0, h = 0;
   const int scale = std::min(outW / unitW, outH / unitH);
   if (scale >= 1) {
@@ -143,113 +157,717 @@ void UpdateLayout() {
     h = outH;
     w = static_cast<int>(static_cast<int64_t>(outH) * unitW / unitH);
   }
-  pictureRect = SDL_Rect{(outW - w) / 2, (outH - h) / 2, std::max(w, 1), std::max(h, 1)};
+  placement.picture = SDL_Rect{(outW - w) / 2, (outH - h) / 2, std::max(w, 1), std::max(h, 1)};
+  return placement;
 }
 
-void RebuildColours() {
-  std::memcpy(colourOfRegisters, shownRegisters, sizeof colourOfRegisters);
+// Puts frames in the window. Where a real GPU renders, through an SDL renderer (it scales the
+// picture). Where the renderer is software (Mesa's llvmpipe, softpipe or swrast, SDL's own), its
+// threads would spend far more than the program on every present, so the picture is scaled here,
+// by whole pixels, into the window's surface, which the display server takes from shared memory.
+// That is done on a thread of the presenter's own: the program hands over the frame (a copy of
+// 64 kB) and goes on while the picture is scaled and the display server copies it.
+class Presenter {
+ public:
+  ~Presenter() { Close(); }
+  // Chooses the path; false with `error` set when the window cannot show anything.
+  bool Open(SDL_Window* window, bool squarePixels, std::string* error);
+  void Close();
+  bool Software() const { return renderer_ == nullptr; }
+  // The window changed size (or fullscreen): the next present lays the picture out again.
+  void LayoutChanged();
+  // Shows `frame`; rows first..last are those that differ from the last present.
+  void Present(const Frame& frame, int firstChangedRow, int lastChangedRow, bool registersChanged);
+  // Waits until the last frame handed over is in the window.
+  void Flush();
+  // Window points to picture pixels, for the pointer (may lie off the picture).
+  double PictureX(int windowX);
+  double PictureY(int windowY);
+  // Picture pixels to window points.
+  int WindowX(double pictureX);
+  int WindowY(double pictureY);
+  // Window points per picture pixel.
+  double PointsPerPixelX();
+  double PointsPerPixelY();
+
+ private:
+  // What the window shows, as drawn on the drawing side (the presenter's thread, or the
+  // program's on the renderer path).
+  struct Drawing {
+    Placement placement;
+    bool stale = true;
+    bool mustRedrawAll = true;
+    SDL_Surface* surface = nullptr;
+    uint32_t colourOf[256] = {};  // drawable colours of the registers
+    uint8_t colourOfRegisters[pc::kPaletteBytes] = {};
+    bool colourOfValid = false;
+    // The picture column and row of each drawable column and row of the picture.
+    std::vector<uint16_t> sourceColumn;
+    std::vector<uint16_t> sourceRow;
+    std::vector<uint32_t> rowBuffer;  // one drawable row, built once per picture row
+    int wholeScaleX = 0;              // drawable columns a picture column when whole, else 0
+  };
+  // A frame handed over to the thread.
+  struct Handover {
+    Frame frame;
+    int first = pc::kScreenHeight;
+    int last = -1;
+    bool registersChanged = false;
+    bool waiting = false;
+    bool drawing = false;
+    bool stop = false;
+    bool layoutStale = false;
+  };
+
+  void Draw(const Frame& frame, int first, int last, bool registersChanged);
+  void DrawOnRenderer(const Frame& frame);
+  void DrawOnSurface(const Frame& frame, int first, int last);
+  void DrawConsole(const windowparts::ConsoleScreen& screen, const windowparts::ConsoleFont* font, bool textMode);
+  void UpdateDrawing();
+  void RebuildColours(const uint8_t registers[pc::kPaletteBytes]);
+  void ScaleRows(const Frame& frame, int firstRow, int lastRow);
+  void Run();
+  const Placement& Mapping();
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  bool squarePixels_ = false;
+  Drawing drawing_;
+  Placement mapping_;  // the program's thread's copy, for the pointer
+  bool mappingStale_ = true;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  Handover handover_;
+  Frame work_;  // the thread's copy of the frame it draws
+};
+
+bool Presenter::Open(SDL_Window* window, bool squarePixels, std::string* error) {
+  window_ = window;
+  squarePixels_ = squarePixels;
+  drawing_ = Drawing{};
+  mappingStale_ = true;
+  // Mesa's software rasterizer starts a thread a core with its first context unless told not to:
+  // while the renderer is only asked who draws, it starts none.
+  const char* threads = SDL_getenv("LP_NUM_THREADS");
+  if (threads == nullptr) setenv("LP_NUM_THREADS", "0", 1);
+  renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  const bool software = renderer_ == nullptr || RendersInSoftware(renderer_);
+  if (threads == nullptr) unsetenv("LP_NUM_THREADS");
+  if (renderer_ != nullptr && software) {
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+  }
+  if (renderer_ == nullptr) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (surface != nullptr && surface->format->BytesPerPixel == 4) {
+      handover_ = Handover{};
+      thread_ = std::thread([this] { Run(); });
+      return true;
+    }
+    // A surface of another depth: SDL's own renderer, whatever it costs.
+    renderer_ = SDL_CreateRenderer(window, -1, 0);
+  }
+  if (renderer_ == nullptr) {
+    *error = "cannot open a window (no renderer): run with --headless";
+    return false;
+  }
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pc::kScreenWidth,
+                               pc::kScreenHeight);
+  if (texture_ == nullptr) {
+    *error = "cannot open a window (no texture): run with --headless";
+    Close();
+    return false;
+  }
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  return true;
+}
+
+void Presenter::Close() {
+  if (thread_.joinable()) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      handover_.stop = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+}
+
+void Presenter::LayoutChanged() {
+  mappingStale_ = true;
+  if (!thread_.joinable()) {
+    drawing_.stale = true;
+    return;
+  }
+  const std::lock_guard<std::mutex> lock(mutex_);
+  handover_.layoutStale = true;
+}
+
+void Presenter::Present(const Frame& frame, int firstChangedRow, int lastChangedRow, bool registersChanged) {
+  if (!thread_.joinable()) {
+    Draw(frame, firstChangedRow, lastChangedRow, registersChanged);
+    return;
+  }
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    handover_.frame = frame;
+    // Frames the thread has not drawn yet fold into this one.
+    handover_.first = std::min(handover_.first, firstChangedRow);
+    handover_.last = std::max(handover_.last, lastChangedRow);
+    handover_.registersChanged = handover_.registersChanged || registersChanged;
+    handover_.waiting = true;
+  }
+  wake_.notify_one();
+}
+
+void Presenter::Flush() {
+  if (!thread_.joinable()) return;
+  std::unique_lock<std::mutex> lock(mutex_);
+  done_.wait(lock, [&] { return !handover_.waiting && !handover_.drawing; });
+}
+
+void Presenter::Run() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [&] { return handover_.waiting || handover_.stop; });
+    if (handover_.stop) return;
+    work_ = handover_.frame;
+    const int first = handover_.first, last = handover_.last;
+    const bool registersChanged = handover_.registersChanged;
+    drawing_.stale = drawing_.stale || handover_.layoutStale;
+    handover_.first = pc::kScreenHeight;
+    handover_.last = -1;
+    handover_.registersChanged = handover_.layoutStale = handover_.waiting = false;
+    handover_.drawing = true;
+    lock.unlock();
+    Draw(work_, first, last, registersChanged);
+    lock.lock();
+    handover_.drawing = false;
+    done_.notify_all();
+  }
+}
+
+void Presenter::UpdateDrawing() {
+  Drawing& d = drawing_;
+  d.stale = false;
+  d.mustRedrawAll = true;
+  int outW = 0, outH = 0, winW = 0, winH = 0;
+  if (renderer_ != nullptr) {
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+  } else {
+    d.surface = SDL_GetWindowSurface(window_);  // a new one after every resize
+    if (d.surface != nullptr) {
+      outW = d.surface->w;
+      outH = d.surface->h;
+    }
+  }
+  SDL_GetWindowSize(window_, &winW, &winH);
+  d.placement = Place(outW, outH, winW, winH, squarePixels_);
+  if (renderer_ != nullptr) return;
+  const SDL_Rect& r = d.placement.picture;
+  d.sourceColumn.resize(static_cast<size_t>(r.w));
+  d.sourceRow.resize(static_cast<size_t>(r.h));
+  d.rowBuffer.resize(static_cast<size_t>(r.w));
+  for (int x = 0; x < r.w; ++x) d.sourceColumn[x] = static_cast<uint16_t>(x * pc::kScreenWidth / r.w);
+  for (int y = 0; y < r.h; ++y) d.sourceRow[y] = static_cast<uint16_t>(y * pc::kScreenHeight / r.h);
+  d.wholeScaleX = r.w % pc::kScreenWidth == 0 ? r.w / pc::kScreenWidth : 0;
+  d.colourOfValid = false;  // the surface's pixel format may differ
+}
+
+void Presenter::RebuildColours(const uint8_t registers[pc::kPaletteBytes]) {
+  Drawing& d = drawing_;
+  std::memcpy(d.colourOfRegisters, registers, sizeof d.colourOfRegisters);
   for (int i = 0; i < 256; ++i) {
-    colourOf[i] = 0xFF000000u | Expand(shownRegisters[3 * i]) << 16 | Expand(shownRegisters[3 * i + 1]) << 8 |
-                  Expand(shownRegisters[3 * i + 2]);
+    const uint8_t r = Expand(registers[3 * i]), g = Expand(registers[3 * i + 1]), b = Expand(registers[3 * i + 2]);
+    d.colourOf[i] = d.surface != nullptr ? SDL_MapRGB(d.surface->format, r, g, b)
+                                         : 0xFF000000u | uint32_t{r} << 16 | uint32_t{g} << 8 | b;
   }
-  colourOfValid = true;
+  d.colourOfValid = true;
 }
 
-void Upload() {
-  if (!colourOfValid || std::memcmp(colourOfRegisters, shownRegisters, sizeof shownRegisters) != 0) {
-    RebuildColours();
+// Scales picture rows first..last into the surface: each drawable row is built once per picture
+// row and copied to the rows that repeat it.
+void Presenter::ScaleRows(const Frame& frame, int firstRow, int lastRow) {
+  Drawing& d = drawing_;
+  auto* base = static_cast<uint8_t*>(d.surface->pixels);
+  const int pitch = d.surface->pitch;
+  const SDL_Rect r = d.placement.picture;
+  uint32_t* built = d.rowBuffer.data();
+  const uint32_t* colours = d.colourOf;
+  const uint16_t* columns = d.sourceColumn.data();
+  int builtRow = -1;
+  for (int y = 0; y < r.h; ++y) {
+    const int row = d.sourceRow[y];
+    if (row < firstRow) continue;
+    if (row > lastRow) break;
+    if (row != builtRow) {
+      const uint8_t* from = frame.picture + pc::kScreenWidth * row;
+      switch (d.wholeScaleX) {
+        case 1: WidenRow<1>(built, from, colours); break;
+        case 2: WidenRow<2>(built, from, colours); break;
+        case 3: WidenRow<3>(built, from, colours); break;
+        case 4: WidenRow<4>(built, from, colours); break;
+        case 5: WidenRow<5>(built, from, colours); break;
+        case 6: WidenRow<6>(built, from, colours); break;
+        default:
+          for (int x = 0; x < r.w; ++x) built[x] = colours[from[columns[x]]];
+      }
+      builtRow = row;
+    }
+    auto* to = reinterpret_cast<uint32_t*>(base + static_cast<ptrdiff_t>(r.y + y) * pitch) + r.x;
+    StreamRow(to, built, r.w);
   }
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return;
-  const uint8_t* from = shownPicture;
-  for (int y = 0; y < pc::kScreenHeight; ++y) {
-    uint32_t* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
-    for (int x = 0; x < pc::kScreenWidth; ++x) to[x] = colourOf[from[x]];
-    from += pc::kScreenWidth;
-  }
-  SDL_UnlockTexture(texture);
+#if defined(__SSE2__)
+  _mm_sfence();
+#endif
 }
 
-void Draw() {
-  if (layoutStale) UpdateLayout();
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  if (shownGraphics) SDL_RenderCopy(renderer, texture, nullptr, &pictureRect);
-  SDL_RenderPresent(renderer);
-  mustPresent = false;
+void Presenter::Draw(const Frame& frame, int first, int last, bool registersChanged) {
+  Drawing& d = drawing_;
+  if (d.stale) UpdateDrawing();
+  if (registersChanged || !d.colourOfValid ||
+      std::memcmp(d.colourOfRegisters, frame.registers, sizeof d.colourOfRegisters) != 0) {
+    RebuildColours(frame.registers);
+    first = 0;
+    last = pc::kScreenHeight - 1;
+  }
+  if (renderer_ != nullptr) {
+    DrawOnRenderer(frame);
+  } else {
+    DrawOnSurface(frame, first, last);
+  }
 }
+
+void Presenter::DrawOnRenderer(const Frame& frame) {
+  if (frame.graphics) {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
+      const uint8_t* from = frame.picture;
+      for (int y = 0; y < pc::kScreenHeight; ++y) {
+        auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
+        for (int x = 0; x < pc::kScreenWidth; ++x) to[x] = drawing_.colourOf[from[x]];
+        from += pc::kScreenWidth;
+      }
+      SDL_UnlockTexture(texture_);
+    }
+  }
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (frame.graphics) SDL_RenderCopy(renderer_, texture_, nullptr, &drawing_.placement.picture);
+  SDL_RenderPresent(renderer_);
+}
+
+void Presenter::DrawOnSurface(const Frame& frame, int first, int last) {
+  Drawing& d = drawing_;
+  if (d.surface == nullptr) return;
+  if (d.mustRedrawAll || !frame.graphics) {
+    SDL_FillRect(d.surface, nullptr, SDL_MapRGB(d.surface->format, 0, 0, 0));
+    first = 0;
+    last = pc::kScreenHeight - 1;
+  }
+  if (frame.graphics && first <= last) ScaleRows(frame, first, last);
+  if (!frame.graphics) {
+    DrawConsole(frame.console, windowparts::TextScreenFont(), true);
+  } else if (!frame.console.empty && first <= last) {
+    DrawConsole(frame.console, windowparts::GraphicsFont(), false);
+    first = 0;
+    last = pc::kScreenHeight - 1;
+  }
+  if (d.mustRedrawAll || !frame.graphics) {
+    SDL_UpdateWindowSurface(window_);
+  } else if (first <= last) {
+    // Only the band of changed rows goes to the display server.
+    const SDL_Rect& r = d.placement.picture;
+    int top = 0;
+    while (top < r.h && d.sourceRow[top] < first) ++top;
+    int bottom = top;
+    while (bottom < r.h && d.sourceRow[bottom] <= last) ++bottom;
+    const SDL_Rect band{r.x, r.y + top, r.w, bottom - top};
+    if (band.h > 0) SDL_UpdateWindowSurfaceRects(window_, &band, 1);
+  }
+  d.mustRedrawAll = false;
+}
+
+// The console's characters in the picture's place, light grey on black (the BIOS's colours): the
+// whole text screen, or only the cells written over the graphics picture.
+void Presenter::DrawConsole(const windowparts::ConsoleScreen& screen, const windowparts::ConsoleFont* font, bool textMode) {
+  if (font == nullptr || screen.empty) return;
+  Drawing& d = drawing_;
+  const SDL_Rect r = d.placement.picture;
+  const uint32_t grey = SDL_MapRGB(d.surface->format, 170, 170, 170);
+  const uint32_t black = SDL_MapRGB(d.surface->format, 0, 0, 0);
+  const int height = font->Height();
+  const int columns = screen.columns;
+  auto* base = static_cast<uint8_t*>(d.surface->pixels);
+  for (int y = 0; y < r.h; ++y) {
+    const int down = y * windowparts::ConsoleScreen::kRows * height / r.h;
+    const int row = down / height, line = down % height;
+    auto* to = reinterpret_cast<uint32_t*>(base + static_cast<ptrdiff_t>(r.y + y) * d.surface->pitch) + r.x;
+    for (int x = 0; x < r.w; ++x) {
+      const int across = x * columns * 8 / r.w;
+      const char32_t c = screen.cells[row][across / 8];
+      if (c == 0 && !textMode) continue;
+      to[x] = (font->Glyph(c)[line] & (0x80 >> (across % 8))) != 0 ? grey : black;
+    }
+  }
+}
+
+// The picture's place as the program's thread sees it: the surface is the window's size in
+// pixels, the renderer's output its own.
+const Placement& Presenter::Mapping() {
+  if (mappingStale_) {
+    mappingStale_ = false;
+    int outW = 0, outH = 0, winW = 0, winH = 0;
+    SDL_GetWindowSize(window_, &winW, &winH);
+    if (renderer_ != nullptr) {
+      SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    } else {
+      SDL_GetWindowSizeInPixels(window_, &outW, &outH);
+    }
+    mapping_ = Place(outW, outH, winW, winH, squarePixels_);
+  }
+  return mapping_;
+}
+
+double Presenter::PictureX(int windowX) {
+  const Placement& m = Mapping();
+  return (windowX * m.pixelsPerPointX - m.picture.x) * pc::kScreenWidth / m.picture.w;
+}
+double Presenter::PictureY(int windowY) {
+  const Placement& m = Mapping();
+  return (windowY * m.pixelsPerPointY - m.picture.y) * pc::kScreenHeight / m.picture.h;
+}
+int Presenter::WindowX(double pictureX) {
+  const Placement& m = Mapping();
+  return static_cast<int>((m.picture.x + pictureX * m.picture.w / pc::kScreenWidth) / m.pixelsPerPointX);
+}
+int Presenter::WindowY(double pictureY) {
+  const Placement& m = Mapping();
+  return static_cast<int>((m.picture.y + pictureY * m.picture.h / pc::kScreenHeight) / m.pixelsPerPointY);
+}
+double Presenter::PointsPerPixelX() {
+  const Placement& m = Mapping();
+  return static_cast<double>(m.picture.w) / pc::kScreenWidth / m.pixelsPerPointX;
+}
+double Presenter::PointsPerPixelY() {
+  const Placement& m = Mapping();
+  return static_cast<double>(m.picture.h) / pc::kScreenHeight / m.pixelsPerPointY;
+}
+
+// ---- Window state -------------------------------------------------------------------------------
+
+SDL_Window* window = nullptr;
+Presenter presenter;
+bool squarePixels = false;
+
+// The clock's rates, fixed when the window opens.
+struct Timing {
+  uint64_t ticksPerSecond = 1;
+  uint64_t presentInterval = 0;  // one display frame
+  uint64_t pumpInterval = 0;
+  uint64_t idleAfter = 0;
+  uint64_t steppingWithin = 0;
+};
+Timing timing;
+
+// What the window shows and when it last presented.
+struct Showing {
+  Frame shown;
+  bool mustPresent = true;     // the window needs drawing whatever the picture holds
+  uint64_t presentCost = 0;    // what the last present cost the program
+  uint64_t busyPresentAt = 0;  // a busy program's next present, paid for by its share of time
+  uint64_t lastPresent = 0;
+  uint64_t lastActivity = 0;
+  uint64_t presentCount = 0;
+};
+Showing showing;
+
+// The steps' pace.
+struct Pacer {
+  int speed = 60;  // steps a second at most, 0 for no limit
+  uint64_t stepDeadline = 0;
+};
+Pacer pacer;
+
+// The host mouse as the machine gets it: captured (relative) for the event mouse, or placed.
+struct Capture {
+  bool captured = false;                   // relative mode for the event mouse
+  bool releasedByUser = false;             // Ctrl+F10 or focus loss; a click in the window captures again
+  bool swallowButton[2] = {false, false};  // the click that captured, kept from the program
+  bool buttonDown[2] = {false, false};     // left, right as the machine has them
+  bool cursorHidden = false;
+  double mickeyRestX = 0.0;
+  double mickeyRestY = 0.0;
+};
+Capture capture;
+
+// Host input between poll points.
+struct Input {
+  uint64_t nextPump = 0;
+  bool dropNextText = false;  // the key just handled also typed a character
+  bool inputArrived = false;
+  int shotNumber = 0;
+};
+Input input;
+
+recorder::Settings recordSettings;  // for Ctrl+F7 and --record
+
+volatile std::sig_atomic_t stopRequested = 0;
+struct sigaction previousInt;
+struct sigaction previousTerm;
+
+void OnStopSignal(int) { stopRequested = 1; }
+
+uint64_t Now() { return SDL_GetPerformanceCounter(); }
+
+uint64_t Ticks(double seconds) { return static_cast<uint64_t>(seconds * static_cast<double>(timing.ticksPerSecond)); }
+
+// ---- Presenting ---------------------------------------------------------------------------------
+
+int ShownHeightUnits() { return squarePixels ? pc::kScreenHeight : pc::kScreenHeight * 6 / 5; }
 
 // Whether the machine's screen differs from what the window shows.
-bool ScreenChanged() {
-  const bool graphics = pc::InGraphicsMode();
-  if (graphics != shownGraphics) return true;
-  return graphics && (std::memcmp(shownRegisters, pc::ColourRegisters(), sizeof shownRegisters) != 0 ||
-                      std::memcmp(shownPicture, pc::Picture(), sizeof shownPicture) != 0);
+bool ScreenChanged() { return !showing.shown.SameAsMachine(); }
+
+// The rows of `picture` that differ from the shown one, as (first, last); none when first > last.
+std::pair<int, int> ChangedRows(const uint8_t* picture) {
+  const auto rowDiffers = [&](int y) {
+    const int at = pc::kScreenWidth * y;
+    return std::memcmp(picture + at, showing.shown.picture + at, pc::kScreenWidth) != 0;
+  };
+  int first = 0;
+  while (first < pc::kScreenHeight && !rowDiffers(first)) ++first;
+  int last = pc::kScreenHeight - 1;
+  while (last > first && !rowDiffers(last)) --last;
+  return {first, last};
 }
 
-// Takes the machine's picture if it differs from the one shown; presents when anything changed.
-void PresentIfChanged(uint64_t now) {
-  lastPresent = now;
-  const bool changed = ScreenChanged();
-  shownGraphics = pc::InGraphicsMode();
-  if (changed && shownGraphics) {
-    std::memcpy(shownRegisters, pc::ColourRegisters(), sizeof shownRegisters);
-    std::memcpy(shownPicture, pc::Picture(), sizeof shownPicture);
-    Upload();
+// ---- What the PC's monitor would show between two poll points ----------------------------------
+
+// The PC's monitor scans picture memory out all the time, so what a program draws after reading a
+// key and covers again in its next step (wave320's value panel) stands there for most of that
+// step, though no poll point ever sees it. After a key read the window takes one sample of the
+// screen during the step that follows, from a timer signal on the program's thread, and presents
+// it next instead of the machine's screen.
+class KeySampler {
+ public:
+  void Open();
+  void Close();
+  // Samples the screen after `nanoseconds` (unless a sample waits to be shown).
+  void Arm(uint64_t nanoseconds);
+  void Disarm();
+  // The sample taken since the last arming, if any; once.
+  const Frame* Take();
+
+ private:
+  static void OnSignal(int);
+
+  static Frame sample_;
+  static volatile std::sig_atomic_t wanted_;
+  static volatile std::sig_atomic_t taken_;
+  timer_t timer_{};
+  bool made_ = false;
+  int signal_ = 0;
+  struct sigaction previous_ {};
+};
+
+Frame KeySampler::sample_;
+volatile std::sig_atomic_t KeySampler::wanted_ = 0;
+volatile std::sig_atomic_t KeySampler::taken_ = 0;
+
+void KeySampler::OnSignal(int) {
+  if (wanted_ == 0) return;
+  sample_.TakeFromMachine();
+  wanted_ = 0;
+  std::atomic_signal_fence(std::memory_order_release);
+  taken_ = 1;
+}
+
+void KeySampler::Open() {
+  wanted_ = 0;
+  taken_ = 0;
+  signal_ = SIGRTMIN + 3;
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(signal_, &action, &previous_);
+  sigevent event{};
+  event.sigev_notify = SIGEV_THREAD_ID;
+  event.sigev_signo = signal_;
+  event._sigev_un._tid = static_cast<pid_t>(syscall(SYS_gettid));
+  made_ = timer_create(CLOCK_MONOTONIC, &event, &timer_) == 0;
+}
+
+void KeySampler::Close() {
+  if (!made_) return;
+  Disarm();
+  timer_delete(timer_);
+  sigaction(signal_, &previous_, nullptr);
+  made_ = false;
+}
+
+void KeySampler::Arm(uint64_t nanoseconds) {
+  if (!made_ || taken_ != 0) return;
+  wanted_ = 1;
+  itimerspec when{};
+  when.it_value.tv_sec = static_cast<time_t>(nanoseconds / 1000000000u);
+  when.it_value.tv_nsec = static_cast<long>(nanoseconds % 1000000000u);
+  timer_settime(timer_, 0, &when, nullptr);
+}
+
+void KeySampler::Disarm() {
+  if (!made_ || wanted_ == 0) return;
+  wanted_ = 0;
+  const itimerspec never{};
+  timer_settime(timer_, 0, &never, nullptr);
+}
+
+const Frame* KeySampler::Take() {
+  if (taken_ == 0) return nullptr;
+  std::atomic_signal_fence(std::memory_order_acquire);
+  taken_ = 0;
+  return &sample_;
+}
+
+KeySampler keySampler;
+
+// Where in a step the picture is taken. A stepping loop draws its step's picture and, when it
+// reads the mouse more than once a step, draws the pointer over it after a read: there the
+// picture is taken at the step's second mouse read, which holds both. Elsewhere at the key test,
+// after the waiting mouse events have been delivered (their handler draws the pointer). A loop
+// that does not step (waiting for a click, a key) is shown from any poll.
+struct StepWatch {
+  uint64_t stepStart = 0;   // when the last key test returned
+  uint64_t stepLength = 0;  // the last step's run, key test to key test, the pacing wait left out
+  int readsThisStep = 0;
+  int readsLastStep = 0;
+
+  void Reached(PollKind kind, uint64_t now) {
+    if (kind == PollKind::KeyTest) {
+      if (stepStart != 0) stepLength = now - stepStart;
+      readsLastStep = readsThisStep;
+      readsThisStep = 0;
+    } else if (kind == PollKind::MouseRead) {
+      ++readsThisStep;
+    }
   }
-  if (changed) lastActivity = now;
-  if (changed) RecordShown(now);
-  if (changed || mustPresent) {
-    Draw();
-    const uint64_t end = Now();
-    presentCost = end - now;
-    busyPresentAt = end + static_cast<uint64_t>(static_cast<double>(presentCost) * (1.0 / kPresentShare - 1.0));
+  bool Stepping(uint64_t now, uint64_t within) const { return stepStart != 0 && now - stepStart < within; }
+  bool TakesPictureAt(PollKind kind, uint64_t now, uint64_t within) const {
+    if (!Stepping(now, within)) return true;
+    if (readsLastStep >= 2) return kind == PollKind::MouseRead && readsThisStep >= 2;
+    return kind != PollKind::MouseRead;
+  }
+};
+
+StepWatch steps;
+
+void UpdateTitle();
+
+// Shows `frame` if it differs from the one shown (or the window must be drawn anyway).
+void PresentFrame(const uint8_t* picture, const uint8_t* registers, bool graphics, uint64_t now) {
+  showing.lastPresent = now;
+  const bool modeChanged = graphics != showing.shown.graphics;
+  const bool registersChanged = graphics && std::memcmp(showing.shown.registers, registers, sizeof showing.shown.registers) != 0;
+  auto [first, last] = graphics ? ChangedRows(picture) : std::pair<int, int>{0, -1};
+  const bool consoleChanged = showing.shown.console.version != console.version;
+  const bool changed = modeChanged || registersChanged || consoleChanged || first <= last;
+  if (!changed && !showing.mustPresent) return;
+  if (changed) {
+    showing.shown.TakeFrom(picture, registers, graphics);
+    showing.lastActivity = now;
+    // A recording takes what the window shows, as it shows it.
+    if (recorder::Show(now, now, picture, registers) != recorder::Change::kNone) UpdateTitle();
+  }
+  if (modeChanged || consoleChanged || showing.mustPresent) {
+    first = 0;
+    last = pc::kScreenHeight - 1;
+  }
+  presenter.Present(showing.shown, first, last, registersChanged);
+  ++showing.presentCount;
+  showing.mustPresent = false;
+  const uint64_t end = Now();
+  showing.presentCost = end - now;
+  showing.busyPresentAt = end + static_cast<uint64_t>(static_cast<double>(showing.presentCost) * (1.0 / kPresentShare - 1.0));
+}
+
+// Presents the sample taken after a key, if one waits, else the machine's screen.
+void PresentIfChanged(uint64_t now) {
+  if (const Frame* sample = keySampler.Take()) {
+    PresentFrame(sample->picture, sample->registers, sample->graphics, now);
+  } else {
+    PresentFrame(pc::Picture(), pc::ColourRegisters(), pc::InGraphicsMode(), now);
   }
 }
 
 // Due once a display frame while the program waits anyway; while it runs, no more often than its
 // share of time allows.
 bool PresentDue(uint64_t now, bool waiting) {
-  return mustPresent || (now >= lastPresent + presentInterval && (waiting || now >= busyPresentAt));
+  return showing.mustPresent || (now >= showing.lastPresent + timing.presentInterval && (waiting || now >= showing.busyPresentAt));
+}
+
+// A key was read: sample the screen a third into the step that follows (what the key's handling
+// draws comes first, and the signal takes some microseconds to arrive).
+void SampleAfterKey() {
+  const uint64_t third = steps.stepLength / 3 * 1000000000u / timing.ticksPerSecond;
+  keySampler.Arm(std::clamp<uint64_t>(third, 20000u, 50000000u));
 }
 
 // ---- Title, speed, fullscreen, screenshots -----------------------------------------------------
 
 void UpdateTitle() {
   std::string title = platform::ProgramName();
-  title += speed == 0 ? " - max" : " - " + std::to_string(speed) + " steps/s";
+  title += " - ";
+  title += pacer.speed == 0 ? "max" : std::to_string(pacer.speed) + (pacer.speed == 1 ? " step/s" : " steps/s");
   if (recorder::Recording()) title += " - recording";
   SDL_SetWindowTitle(window, title.c_str());
 }
 
 void SetSpeed(int stepsPerSecond) {
-  speed = stepsPerSecond;
-  stepDeadline = Now();
+  pacer.speed = stepsPerSecond;
+  pacer.stepDeadline = Now();
   UpdateTitle();
 }
 
 // Halving goes from no limit to the highest limit; doubling from the highest limit to none.
 void Slower() {
-  SetSpeed(speed == 0 ? kHighestSpeed : std::max(kLowestSpeed, speed / 2));
+  SetSpeed(pacer.speed == 0 ? kHighestSpeed : std::max(kLowestSpeed, pacer.speed / 2));
 }
 
 void Faster() {
-  if (speed != 0) SetSpeed(speed >= kHighestSpeed ? 0 : std::min(kHighestSpeed, speed * 2));
+  if (pacer.speed != 0) SetSpeed(pacer.speed >= kHighestSpeed ? 0 : std::min(kHighestSpeed, pacer.speed * 2));
 }
 
+// The state asked for, not SDL's flags: those follow the window manager's answer, so a second
+// toggle before it came would ask for the same state again.
+bool fullscreen = false;
+
 void ToggleFullscreen() {
-  const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
-  SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  layoutStale = true;
-  mustPresent = true;
+  fullscreen = !fullscreen;
+  SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  presenter.LayoutChanged();
+  showing.mustPresent = true;
+}
+
+void ToggleRecording() {
+  recorder::Toggle(recordSettings, Now());
+  UpdateTitle();
 }
 
 void WriteScreenshot() {
-  const std::string name = FreshName(".png", &shotNumber);
+  const std::string name = FreshName(".png", &input.shotNumber);
   std::error_code ignored;
   std::string error;
-  if (WritePicturePng(name, &error)) {
+  if (WritePicturePng(name, &error, squarePixels)) {
     const std::filesystem::path where = std::filesystem::absolute(name, ignored);
     std::fprintf(stderr, "screenshot written to %s\n", where.string().c_str());
   } else {
@@ -263,55 +881,99 @@ void WriteScreenshot() {
 int FloorDiv(double value) { return static_cast<int>(std::floor(value)); }
 
 void PointerAt(int windowX, int windowY) {
-  if (layoutStale) UpdateLayout();
-  const double px = windowX * pixelsPerPointX - pictureRect.x;
-  const double py = windowY * pixelsPerPointY - pictureRect.y;
-  const bool over = px >= 0 && py >= 0 && px < pictureRect.w && py < pictureRect.h;
-  if (over != cursorHidden && !captured) {
+  const double px = presenter.PictureX(windowX);
+  const double py = presenter.PictureY(windowY);
+  const bool over = px >= 0 && py >= 0 && px < pc::kScreenWidth && py < pc::kScreenHeight;
+  if (over != capture.cursorHidden && !capture.captured) {
     SDL_ShowCursor(over ? SDL_DISABLE : SDL_ENABLE);
-    cursorHidden = over;
+    capture.cursorHidden = over;
   }
-  PointerMoveTo(FloorDiv(px * pc::kScreenWidth / pictureRect.w), FloorDiv(py * pc::kScreenHeight / pictureRect.h));
+  PointerMoveTo(FloorDiv(px), FloorDiv(py));
 }
 
 // Captured motion in window points to mickeys, four a picture pixel; the fractions are kept.
 void RelativeMotion(int pointsX, int pointsY) {
-  if (layoutStale) UpdateLayout();
-  mickeyRestX += 4.0 * pointsX * pixelsPerPointX * pc::kScreenWidth / pictureRect.w;
-  mickeyRestY += 4.0 * pointsY * pixelsPerPointY * pc::kScreenHeight / pictureRect.h;
-  const int mx = static_cast<int>(mickeyRestX);
-  const int my = static_cast<int>(mickeyRestY);
-  mickeyRestX -= mx;
-  mickeyRestY -= my;
+  capture.mickeyRestX += 4.0 * pointsX / presenter.PointsPerPixelX();
+  capture.mickeyRestY += 4.0 * pointsY / presenter.PointsPerPixelY();
+  const int mx = static_cast<int>(capture.mickeyRestX);
+  const int my = static_cast<int>(capture.mickeyRestY);
+  capture.mickeyRestX -= mx;
+  capture.mickeyRestY -= my;
   if (mx != 0 || my != 0) PointerMotion(mx, my);
 }
 
-void SetButton(int which, bool down) {
-  if (buttonDown[which] == down) return;
-  buttonDown[which] = down;
+// A press is held until the program has had a chance to see it: a polled program until a mouse
+// read after it, an event-mouse program until a poll point has delivered it. Only then does a
+// release that came meanwhile (a tap on a touchpad: press and release together) follow, at the
+// next poll point.
+struct ClickHold {
+  uint64_t polls = 0;            // poll points so far
+  bool unseen[2] = {false, false};
+  uint64_t seenAt[2] = {0, 0};   // the poll point at which the press was seen
+  bool releaseHeld[2] = {false, false};
+};
+ClickHold clickHold;
+
+void SetButtonNow(int which, bool down) {
+  if (capture.buttonDown[which] == down) return;
+  capture.buttonDown[which] = down;
   Button(which == 0, down);
 }
+
+void SetButton(int which, bool down) {
+  ClickHold& h = clickHold;
+  if (down) {
+    h.releaseHeld[which] = false;
+    if (!capture.buttonDown[which]) h.unseen[which] = true;
+  } else if (h.unseen[which] || h.seenAt[which] == h.polls) {
+    h.releaseHeld[which] = true;
+    return;
+  }
+  SetButtonNow(which, down);
+}
+
+// At a poll point: releases held back whose press has been seen go through; presses this poll
+// lets the program see are marked.
+void ReleaseHeldButtons() {
+  ClickHold& h = clickHold;
+  ++h.polls;
+  for (int which = 0; which < 2; ++which) {
+    if (h.releaseHeld[which] && !h.unseen[which] && h.seenAt[which] < h.polls) {
+      h.releaseHeld[which] = false;
+      SetButtonNow(which, false);
+    }
+  }
+}
+
+void MarkPressesSeen(PollKind kind) {
+  ClickHold& h = clickHold;
+  if (kind != PollKind::MouseRead && !pc::MouseHandlerInstalled()) return;
+  for (int which = 0; which < 2; ++which) {
+    if (h.unseen[which]) {
+      h.unseen[which] = false;
+      h.seenAt[which] = h.polls;
+    }
+  }
+}
+
 
 // The event mouse is captured while a handler is installed, the window has the focus, and the
 // user has not released it.
 void UpdateCapture() {
   const bool focused = (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
-  const bool want = pc::MouseHandlerInstalled() && !releasedByUser && focused;
-  if (want == captured) return;
-  captured = want;
-  mickeyRestX = mickeyRestY = 0.0;
+  const bool want = pc::MouseHandlerInstalled() && !capture.releasedByUser && focused;
+  if (want == capture.captured) return;
+  capture.captured = want;
+  capture.mickeyRestX = capture.mickeyRestY = 0.0;
   SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE);
   if (!want && !focused) {
     SDL_ShowCursor(SDL_ENABLE);
-    cursorHidden = false;
+    capture.cursorHidden = false;
   } else if (!want) {
     // The host pointer comes back where the captured motion left the machine's pointer.
-    if (layoutStale) UpdateLayout();
-    const double x = pictureRect.x + (HostPointerX() + 0.5) * pictureRect.w / pc::kScreenWidth;
-    const double y = pictureRect.y + (HostPointerY() + 0.5) * pictureRect.h / pc::kScreenHeight;
-    SDL_WarpMouseInWindow(window, static_cast<int>(x / pixelsPerPointX), static_cast<int>(y / pixelsPerPointY));
+    SDL_WarpMouseInWindow(window, presenter.WindowX(HostPointerX() + 0.5), presenter.WindowY(HostPointerY() + 0.5));
     SDL_ShowCursor(SDL_DISABLE);
-    cursorHidden = true;
+    capture.cursorHidden = true;
   }
 }
 
@@ -319,7 +981,7 @@ void UpdateCapture() {
 
 void Key(uint8_t character, uint8_t scanCode) {
   KeyStroke(character, scanCode);
-  inputArrived = true;
+  input.inputArrived = true;
 }
 
 // The host keys that are PC keys with a name (the rest type characters through text input).
@@ -347,7 +1009,7 @@ std::optional<pc::KeyCode> NamedKeyOf(SDL_Keycode key) {
 void Key(pc::KeyCode code) { Key(code.character, code.scanCode); }
 
 void OnKeyDown(const SDL_KeyboardEvent& event) {
-  dropNextText = false;
+  input.dropNextText = false;
   const SDL_Keycode key = event.keysym.sym;
   const uint16_t mod = event.keysym.mod;
   const bool ctrl = (mod & KMOD_CTRL) != 0;
@@ -359,39 +1021,39 @@ void OnKeyDown(const SDL_KeyboardEvent& event) {
   // F11 toggles fullscreen; Shift+F11 still gives the PC's F11 key.
   if ((alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER)) || (key == SDLK_F11 && !ctrl && !alt && !shift)) {
     if (!repeat) ToggleFullscreen();
-    dropNextText = true;
+    input.dropNextText = true;
     return;
   }
   if (ctrl && (mod & KMOD_ALT) == 0) {
     switch (key) {
       case SDLK_F5: if (!repeat) WriteScreenshot(); return;
       case SDLK_F7: if (!repeat) ToggleRecording(); return;
-      case SDLK_F10: releasedByUser = true; return;
+      case SDLK_F10: capture.releasedByUser = true; return;
       case SDLK_F11: if (!repeat) Slower(); return;
       case SDLK_F12: if (!repeat) Faster(); return;
       default: break;
     }
     if (key >= SDLK_a && key <= SDLK_z) {
       Key(*pc::CtrlLetter(static_cast<char>(key)));
-      dropNextText = true;
+      input.dropNextText = true;
       return;
     }
   }
   if (alt && key >= SDLK_a && key <= SDLK_z) {
     Key(*pc::AltLetter(static_cast<char>(key)));
-    dropNextText = true;
+    input.dropNextText = true;
     return;
   }
   // Space types through text input like the other characters.
   if (const std::optional<pc::KeyCode> named = NamedKeyOf(key); named && named->character != ' ') {
     Key(*named);
-    dropNextText = true;
+    input.dropNextText = true;
   }
 }
 
 void OnText(const char* text) {
-  if (dropNextText) {
-    dropNextText = false;
+  if (input.dropNextText) {
+    input.dropNextText = false;
     return;
   }
   // Printable ASCII only: the PC's programs know no other characters.
@@ -414,30 +1076,30 @@ void Dispatch(const SDL_Event& event) {
       OnText(event.text.text);
       break;
     case SDL_MOUSEMOTION:
-      if (captured) {
+      if (capture.captured) {
         RelativeMotion(event.motion.xrel, event.motion.yrel);
       } else {
         PointerAt(event.motion.x, event.motion.y);
       }
-      inputArrived = true;
+      input.inputArrived = true;
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       if (event.button.button != SDL_BUTTON_LEFT && event.button.button != SDL_BUTTON_RIGHT) break;
       const int which = event.button.button == SDL_BUTTON_LEFT ? 0 : 1;
       const bool down = event.type == SDL_MOUSEBUTTONDOWN;
-      if (down && releasedByUser && pc::MouseHandlerInstalled()) {
-        releasedByUser = false;  // this click only takes the mouse back
-        swallowButton[which] = true;
+      if (down && capture.releasedByUser && pc::MouseHandlerInstalled()) {
+        capture.releasedByUser = false;  // this click only takes the mouse back
+        capture.swallowButton[which] = true;
         break;
       }
-      if (!down && swallowButton[which]) {
-        swallowButton[which] = false;
+      if (!down && capture.swallowButton[which]) {
+        capture.swallowButton[which] = false;
         break;
       }
-      if (!captured) PointerAt(event.button.x, event.button.y);
+      if (!capture.captured) PointerAt(event.button.x, event.button.y);
       SetButton(which, down);
-      inputArrived = true;
+      input.inputArrived = true;
       break;
     }
     case SDL_WINDOWEVENT:
@@ -445,31 +1107,32 @@ void Dispatch(const SDL_Event& event) {
         case SDL_WINDOWEVENT_CLOSE:
           rt::Halt(0);
         case SDL_WINDOWEVENT_FOCUS_LOST:
-          releasedByUser = true;
-          SetButton(0, false);  // the release would go to another window
-          SetButton(1, false);
+          capture.releasedByUser = true;
+          SetButtonNow(0, false);  // the release would go to another window
+          SetButtonNow(1, false);
+          clickHold = ClickHold{};
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-          layoutStale = true;
-          mustPresent = true;
+          presenter.LayoutChanged();
+          showing.mustPresent = true;
           break;
         case SDL_WINDOWEVENT_LEAVE:
-          if (cursorHidden && !captured) {
+          if (capture.cursorHidden && !capture.captured) {
             SDL_ShowCursor(SDL_ENABLE);
-            cursorHidden = false;
+            capture.cursorHidden = false;
           }
           break;
         default:
-          mustPresent = true;  // exposed, shown, restored: draw again
+          showing.mustPresent = true;  // exposed, shown, restored: draw again
           break;
       }
       break;
     default:
       return;
   }
-  lastActivity = Now();
+  showing.lastActivity = Now();
 }
 
 void StopIfAsked() {
@@ -477,7 +1140,7 @@ void StopIfAsked() {
 }
 
 void PumpEvents(uint64_t now) {
-  nextPump = now + pumpInterval;
+  input.nextPump = now + timing.pumpInterval;
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) Dispatch(event);
   UpdateCapture();
@@ -492,7 +1155,7 @@ void WaitForEvents(int milliseconds) {
 
 // Sleeps about `ticks`, waking early for events.
 void Sleep(uint64_t ticks) {
-  const double left = static_cast<double>(ticks) / static_cast<double>(ticksPerSecond);
+  const double left = static_cast<double>(ticks) / static_cast<double>(timing.ticksPerSecond);
   if (left >= 0.002) {
     WaitForEvents(static_cast<int>(left * 1000.0) - 1);
   } else {
@@ -501,33 +1164,33 @@ void Sleep(uint64_t ticks) {
   }
 }
 
-// Sleeps until `deadline`, taking events meanwhile. The program does not run in between, so what
-// it drew is presented once, when the display's rate allows; after that only what the window
-// asks for (exposed, resized).
-void WaitUntil(uint64_t deadline) {
-  bool pending = true;
+// Sleeps until `deadline`, taking events meanwhile, drawing the window when it asks for it
+// (exposed, resized). With `showPending` what the program drew is presented once, when the
+// display's rate allows (a delay); a step's pacing wait leaves that to the step's own present.
+void WaitUntil(uint64_t deadline, bool showPending) {
+  bool pending = showPending;
   for (;;) {
     StopIfAsked();
     const uint64_t now = Now();
-    if (mustPresent || (pending && PresentDue(now, true))) {
+    if (showing.mustPresent || (pending && PresentDue(now, true))) {
       PresentIfChanged(now);
       pending = false;
     }
     if (now >= deadline) return;
     uint64_t wake = deadline;
-    if (pending) wake = std::min(wake, lastPresent + presentInterval);
+    if (pending) wake = std::min(wake, showing.lastPresent + timing.presentInterval);
     Sleep(wake - now);
   }
 }
 
 // One step a key test at most `speed` a second. A step that ran late is not made up for.
 void PaceStep(uint64_t now) {
-  if (now < stepDeadline) {
-    WaitUntil(stepDeadline);
-  } else if (now - stepDeadline > ticksPerSecond / 10) {
-    stepDeadline = now;
+  if (now < pacer.stepDeadline) {
+    WaitUntil(pacer.stepDeadline, false);
+  } else if (now - pacer.stepDeadline > timing.ticksPerSecond / 10) {
+    pacer.stepDeadline = now;
   }
-  stepDeadline += ticksPerSecond / static_cast<uint64_t>(speed);
+  pacer.stepDeadline += timing.ticksPerSecond / static_cast<uint64_t>(pacer.speed);
 }
 
 // ---- The backend -------------------------------------------------------------------------------
@@ -536,58 +1199,93 @@ class WindowBackend final : public Backend {
  public:
   void Poll(PollKind kind) override {
     StopIfAsked();
+    ReleaseHeldButtons();
     uint64_t now = Now();
-    if (now >= nextPump) {
+    steps.Reached(kind, now);
+    if (kind == PollKind::KeyTest) keySampler.Disarm();  // the step is over
+    if (now >= input.nextPump) {
       PumpEvents(now);
       now = Now();
     }
-    // A step that will wait for its time anyway pays for presenting out of that wait.
-    const bool paced = kind == PollKind::KeyTest && speed != 0;
-    if (PresentDue(now, paced && stepDeadline > now + presentCost)) {
-      PresentIfChanged(now);
-      now = Now();
-    }
+    const bool paced = kind == PollKind::KeyTest && pacer.speed != 0;
     if (paced) {
       PaceStep(now);
+      now = Now();
+    }
+    // The handler draws the pointer before the picture is taken.
+    DeliverMouseEvents();
+    if (steps.TakesPictureAt(kind, now, timing.steppingWithin) && PresentDue(now, paced)) {
+      PresentIfChanged(now);
       now = Now();
     }
     // A script given with the window plays as headless; when it has run out the user goes on.
     if (platform::Script* script = platform::RunScript(); script != nullptr && kind != PollKind::Delay) {
       script->CountPoll(kind);
     }
-    // Nothing moved on screen and no input for a while: the program waits, so let it sleep.
-    if (now > lastActivity + idleAfter && !inputArrived) {
+    if (kind == PollKind::KeyRead && rt::internal::KeyWaiting()) SampleAfterKey();
+    if (kind == PollKind::MouseRead && !steps.Stepping(now, timing.steppingWithin)) {
+      IdleInMouseLoop(now);
+    } else if (now > showing.lastActivity + timing.idleAfter && !input.inputArrived) {
+      // Nothing moved on screen and no input for a while: the program waits, so let it sleep.
       if (ScreenChanged()) {
-        lastActivity = now;  // drawing, only not presented yet
+        showing.lastActivity = now;  // drawing, only not presented yet
       } else {
         WaitForEvents(kIdleWaitMilliseconds);
       }
     }
-    inputArrived = false;
+    input.inputArrived = false;
+    MarkPressesSeen(kind);
+    if (kind == PollKind::KeyTest) steps.stepStart = Now();
+  }
+
+  // A loop that only reads the mouse (following the pointer, waiting for a click) reacts to a
+  // motion over two reads (moved, then at rest: draw), so it runs freely for two reads after any
+  // input; what it drew waits for its present asleep; two reads without news sleep until input.
+  void IdleInMouseLoop(uint64_t now) {
+    if (input.inputArrived) {
+      quietReads_ = 0;
+      return;
+    }
+    if (ScreenChanged()) {
+      quietReads_ = 0;
+      const uint64_t due = showing.lastPresent + timing.presentInterval;
+      if (now < due) WaitForEvents(static_cast<int>((due - now) * 1000 / timing.ticksPerSecond) + 1);
+    } else if (++quietReads_ >= 2) {
+      WaitForEvents(kQuietWaitMilliseconds);
+    }
+    if (input.inputArrived) quietReads_ = 0;
   }
 
   void WaitForKey() override {
-    inputArrived = false;
+    input.inputArrived = false;
     if (platform::CountKeyTestOfEmptyRead()) return;
     bool pending = true;  // as in WaitUntil
-    while (!inputArrived) {
+    while (!input.inputArrived) {
       StopIfAsked();
       const uint64_t now = Now();
-      if (mustPresent || (pending && PresentDue(now, true))) {
+      if (showing.mustPresent || (pending && PresentDue(now, true))) {
         PresentIfChanged(now);
         pending = false;
       }
       WaitForEvents(pending ? 1 : 50);
     }
+    if (rt::internal::KeyWaiting()) SampleAfterKey();
   }
 
   void Delay(uint32_t milliseconds) override {
     const uint64_t now = Now();
-    WaitUntil(now + static_cast<uint64_t>(milliseconds) * ticksPerSecond / 1000u);
+    WaitUntil(now + static_cast<uint64_t>(milliseconds) * timing.ticksPerSecond / 1000u, true);
     PumpEvents(Now());
   }
 
-  void ModeChanged() override { mustPresent = true; }
+  void ModeChanged() override {
+    console.Clear(pc::InGraphicsMode());
+    showing.mustPresent = true;
+  }
+
+  void ConsoleLine(std::string_view text) override { console.Line(text); }
+
+  int quietReads_ = 0;
 
   void EventMouseChanged(bool) override { UpdateCapture(); }
 
@@ -597,11 +1295,9 @@ class WindowBackend final : public Backend {
     SDL_SetRelativeMouseMode(SDL_FALSE);
     SDL_ShowCursor(SDL_ENABLE);
     if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) SDL_SetWindowFullscreen(window, 0);
-    if (texture != nullptr) SDL_DestroyTexture(texture);
-    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    keySampler.Close();
+    presenter.Close();
     SDL_DestroyWindow(window);
-    texture = nullptr;
-    renderer = nullptr;
     window = nullptr;
     SDL_Quit();
     sigaction(SIGINT, &previousInt, nullptr);
@@ -613,9 +1309,8 @@ WindowBackend backend;
 
 bool Fail(std::string* error, const char* what) {
   if (error != nullptr) *error = what;
-  if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+  presenter.Close();
   if (window != nullptr) SDL_DestroyWindow(window);
-  renderer = nullptr;
   window = nullptr;
   SDL_Quit();
   return false;
@@ -638,10 +1333,12 @@ int AutomaticScale() {
 
 bool Open(const platform::Options& options, std::string* error) {
   squarePixels = options.squarePixels;
-  speed = options.speed;
+  pacer.speed = options.speed;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  // The window's surface is plain memory the display server reads, not a renderer's texture.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   // Only a real display: without one SDL would fall back to an invisible driver (unless the user
   // names a driver in SDL_VIDEODRIVER, which wins over this hint).
@@ -651,43 +1348,46 @@ bool Open(const platform::Options& options, std::string* error) {
   if (x11 != wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 ? "x11" : "wayland");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return Fail(error, kNoDisplay);
 
-  const int scale = options.scale > 0 ? options.scale : AutomaticScale();
+  const int fits = AutomaticScale();
+  int scale = options.scale > 0 ? options.scale : fits;
+  if (scale > fits) {
+    std::fprintf(stderr, "%s: --scale %d does not fit the screen; scale %d\n", platform::ProgramName(), scale, fits);
+    scale = fits;
+  }
   // Hidden until the renderer is there: making one may recreate the window.
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  fullscreen = options.fullscreen;
+  if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window = SDL_CreateWindow(platform::ProgramName(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                             pc::kScreenWidth * scale, ShownHeightUnits() * scale, flags);
   if (window == nullptr) return Fail(error, kNoDisplay);
   SDL_SetWindowMinimumSize(window, pc::kScreenWidth / 2, ShownHeightUnits() / 2);
-  renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-  if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
-  if (renderer == nullptr) return Fail(error, "cannot open a window (no renderer): run with --headless");
-  texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pc::kScreenWidth,
-                              pc::kScreenHeight);
-  if (texture == nullptr) return Fail(error, "cannot open a window (no texture): run with --headless");
-  SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+  std::string why;
+  if (!presenter.Open(window, squarePixels, &why)) return Fail(error, why.c_str());
   SDL_ShowWindow(window);
 
-  ticksPerSecond = SDL_GetPerformanceFrequency();
+  timing.ticksPerSecond = SDL_GetPerformanceFrequency();
   SDL_DisplayMode mode;
   int refresh = 60;
   if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window)), &mode) == 0 && mode.refresh_rate > 0) {
     refresh = mode.refresh_rate;
   }
-  presentInterval = ticksPerSecond / static_cast<uint64_t>(refresh);
-  pumpInterval = Ticks(kPumpIntervalSeconds);
-  idleAfter = Ticks(kIdleAfterSeconds);
+  timing.presentInterval = timing.ticksPerSecond / static_cast<uint64_t>(refresh);
+  timing.pumpInterval = Ticks(kPumpIntervalSeconds);
+  timing.idleAfter = Ticks(kIdleAfterSeconds);
+  timing.steppingWithin = Ticks(kSteppingWithinSeconds);
   const uint64_t now = Now();
-  lastPresent = nextPump = stepDeadline = lastActivity = busyPresentAt = now;
-  presentCost = 0;
-  shownGraphics = false;
-  mustPresent = layoutStale = true;
-  colourOfValid = false;
-  captured = releasedByUser = cursorHidden = dropNextText = inputArrived = false;
-  swallowButton[0] = swallowButton[1] = buttonDown[0] = buttonDown[1] = false;
-  mickeyRestX = mickeyRestY = 0.0;
-  shotNumber = 0;
-  recordSettings = recorder::SettingsFor(options, ticksPerSecond, recorder::kMostFramesPerSecond, true);
+  showing = Showing{};
+  showing.lastPresent = showing.lastActivity = showing.busyPresentAt = now;
+  capture = Capture{};
+  input = Input{};
+  input.nextPump = now;
+  pacer.stepDeadline = now;
+  clickHold = ClickHold{};
+  steps = StepWatch{};
+  console.Clear(false);
+  keySampler.Open();
+  recordSettings = recorder::SettingsFor(options, timing.ticksPerSecond, recorder::kMostFramesPerSecond, true);
   if (!options.recordPath.empty()) recorder::Start(options.recordPath, recordSettings);
   UpdateTitle();
   SDL_StartTextInput();
@@ -710,11 +1410,14 @@ Backend* CreateWindowBackend(const platform::Options& options, std::string* erro
   return &backend;
 }
 
+double WindowPresentCount() { return static_cast<double>(showing.presentCount); }
+
 void PresentWindowNow() {
   if (window == nullptr) return;
-  mustPresent = true;
-  shownGraphics = !pc::InGraphicsMode();  // counts as a change: convert and upload again
+  showing.mustPresent = true;
+  showing.shown.graphics = !pc::InGraphicsMode();  // counts as a change: convert and upload again
   PresentIfChanged(Now());
+  presenter.Flush();
 }
 
 }  // namespace host

@@ -1,6 +1,8 @@
-// The cost of presenting in the window: one picture converted through the registers, uploaded and
-// presented, and the poll of a program stepping flat out (which presents at the display's rate).
-// Runs in the display named by DISPLAY, else in an Xvfb of its own, else with SDL's dummy driver.
+// The cost of presenting in the window: one picture converted through the registers, scaled and
+// presented, with the CPU time of every thread of the process; the share of a program stepping flat
+// out that goes to the window; the CPU a program paced at the default 60 steps a second costs.
+// Runs in the display named by DISPLAY, else in an Xvfb of its own (1920 x 1080, so the default
+// window is 1280 x 960), else with SDL's dummy driver.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -10,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <string>
 
@@ -42,7 +45,7 @@ bool StartXvfb() {
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
   char* argv[] = {const_cast<char*>("Xvfb"), const_cast<char*>("-displayfd"), const_cast<char*>("3"),
-                  const_cast<char*>("-screen"), const_cast<char*>("0"), const_cast<char*>("1024x768x24"),
+                  const_cast<char*>("-screen"), const_cast<char*>("0"), const_cast<char*>("1920x1080x24"),
                   const_cast<char*>("-nolisten"), const_cast<char*>("tcp"), nullptr};
   const bool spawned = posix_spawnp(&xvfb, "Xvfb", &actions, nullptr, argv, environ) == 0;
   posix_spawn_file_actions_destroy(&actions);
@@ -62,71 +65,106 @@ bool StartXvfb() {
     return false;
   }
   std::atexit(StopXvfb);
-  setenv("DISPLAY", (":" + number.substr(0, number.find('\n'))).c_str(), 1);
+  std::string display = ":";
+  display += number.substr(0, number.find('\n'));
+  setenv("DISPLAY", display.c_str(), 1);
   return true;
 }
 
-// The window, opened once for all benchmarks; nullptr with the reason when it cannot be.
-host::Backend* Window(std::string* why) {
+// CPU time of all the process's threads, in seconds.
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The window at `speed` steps a second (0: no limit), opened again only when the speed differs;
+// nullptr with the reason when it cannot be.
+host::Backend* Window(std::string* why, int speed = 0) {
   static std::string error;
-  static host::Backend* backend = [] {
+  static bool started = false;
+  static int openSpeed = -1;
+  static host::Backend* backend = nullptr;
+  if (!started) {
+    started = true;
     const char* display = std::getenv("DISPLAY");
     if ((display == nullptr || *display == '\0') && !StartXvfb()) setenv("SDL_VIDEODRIVER", "dummy", 1);
     platform::StartHeadlessForTest();
+  }
+  if (openSpeed != speed) {
+    openSpeed = speed;
     platform::Options options;
-    options.speed = 0;
-    host::Backend* opened = host::CreateWindowBackend(options, &error);
-    if (opened != nullptr) {
-      host::SetBackend(opened);
+    options.speed = speed;
+    backend = host::CreateWindowBackend(options, &error);
+    if (backend != nullptr) {
+      host::SetBackend(backend);
       pc::EnterGraphicsMode();
       for (int i = 0; i < pc::kPictureBytes; ++i) pc::Picture()[i] = static_cast<uint8_t>(i * 7 + i / 320);
     }
-    return opened;
-  }();
+  }
   *why = error;
   return backend;
 }
 
-// One picture, changed since the last: compared, converted, uploaded, presented.
+// A step's picture: every row changes, as in wave320.
+void ChangeEveryRow(int* phase) {
+  ++*phase;
+  for (int y = 0; y < pc::kScreenHeight; ++y) pc::Picture()[pc::kScreenWidth * y + (*phase + y) % pc::kScreenWidth] ^= 1;
+}
+
+void SpinFor(std::chrono::microseconds span) {
+  const auto end = std::chrono::steady_clock::now() + span;
+  while (std::chrono::steady_clock::now() < end) {
+  }
+}
+
+// One picture, changed in every row since the last: compared, converted, scaled, presented.
 void BM_PresentOnePicture(benchmark::State& state) {
   std::string why;
   if (Window(&why) == nullptr) {
     state.SkipWithError(("no window: " + why).c_str());
     return;
   }
-  int pixel = 0;
+  int phase = 0;
+  const double cpuBefore = ProcessCpuSeconds();
   for (auto _ : state) {
-    pc::Picture()[pixel] ^= 1;
-    pixel = (pixel + 1) % pc::kPictureBytes;
+    ChangeEveryRow(&phase);
     host::PresentWindowNow();
   }
+  const double cpu = ProcessCpuSeconds() - cpuBefore;
+  state.counters["CPU ms/present"] = 1000.0 * cpu / static_cast<double>(state.iterations());
   state.counters["presents/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PresentOnePicture)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The same, a display frame (16 ms) apart as in a run, so that the display server has finished
-// the last one: the cost a program pays at each present.
+// the last one: the cost a program pays at each present, in CPU of all threads and in its time.
 void BM_PresentOnePictureAFrameApart(benchmark::State& state) {
   std::string why;
   if (Window(&why) == nullptr) {
     state.SkipWithError(("no window: " + why).c_str());
     return;
   }
-  int pixel = 0;
+  int phase = 0;
+  double cpu = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
     usleep(16000);
-    pc::Picture()[pixel] ^= 1;
-    pixel = (pixel + 1) % pc::kPictureBytes;
+    ChangeEveryRow(&phase);
+    const double before = ProcessCpuSeconds();
     state.ResumeTiming();
     host::PresentWindowNow();
+    state.PauseTiming();
+    cpu += ProcessCpuSeconds() - before;
+    state.ResumeTiming();
   }
+  state.counters["CPU ms/present"] = 1000.0 * cpu / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_PresentOnePictureAFrameApart)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(100);
+BENCHMARK(BM_PresentOnePictureAFrameApart)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(200);
 
 // A program stepping flat out (no speed limit) whose step takes `range(0)` microseconds and
-// changes a pixel: the share of its time that goes to the key test, which takes the window's
-// events each millisecond and presents as often as the display and the present's cost allow.
+// changes every row: the share of its time that goes to the key test (events, presents), and how
+// often the window shows a new picture.
 void BM_FlatOutStepping(benchmark::State& state) {
   std::string why;
   host::Backend* backend = Window(&why);
@@ -137,22 +175,48 @@ void BM_FlatOutStepping(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   const auto step = std::chrono::microseconds(state.range(0));
   Clock::duration inPoll{};
-  int pixel = 0;
+  int phase = 0;
+  const double presentsBefore = host::WindowPresentCount();
   const auto start = Clock::now();
   for (auto _ : state) {
-    const auto stepEnd = Clock::now() + step;
-    while (Clock::now() < stepEnd) {
-    }
-    pc::Picture()[pixel] ^= 1;
-    pixel = (pixel + 1) % pc::kPictureBytes;
+    SpinFor(step);
+    ChangeEveryRow(&phase);
     const auto before = Clock::now();
     backend->Poll(host::PollKind::KeyTest);
     inPoll += Clock::now() - before;
   }
-  const auto total = Clock::now() - start;
-  state.counters["lost %"] = 100.0 * std::chrono::duration<double>(inPoll).count() /
-                             std::chrono::duration<double>(total).count();
+  const double total = std::chrono::duration<double>(Clock::now() - start).count();
+  state.counters["lost %"] = 100.0 * std::chrono::duration<double>(inPoll).count() / total;
+  state.counters["frames/s"] = (host::WindowPresentCount() - presentsBefore) / total;
 }
 BENCHMARK(BM_FlatOutStepping)->Arg(20)->Arg(1000)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(3.0);
+
+// A program at the default pace (60 steps a second) whose step takes `range(0)` microseconds and
+// changes every row: the CPU of the whole process besides the steps themselves, in % of a core.
+void BM_DefaultPace(benchmark::State& state) {
+  std::string why;
+  host::Backend* backend = Window(&why, 60);
+  if (backend == nullptr) {
+    state.SkipWithError(("no window: " + why).c_str());
+    return;
+  }
+  const auto step = std::chrono::microseconds(state.range(0));
+  int phase = 0;
+  double stepsCpu = 0.0;
+  const auto start = std::chrono::steady_clock::now();
+  const double cpuBefore = ProcessCpuSeconds();
+  for (auto _ : state) {
+    const double before = ProcessCpuSeconds();
+    SpinFor(step);
+    ChangeEveryRow(&phase);
+    stepsCpu += ProcessCpuSeconds() - before;
+    backend->Poll(host::PollKind::KeyTest);
+  }
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double cpu = ProcessCpuSeconds() - cpuBefore;
+  state.counters["window CPU %"] = 100.0 * (cpu - stepsCpu) / wall;
+  state.counters["steps/s"] = static_cast<double>(state.iterations()) / wall;
+}
+BENCHMARK(BM_DefaultPace)->Arg(200)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(600);
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace host {
 void KeyStroke(uint8_t, uint8_t) { std::abort(); }
 void PointerMoveTo(int, int) { std::abort(); }
 void Button(bool, bool) { std::abort(); }
-bool WritePicturePng(const std::string&, std::string*) { std::abort(); }
+bool WritePicturePng(const std::string&, std::string*, bool) { std::abort(); }
 bool WritePictureDump(const std::string&, std::string*) { std::abort(); }
 }  // namespace host
 namespace rt {

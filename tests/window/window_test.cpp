@@ -1,442 +1,11 @@
-// The window backend run for real: an Xvfb server of the test's own, the window test program in
-// it, driven through Xlib as a user would (keys, pointer, clicks, resizing, the close button),
-// with the picture read back from the server. Skips when no Xvfb can be started.
-#include <gtest/gtest.h>
-// Xlib after gtest: its macros (None, Bool, Status) would break gtest's headers.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/keysym.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <array>
-#include <chrono>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <thread>
-#include <vector>
+// The window backend run for real under Xvfb with the window test program: picture, layout,
+// keys, mouse and capture, scripts, hotkeys, screenshots, ways out.
+#include "window_fixture.h"
 
 #include "gif_frames.h"
-#include "headless_run.h"
 
-extern char** environ;
-
+namespace windowtest {
 namespace {
-
-using Rgb = std::array<int, 3>;
-
-template <class Done>
-bool WaitFor(Done done, double seconds = 10.0) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string FindOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream folders(path != nullptr ? path : "/usr/bin:/bin");
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    const std::string candidate = folder + "/" + name;
-    if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return {};
-}
-
-// The environment less any display, plus `extra`.
-std::vector<std::string> EnvironmentWith(const std::vector<std::string>& extra) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry = *e;
-    if (entry.starts_with("DISPLAY=") || entry.starts_with("WAYLAND_DISPLAY=") ||
-        entry.starts_with("SDL_VIDEODRIVER=")) {
-      continue;
-    }
-    env.push_back(entry);
-  }
-  env.insert(env.end(), extra.begin(), extra.end());
-  return env;
-}
-
-// The system's graphics libraries (Mesa, D-Bus) leave blocks behind at exit, some in modules
-// already unloaded, which no suppression can name: a sanitized build checks the window program
-// for everything but leaks.
-std::vector<std::string> WithoutLeakCheck(std::vector<std::string> env) {
-  for (std::string& entry : env) {
-    if (entry.starts_with("ASAN_OPTIONS=")) {
-      entry += ":detect_leaks=0";
-      return env;
-    }
-  }
-  env.push_back("ASAN_OPTIONS=detect_leaks=0");
-  return env;
-}
-
-// A process in the background, its output in files; killed if still running at the end.
-class Child {
- public:
-  Child() = default;
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-  ~Child() { Kill(); }
-
-  // `passFd`, when given, becomes the child's descriptor 3.
-  bool Start(const std::string& binary, const std::vector<std::string>& args, const std::vector<std::string>& env,
-             const std::string& folder, int passFd = -1) {
-    static int counter = 0;
-    ++counter;
-    outPath_ = testsupport::TempFile("child" + std::to_string(counter) + ".out");
-    errPath_ = testsupport::TempFile("child" + std::to_string(counter) + ".err");
-    pid_ = testsupport::SpawnProcess(binary, args, env, outPath_, errPath_, folder, passFd);
-    return pid_ > 0;
-  }
-
-  bool Running() {
-    if (pid_ <= 0) return false;
-    int wstatus = 0;
-    if (waitpid(pid_, &wstatus, WNOHANG) == 0) return true;
-    status_ = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    pid_ = -1;
-    return false;
-  }
-
-  // The exit status, or -1 when it still runs after `seconds`.
-  int WaitExit(double seconds = 10.0) {
-    WaitFor([&] { return !Running(); }, seconds);
-    return Running() ? -1 : status_;
-  }
-
-  void Signal(int signal) const {
-    if (pid_ > 0) kill(pid_, signal);
-  }
-
-  void Kill() {
-    if (!Running()) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
-  std::string Out() const { return ReadFile(outPath_); }
-  std::string Err() const { return ReadFile(errPath_); }
-
- private:
-  pid_t pid_ = -1;
-  int status_ = -1;
-  std::string outPath_;
-  std::string errPath_;
-};
-
-// Windows come and go with the programs: a request about one that is gone is no failure.
-int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
-
-// An Xvfb server of 1024 x 768 on a free display, which it picks itself.
-class XServer {
- public:
-  ~XServer() {
-    if (display_ != nullptr) XCloseDisplay(display_);
-    xvfb_.Signal(SIGTERM);
-    if (xvfb_.WaitExit(5.0) < 0) xvfb_.Kill();
-  }
-
-  // Empty when it runs, else why not.
-  std::string Start() {
-    const std::string binary = FindOnPath("Xvfb");
-    if (binary.empty()) return "no Xvfb on PATH";
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return "no pipe";
-    const bool started = xvfb_.Start(binary, {"-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-                                     EnvironmentWith({}), testsupport::TempDir(), fds[1]);
-    close(fds[1]);
-    std::string number;
-    pollfd readable{fds[0], POLLIN, 0};
-    while (started && number.find('\n') == std::string::npos && poll(&readable, 1, 10000) > 0) {
-      char buffer[16];
-      const ssize_t got = read(fds[0], buffer, sizeof buffer);
-      if (got <= 0) break;
-      number.append(buffer, static_cast<size_t>(got));
-    }
-    close(fds[0]);
-    if (number.find('\n') == std::string::npos) return "Xvfb did not start: " + xvfb_.Err();
-    name_ = ":" + number.substr(0, number.find('\n'));
-    display_ = XOpenDisplay(name_.c_str());
-    if (display_ == nullptr) return "cannot connect to Xvfb on " + name_;
-    XSetErrorHandler(IgnoreXErrors);
-    return {};
-  }
-
-  Display* display() const { return display_; }
-  const std::string& name() const { return name_; }
-
- private:
-  Child xvfb_;
-  std::string name_;
-  Display* display_ = nullptr;
-};
-
-std::string WindowName(Display* display, Window window) {
-  char* name = nullptr;
-  std::string result;
-  if (XFetchName(display, window, &name) != 0 && name != nullptr) {
-    result = name;
-    XFree(name);
-  }
-  return result;
-}
-
-// The shown top-level window whose name starts with `prefix`.
-Window FindWindow(Display* display, const std::string& prefix) {
-  Window root = 0, parent = 0, *children = nullptr;
-  unsigned count = 0;
-  Window found = 0;
-  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
-    for (unsigned i = 0; i < count && found == 0; ++i) {
-      XWindowAttributes attributes;
-      if (XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable &&
-          WindowName(display, children[i]).starts_with(prefix)) {
-        found = children[i];
-      }
-    }
-    if (children != nullptr) XFree(children);
-  }
-  return found;
-}
-
-struct Key {
-  KeySym symbol;
-  unsigned modifiers;  // ShiftMask, ControlMask, Mod1Mask
-};
-
-// The picture's place in the window: the top left corner and the window pixels per picture pixel.
-struct Layout {
-  double left, top, perColumn, perRow;
-  int WindowX(int column) const { return static_cast<int>(left + perColumn * (column + 0.5)); }
-  int WindowY(int row) const { return static_cast<int>(top + perRow * (row + 0.5)); }
-};
-
-struct Sample {
-  int column, row;
-  Rgb colour;
-};
-// What the test program draws, through its registers at 8 bits, rounded (42 -> 170, 63 -> 255,
-// 32 -> 130, 13 -> 53).
-const Sample kSamples[] = {
-    {10, 10, {255, 130, 53}}, {100, 100, {170, 0, 0}}, {250, 100, {0, 0, 170}}, {310, 190, {255, 255, 255}},
-    {0, 0, {255, 130, 53}},   {319, 199, {255, 255, 255}}, {159, 50, {170, 0, 0}}, {160, 50, {0, 0, 170}},
-};
-
-class WindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const std::string why = server_.Start();
-    if (!why.empty()) GTEST_SKIP() << "no X server for the window: " << why;
-    display_ = server_.display();
-    folder_ = testsupport::TempFile(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(folder_);
-  }
-
-  void TearDown() override {
-    if (!program_) return;
-    if (HasFailure()) {
-      std::fprintf(stderr, "program output:\n%s\n%s\n", program_->Out().c_str(), program_->Err().c_str());
-    }
-    program_.reset();
-    XSync(display_, True);
-  }
-
-  // Starts the program in the window and waits for its window. One program at a time.
-  void Launch(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-    program_.reset();
-    XSync(display_, True);
-    program_ = std::make_unique<Child>();
-    ASSERT_TRUE(program_->Start(WINDOW_TEST_PROGRAM, args, WithoutLeakCheck(EnvironmentWith(WithDisplay(env))), folder_));
-    ASSERT_TRUE(WaitFor([&] { return (window_ = FindWindow(display_, "windowtest")) != 0 || !program_->Running(); }))
-        << "no window appeared";
-    ASSERT_NE(window_, 0u) << "the program ended: " << program_->Err();
-    XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
-    XSync(display_, False);
-    linesRead_ = 0;
-    ASSERT_TRUE(SeesLine("ready")) << program_->Err();
-  }
-
-  std::vector<std::string> WithDisplay(std::vector<std::string> env) {
-    env.push_back("DISPLAY=" + server_.name());
-    return env;
-  }
-
-  std::array<int, 2> WindowSize() {
-    XWindowAttributes attributes;
-    XGetWindowAttributes(display_, window_, &attributes);
-    return {attributes.width, attributes.height};
-  }
-
-  Rgb PixelAt(int x, int y) {
-    XImage* image = XGetImage(display_, window_, x, y, 1, 1, AllPlanes, ZPixmap);
-    if (image == nullptr) return {-1, -1, -1};
-    const unsigned long pixel = XGetPixel(image, 0, 0);
-    XDestroyImage(image);
-    return {static_cast<int>(pixel >> 16 & 255), static_cast<int>(pixel >> 8 & 255), static_cast<int>(pixel & 255)};
-  }
-
-  // Waits until the window shows `colour` at (x, y); the pixel as last seen.
-  Rgb WaitForPixel(int x, int y, Rgb colour) {
-    Rgb seen{};
-    WaitFor([&] { return (seen = PixelAt(x, y)) == colour; }, 5.0);
-    return seen;
-  }
-
-  void Send(int type, KeySym symbol, unsigned state) {
-    XKeyEvent event{};
-    event.type = type;
-    event.display = display_;
-    event.window = window_;
-    event.root = DefaultRootWindow(display_);
-    event.time = ++time_;
-    event.state = state;
-    event.keycode = XKeysymToKeycode(display_, symbol);
-    event.same_screen = True;
-    XSendEvent(display_, window_, True, type == KeyPress ? KeyPressMask : KeyReleaseMask,
-               reinterpret_cast<XEvent*>(&event));
-  }
-
-  // Presses the modifiers, then the key, and lets all go again.
-  void Type(Key key) {
-    const std::pair<unsigned, KeySym> modifierKeys[] = {{ShiftMask, XK_Shift_L}, {ControlMask, XK_Control_L},
-                                                        {Mod1Mask, XK_Alt_L}};
-    unsigned state = 0;
-    for (auto [mask, symbol] : modifierKeys) {
-      if ((key.modifiers & mask) == 0) continue;
-      Send(KeyPress, symbol, state);
-      state |= mask;
-    }
-    Send(KeyPress, key.symbol, state);
-    Send(KeyRelease, key.symbol, state);
-    for (auto [mask, symbol] : modifierKeys) {
-      if ((key.modifiers & mask) == 0) continue;
-      state &= ~mask;
-      Send(KeyRelease, symbol, state);
-    }
-    XSync(display_, False);
-  }
-
-  void Click(bool down, int x, int y) {
-    XButtonEvent event{};
-    event.type = down ? ButtonPress : ButtonRelease;
-    event.display = display_;
-    event.window = window_;
-    event.root = DefaultRootWindow(display_);
-    event.time = ++time_;
-    event.x = x;
-    event.y = y;
-    event.state = down ? 0 : Button1Mask;
-    event.button = Button1;
-    event.same_screen = True;
-    XSendEvent(display_, window_, True, down ? ButtonPressMask : ButtonReleaseMask, reinterpret_cast<XEvent*>(&event));
-    XSync(display_, False);
-  }
-
-  void MovePointer(int x, int y) {
-    XWarpPointer(display_, None, window_, 0, 0, 0, 0, x, y);
-    XSync(display_, False);
-  }
-
-  void CloseButton() {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window_;
-    event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display_, window_, False, NoEventMask, &event);
-    XSync(display_, False);
-  }
-
-  // The next `count` lines the program writes (fewer when they do not come in time).
-  std::vector<std::string> NextLines(size_t count) {
-    std::vector<std::string> lines;
-    WaitFor([&] {
-      lines.clear();
-      std::istringstream in(program_->Out());
-      size_t index = 0;
-      for (std::string line; std::getline(in, line); ++index) {
-        if (index >= linesRead_ && lines.size() < count) lines.push_back(line);
-      }
-      return lines.size() == count;
-    }, 5.0);
-    linesRead_ += lines.size();
-    return lines;
-  }
-
-  // Waits for `line` among the lines not read yet; the lines before it are passed over.
-  bool SeesLine(const std::string& line) {
-    return WaitFor([&] {
-      std::istringstream in(program_->Out());
-      size_t index = 0;
-      for (std::string seen; std::getline(in, seen); ++index) {
-        if (index >= linesRead_ && seen == line) {
-          linesRead_ = index + 1;
-          return true;
-        }
-      }
-      return false;
-    }, 5.0);
-  }
-
-  std::vector<std::string> AllLines() {
-    std::vector<std::string> lines;
-    std::istringstream in(program_->Out());
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
-
-  std::array<int, 2> PointerInWindow() {
-    Window root = 0, child = 0;
-    int rootX = 0, rootY = 0, x = 0, y = 0;
-    unsigned mask = 0;
-    XQueryPointer(display_, window_, &root, &child, &rootX, &rootY, &x, &y, &mask);
-    return {x, y};
-  }
-
-  std::string Title() { return WindowName(display_, window_); }
-
-  std::string WaitForTitle(const std::string& title) {
-    std::string seen;
-    WaitFor([&] { return (seen = Title()) == title; }, 5.0);
-    return seen;
-  }
-
-  void ExpectPicture(const Layout& layout) {
-    for (const Sample& s : kSamples) {
-      EXPECT_EQ(WaitForPixel(layout.WindowX(s.column), layout.WindowY(s.row), s.colour), s.colour)
-          << "picture pixel " << s.column << ", " << s.row;
-    }
-  }
-
-  XServer server_;
-  Display* display_ = nullptr;
-  Window window_ = 0;
-  std::unique_ptr<Child> program_;
-  std::string folder_;
-  size_t linesRead_ = 0;
-  Time time_ = 1000;
-};
 
 TEST_F(WindowTest, ShowsThePictureThroughTheRegistersAtTheChosenShapeAndScale) {
   struct Case {
@@ -450,6 +19,8 @@ TEST_F(WindowTest, ShowsThePictureThroughTheRegistersAtTheChosenShapeAndScale) {
       {{"--square-pixels"}, 960, 600, {0, 0, 3, 3}},
       {{"--scale", "2"}, 640, 480, {0, 0, 2, 2.4}},
       {{"--scale", "1", "--square-pixels"}, 320, 200, {0, 0, 1, 1}},
+      // Too large for the screen: the largest that fits, said on stderr.
+      {{"--scale", "5"}, 960, 720, {0, 0, 3, 3.6}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -457,7 +28,27 @@ TEST_F(WindowTest, ShowsThePictureThroughTheRegistersAtTheChosenShapeAndScale) {
     if (HasFatalFailure()) return;
     EXPECT_EQ(WindowSize(), (std::array<int, 2>{c.width, c.height}));
     ExpectPicture(c.layout);
+    const bool tooLarge = c.args.size() == 2 && c.args[1] == "5";
+    EXPECT_EQ(program_->Err(), tooLarge ? "windowtest: --scale 5 does not fit the screen; scale 3\n" : "");
   }
+}
+
+// Xvfb has no graphics card: its GL is Mesa's software rasterizer, whose threads would scale and
+// upload every picture. The window presents through its own surface instead and starts none.
+TEST_F(WindowTest, ASoftwareRendererIsNotUsedAndStartsNoThreads) {
+  Launch({});
+  ASSERT_FALSE(HasFatalFailure());
+  ExpectPicture({0, 0, 3, 3.6});
+  std::vector<std::string> threads;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(program_->pid()) + "/task")) {
+    std::string name = ReadFile(task.path().string() + "/comm");
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    threads.push_back(name);
+  }
+  for (const std::string& name : threads) {
+    EXPECT_FALSE(name.starts_with("llvmpipe") || name.starts_with("softpipe")) << name;
+  }
+  EXPECT_LE(threads.size(), 3u) << ::testing::PrintToString(threads);
 }
 
 TEST_F(WindowTest, LetterboxesAResizedWindowAndMapsThePointerThroughTheBorders) {
@@ -524,6 +115,11 @@ TEST_F(WindowTest, AnEventMouseHandlerCapturesTheMouseUntilReleasedAndAClickTake
   Type({XK_F10, ControlMask});
   Type({XK_x, 0});
   ASSERT_TRUE(SeesLine("key 120"));
+  // The host pointer comes back where the captured motion left the machine's: picture (42, 34).
+  const Layout layout{0, 0, 3, 3.6};
+  const std::array<int, 2> released{layout.WindowX(42), layout.WindowY(34)};
+  EXPECT_TRUE(WaitFor([&] { return PointerInWindow() == released; }, 5.0))
+      << PointerInWindow()[0] << ", " << PointerInWindow()[1];
   MovePointer(700, 600);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(PointerInWindow(), (std::array<int, 2>{700, 600})) << "still captured";
@@ -537,6 +133,28 @@ TEST_F(WindowTest, AnEventMouseHandlerCapturesTheMouseUntilReleasedAndAClickTake
   ASSERT_TRUE(SeesLine("key 120"));
   const std::vector<std::string> lines = AllLines();
   for (size_t i = fromClick; i < lines.size(); ++i) EXPECT_FALSE(lines[i].ends_with(" 1")) << lines[i];
+}
+
+// A tap on a touchpad sends the press and the release together; the program reads the mouse once
+// a step (60 a second). Each press is held until a read has seen it.
+TEST_F(WindowTest, EveryShortClickIsSeenByAPolledProgram) {
+  Launch({});
+  ASSERT_FALSE(HasFatalFailure());
+  const Layout layout{0, 0, 3, 3.6};
+  const int x = layout.WindowX(50), y = layout.WindowY(60);
+  MovePointer(x, y);
+  ASSERT_TRUE(SeesLine("mouse 100 60 0"));
+  constexpr int kTaps = 10;
+  for (int i = 0; i < kTaps; ++i) {
+    Click(true, x, y);
+    Click(false, x, y);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  }
+  Type({XK_x, 0});
+  ASSERT_TRUE(SeesLine("key 120"));
+  const std::vector<std::string> lines = AllLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "mouse 100 60 1"), kTaps);
+  EXPECT_EQ(lines[lines.size() - 2], "mouse 100 60 0") << "the last release";
 }
 
 TEST_F(WindowTest, PlaysAScriptAsTheHeadlessMachineDoesAndThenListensToTheUser) {
@@ -604,6 +222,39 @@ TEST_F(WindowTest, TextModeShowsBlackAndEveryChangeIsPresented) {
   EXPECT_EQ(NextLines(3), (std::vector<std::string>{"key 116", "key 103", "key 112"}));
 }
 
+// The grey of the console's characters among the window's pixels from (0, 0) to (width, height).
+int GreyPixels(Display* display, Window window, int width, int height) {
+  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                            AllPlanes, ZPixmap);
+  if (image == nullptr) return -1;
+  int grey = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) grey += XGetPixel(image, x, y) == 0xAAAAAA ? 1 : 0;
+  }
+  XDestroyImage(image);
+  return grey;
+}
+
+// What the program writes to the console shows on the window's text screen (and the terminal
+// keeps it); a mode change clears the screen as on the PC.
+TEST_F(WindowTest, ConsoleLinesShowOnTheTextScreen) {
+  if (!std::filesystem::exists("/usr/share/consolefonts/Uni2-VGA16.psf.gz")) {
+    GTEST_SKIP() << "no VGA console font (Debian's console-setup-linux)";
+  }
+  Launch({});
+  ASSERT_FALSE(HasFatalFailure());
+  Type({XK_w, 0});
+  ASSERT_TRUE(SeesLine("bonjour"));
+  Type({XK_t, 0});
+  ASSERT_TRUE(SeesLine("key 116"));
+  // Text rows are 720 / 25 window pixels high; the mode change cleared the screen.
+  EXPECT_TRUE(WaitFor([&] { return GreyPixels(display_, window_, 960, 720) == 0; }, 5.0)) << "cleared";
+  Type({XK_w, 0});
+  ASSERT_TRUE(SeesLine("bonjour"));
+  EXPECT_TRUE(WaitFor([&] { return GreyPixels(display_, window_, 7 * 12, 28) > 100; }, 5.0));
+  EXPECT_EQ(GreyPixels(display_, window_, 960, 720), GreyPixels(display_, window_, 7 * 12, 28)) << "one line";
+}
+
 TEST_F(WindowTest, SpeedHotkeysHalveAndDoubleWithinTheLimits) {
   struct Case {
     std::vector<std::string> args;
@@ -613,7 +264,7 @@ TEST_F(WindowTest, SpeedHotkeysHalveAndDoubleWithinTheLimits) {
   const Case cases[] = {
       {{}, "windowtest - 60 steps/s", {{XK_F12, "windowtest - 120 steps/s"}, {XK_F11, "windowtest - 60 steps/s"},
                                        {XK_F11, "windowtest - 30 steps/s"}}},
-      {{"--speed", "2"}, "windowtest - 2 steps/s", {{XK_F11, "windowtest - 1 steps/s"}, {XK_F11, "windowtest - 1 steps/s"}}},
+      {{"--speed", "2"}, "windowtest - 2 steps/s", {{XK_F11, "windowtest - 1 step/s"}, {XK_F11, "windowtest - 1 step/s"}}},
       {{"--speed", "100000"}, "windowtest - 100000 steps/s",
        {{XK_F12, "windowtest - max"}, {XK_F12, "windowtest - max"}, {XK_F11, "windowtest - 100000 steps/s"},
         {XK_F11, "windowtest - 50000 steps/s"}}},
@@ -728,6 +379,35 @@ TEST_F(WindowTest, ARecordingFromTheStartIsWholeAfterSignalsAndClosing) {
   }
 }
 
+// The pHYs chunk of a PNG: pixels per unit across and down.
+std::array<uint32_t, 2> PixelsPerUnit(const std::string& png) {
+  const size_t at = png.find("pHYs");
+  if (at == std::string::npos || at + 12 > png.size()) return {0, 0};
+  const auto word = [&](size_t i) {
+    uint32_t v = 0;
+    for (size_t k = 0; k < 4; ++k) v = v << 8 | static_cast<uint8_t>(png[i + k]);
+    return v;
+  };
+  return {word(at + 4), word(at + 8)};
+}
+
+// A screenshot records the pixel shape the window shows: 5 wide to 6 high, or square.
+TEST_F(WindowTest, ScreenshotsRecordThePixelShapeShown) {
+  struct Case {
+    std::vector<std::string> args;
+    std::array<uint32_t, 2> perUnit;
+  };
+  for (const Case& c : {Case{{}, {6, 5}}, Case{{"--square-pixels"}, {1, 1}}}) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    std::filesystem::remove(folder_ + "/windowtest-001.png");
+    Launch(c.args);
+    if (HasFatalFailure()) return;
+    Type({XK_F5, ControlMask});
+    EXPECT_TRUE(WaitFor([&] { return program_->Err().find("windowtest-001.png") != std::string::npos; }, 5.0));
+    EXPECT_EQ(PixelsPerUnit(ReadFile(folder_ + "/windowtest-001.png")), c.perUnit);
+  }
+}
+
 TEST_F(WindowTest, EndsAtOnceWithStatusZeroOnSignalsAndOnClosing) {
   struct Case {
     const char* what;
@@ -748,6 +428,60 @@ TEST_F(WindowTest, EndsAtOnceWithStatusZeroOnSignalsAndOnClosing) {
   }
 }
 
+// Fullscreen needs a window manager to grant it: a small one from Debian, started in the test's
+// server, as a desktop would have.
+TEST_F(WindowTest, FullscreenFromTheOptionAndBothHotkeysLetterboxesThePicture) {
+  const std::string openbox = FindOnPath("openbox");
+  if (openbox.empty()) GTEST_SKIP() << "no openbox on PATH: fullscreen not tested";
+  Child manager;
+  ASSERT_TRUE(manager.Start(openbox, {}, EnvironmentWith(WithDisplay({})), folder_));
+  ASSERT_TRUE(WaitFor([&] {
+    Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", True);
+    return check != 0 || !manager.Running();
+  })) << "openbox did not start";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The 1024 x 768 screen holds 3 times 320 x 240, with borders of 32 and 24.
+  const Layout full{32, 24, 3, 3.6};
+  const std::array<int, 2> screen{1024, 768};
+  const auto fullscreen = [&] { return WaitFor([&] { return WindowSize() == screen; }, 10.0); };
+  const auto windowed = [&] { return WaitFor([&] { return WindowSize() != screen; }, 10.0); };
+
+  Launch({"--fullscreen"});
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(fullscreen()) << WindowSize()[0] << " x " << WindowSize()[1];
+  ExpectPicture(full);
+  EXPECT_EQ(WaitForPixel(5, 5, {0, 0, 0}), (Rgb{0, 0, 0})) << "the border";
+
+  // The window manager moves the focus as the window changes; keys go where a user's would.
+  const auto focusedType = [&](const Key& key) {
+    XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+    XSync(display_, False);
+    Type(key);
+  };
+  for (const Key& toggle : {Key{XK_F11, 0}, Key{XK_Return, Mod1Mask}}) {
+    SCOPED_TRACE(XKeysymToString(toggle.symbol));
+    // Each toggle only once the manager has settled the last (as a user's would come).
+    focusedType(toggle);
+    EXPECT_TRUE(windowed());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    focusedType(toggle);
+    EXPECT_TRUE(fullscreen());
+    ExpectPicture(full);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  // The hotkeys are the window's: the program saw only this key (and the pointer, which the
+  // window's moves may have put elsewhere in the picture).
+  Type({XK_x, 0});
+  ASSERT_TRUE(SeesLine("key 120"));
+  std::vector<std::string> keys;
+  for (const std::string& line : AllLines()) {
+    if (line.starts_with("key ")) keys.push_back(line);
+  }
+  EXPECT_EQ(keys, std::vector<std::string>{"key 120"});
+  program_.reset();
+  manager.Kill();
+}
+
 TEST(WindowWithoutDisplayTest, SaysSoInOneLineAndEndsWithStatusOne) {
   Child program;
   ASSERT_TRUE(program.Start(WINDOW_TEST_PROGRAM, {}, EnvironmentWith({}), testsupport::TempDir()));
@@ -760,3 +494,4 @@ TEST(WindowWithoutDisplayTest, SaysSoInOneLineAndEndsWithStatusOne) {
 }
 
 }  // namespace
+}  // namespace windowtest

@@ -1,7 +1,8 @@
 // A small program on the platform alone for the window's tests: a known picture, and every key
-// and mouse change it sees written on stdout. Escape ends it; t and g switch to text mode and
-// back; p paints a white square; h installs an event-mouse handler, after which the motion
-// counters are written too.
+// and mouse change it sees written on stdout (straight, not through the PC's console). Escape
+// ends it; t and g switch to text mode and back; p paints a white square; h installs an
+// event-mouse handler, after which the motion counters are written too; w writes "bonjour" with
+// the runtime's console line.
 #include <cstdio>
 #include <string>
 
@@ -31,7 +32,7 @@ void DrawPicture() {
 void OnMouseEvent(uint16_t, uint16_t, uint16_t, uint16_t) {}
 
 void Say(const std::string& line) {
-  rt::WriteLine(line);
+  std::printf("%s\n", line.c_str());
   std::fflush(stdout);
 }
 
@@ -52,6 +53,10 @@ int main(int argc, char** argv) {
       if (key == 't') pc::EnterTextMode();
       if (key == 'g') DrawPicture();
       if (key == 'p') Fill(100, 100, 20, 20, 15);
+      if (key == 'w') {
+        rt::WriteLine("bonjour");
+        std::fflush(stdout);
+      }
       if (key == 'h') {
         pc::MouseSetEventHandler(31, OnMouseEvent);
         pc::MouseReadMotion();

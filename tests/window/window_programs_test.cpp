@@ -1,0 +1,173 @@
+// The six programs in the window under Xvfb, watched over time as a user sees them: what stands
+// in the PC's picture memory for a noticeable part of a step reaches the window.
+#include "window_fixture.h"  // first: gtest before Xlib
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "headless_run.h"
+
+namespace windowtest {
+namespace {
+
+// Xlib from two threads (the pointer moved while the window is read), each on its own connection.
+const bool kThreadedXlib = XInitThreads() != 0;
+
+// The default window in the 1024 x 768 server: 3 times 320 x 240.
+constexpr Layout kDefault{0, 0, 3, 3.6};
+
+// Register `index` of `binary` once its palette is loaded, as the window shows it (8 bits).
+Rgb RegisterColour(const std::string& binary, int index) {
+  // The script runs out with the program still running: status 3.
+  const testsupport::RunResult run = testsupport::RunHeadless(binary, "wait 2\ndump @/registers.dump\n");
+  const testsupport::Picture picture = testsupport::LoadDump(testsupport::TempFile("registers.dump"));
+  Rgb colour{};
+  for (int c = 0; c < 3; ++c) colour[c] = (picture.Register(index)[c] * 255 + 31) / 63;
+  EXPECT_EQ(run.status, 3) << run.err;
+  return colour;
+}
+
+class ProgramWindowTest : public WindowTest {};
+
+// diffcomp draws its panels, then reads the mouse four times a step and redraws the crosshair on
+// top each time: on the PC the crosshair stands over the panels for most of every step.
+TEST_F(ProgramWindowTest, DiffcompCrosshairAtRestOverAPanelIsInNearlyEveryFrame) {
+  const Rgb crosshair = RegisterColour(DIFFCOMP_PROGRAM, 15);
+  LaunchProgram(DIFFCOMP_PROGRAM, "diffcomp", {});
+  ASSERT_FALSE(HasFatalFailure());
+  // Over the byte panel, far from its sources.
+  MovePointer(kDefault.WindowX(59), kDefault.WindowY(41));
+  MovePointer(kDefault.WindowX(60), kDefault.WindowY(40));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  int seen = 0;
+  constexpr int kFrames = 40;
+  for (int i = 0; i < kFrames; ++i) {
+    if (CrosshairAt(Grab(kDefault, 50, 30, 70, 50), 60, 40, crosshair)) ++seen;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  EXPECT_GE(seen, kFrames * 9 / 10) << "crosshair in " << seen << " of " << kFrames << " frames";
+}
+
+// wave320 copies its lattice over the whole picture every step, covering the crosshair; a moving
+// mouse redraws it at each event, and it then stands there while the next step is computed.
+TEST_F(ProgramWindowTest, Wave320CrosshairShowsWhileThePointerMovesAndIsCoveredAtRest) {
+  const Rgb crosshair = RegisterColour(WAVE320_PROGRAM, 15);
+  LaunchProgram(WAVE320_PROGRAM, "wave320", {}, {"SDL_MOUSE_RELATIVE_MODE_WARP=1"});
+  ASSERT_FALSE(HasFatalFailure());
+  const std::array<int, 2> centre{480, 360};
+  ASSERT_TRUE(WaitFor([&] { return PointerInWindow() == centre; }, 5.0)) << "not captured";
+
+  // A hand moving the mouse: an event every few milliseconds, to and fro.
+  std::atomic<bool> moving{true};
+  std::thread hand([&] {
+    Display* own = XOpenDisplay(server_.name().c_str());
+    if (own == nullptr) return;
+    for (int i = 0; moving; ++i) {
+      const int dx = (i / 60) % 2 == 0 ? 3 : -3;
+      XWarpPointer(own, None, window_, 0, 0, 0, 0, centre[0] + dx, centre[1] + (i % 2));
+      XFlush(own);
+      std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    XCloseDisplay(own);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  int seenMoving = 0;
+  constexpr int kFrames = 30;
+  for (int i = 0; i < kFrames; ++i) {
+    if (CrosshairAnywhere(Grab(kDefault), crosshair)) ++seenMoving;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  moving = false;
+  hand.join();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  int seenAtRest = 0;
+  for (int i = 0; i < 10; ++i) {
+    if (CrosshairAnywhere(Grab(kDefault), crosshair)) ++seenAtRest;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_GE(seenMoving, kFrames * 2 / 3) << "crosshair in " << seenMoving << " of " << kFrames << " frames";
+  EXPECT_EQ(seenAtRest, 0) << "a pointer at rest is covered by the next picture";
+}
+
+// With the right button down wave320 redraws its value panel after a key; the next step's block
+// copy covers it, but only after the step has been computed: on the PC it flashes. Its colours
+// (255 on 1) are both the white of water at rest, so it shows as a white band over the noise of
+// the random update.
+TEST_F(ProgramWindowTest, Wave320PanelAfterAKeyWithTheRightButtonDownFlashesInTheWindow) {
+  const Rgb white = RegisterColour(WAVE320_PROGRAM, 1);
+  ASSERT_EQ(white, RegisterColour(WAVE320_PROGRAM, 255));
+  LaunchProgram(WAVE320_PROGRAM, "wave320", {});
+  ASSERT_FALSE(HasFatalFailure());
+  // The damping's value: ten characters from column 138, rows 20 to 27; the share of its pixels
+  // not white.
+  const auto noise = [&] {
+    const std::vector<Rgb> picture = Grab(kDefault, 138, 20, 217, 27);
+    int other = 0;
+    for (int y = 20; y <= 27; ++y) {
+      for (int x = 138; x <= 217; ++x) other += picture[320 * y + x] != white ? 1 : 0;
+    }
+    return other / (80.0 * 8.0);
+  };
+  const auto panelShown = [&] { return noise() == 0.0; };
+  ASSERT_TRUE(WaitFor([&] { return PixelAt(5, 5) != Rgb{0, 0, 0} && noise() > 0.2; }, 20.0)) << "the random update's noise did not reach the panel";
+  DeviceButton(3, true);
+  constexpr int kKeys = 5;
+  int flashes = 0;
+  for (int k = 0; k < kKeys; ++k) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_GT(noise(), 0.05) << "the panel stands without a key";
+    Type({XK_x, 0});  // no parameter's key: the panel alone is redrawn
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    bool seen = false;
+    while (!seen && std::chrono::steady_clock::now() < until) seen = panelShown();
+    flashes += seen ? 1 : 0;
+  }
+  DeviceButton(3, false);
+  // The sample is taken by a timer signal a few tens of microseconds into a step that lasts about
+  // a hundred: on a machine loaded to every core one may come late.
+  EXPECT_GE(flashes, kKeys - 1);
+}
+
+// laplace's button bar only reads the mouse and draws the crosshair where the pointer comes to
+// rest; between inputs the window lets it sleep, which must not keep the crosshair from coming.
+TEST_F(ProgramWindowTest, LaplaceBarDrawsTheCrosshairWhereThePointerComesToRest) {
+  const Rgb crosshair = RegisterColour(LAPLACE_PROGRAM, 15);
+  LaunchProgram(LAPLACE_PROGRAM, "laplace", {});
+  ASSERT_FALSE(HasFatalFailure());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // A tap ends the title's run; the bar follows.
+  Click(true, kDefault.WindowX(300), kDefault.WindowY(20));
+  Click(false, kDefault.WindowX(300), kDefault.WindowY(20));
+  for (const auto& [x, y] : {std::pair{100, 100}, std::pair{200, 150}, std::pair{40, 60}}) {
+    SCOPED_TRACE(::testing::PrintToString(std::pair{x, y}));
+    MovePointer(kDefault.WindowX(x), kDefault.WindowY(y));
+    EXPECT_TRUE(WaitFor([&] { return CrosshairAt(Grab(kDefault, x - 5, y - 5, x + 5, y + 5), x, y, crosshair); }, 2.0));
+  }
+  EXPECT_FALSE(CrosshairAt(Grab(kDefault, 95, 95, 105, 105), 100, 100, crosshair)) << "the old place restored";
+}
+
+// Without a mouse driver a polled program writes its message and ends after 1.5 s, the screen
+// still in the graphics mode: the line stands over the picture where the BIOS writes it.
+TEST_F(ProgramWindowTest, TheNoMouseMessageShowsInTheWindowAndTheTerminal) {
+  if (!std::filesystem::exists("/usr/share/consolefonts/Uni2-VGA8.psf.gz")) {
+    GTEST_SKIP() << "no VGA console font (Debian's console-setup-linux)";
+  }
+  LaunchProgram(DIFFCOMP_PROGRAM, "diffcomp", {"--no-mouse"});
+  ASSERT_FALSE(HasFatalFailure());
+  // "souris non installée": 20 cells of 8 x 8 picture pixels at the top left.
+  const auto written = [&] {
+    const std::vector<Rgb> picture = Grab(kDefault, 0, 0, 159, 7);
+    int grey = 0;
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 160; ++x) grey += picture[320 * y + x] == Rgb{170, 170, 170} ? 1 : 0;
+    }
+    return grey;
+  };
+  EXPECT_TRUE(WaitFor([&] { return written() > 100; }, 1.4));
+  EXPECT_EQ(program_->WaitExit(), 0);
+  EXPECT_EQ(program_->Out(), "souris non installée\n");
+}
+
+}  // namespace
+}  // namespace windowtest
