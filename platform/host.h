@@ -42,7 +42,7 @@ void KeyStroke(uint8_t character, uint8_t scanCode);
 // position follows it (column doubled, clamped); the motion counters get four mickeys a pixel.
 void PointerMoveTo(int x, int y);
 // Relative motion in mickeys (window backend, captured mouse); the polled position follows too.
-void PointerMotion(int mickeysX, int mickeysY);
+void PointerMickeys(int mickeysX, int mickeysY);
 void Button(bool left, bool down);
 int HostPointerX();
 int HostPointerY();

@@ -259,7 +259,7 @@ void PointerMoveTo(int x, int y) {
   pc::MoveHostPointer(fineX, fineY, dx, dy);
 }
 
-void PointerMotion(int mickeysX, int mickeysY) {
+void PointerMickeys(int mickeysX, int mickeysY) {
   // A captured pointer has no place outside the picture.
   const int64_t fineX = std::clamp<int64_t>(pc::hostFineX + mickeysX, 0, pc::kScreenWidth * 4 - 1);
   const int64_t fineY = std::clamp<int64_t>(pc::hostFineY + mickeysY, 0, pc::kScreenHeight * 4 - 1);

@@ -139,13 +139,13 @@ void TakeInput() {
         PointerMoveTo(fields[1], fields[2]);
         break;
       case kMotion:
-        PointerMotion(fields[1], fields[2]);
+        PointerMickeys(fields[1], fields[2]);
         break;
       case kMeetAt:
         // The event mouse's pointer knows only motion: pushed into the top-left corner, where it
         // stops, then moved to (x, y), it stands where the page's pointer is.
         // The handler sees the two motions apart (the driver sums motion waiting for it).
-        PointerMotion(-8 * pc::kScreenWidth, -8 * pc::kScreenHeight);
+        PointerMickeys(-8 * pc::kScreenWidth, -8 * pc::kScreenHeight);
         DeliverMouseEvents();
         PointerMoveTo(fields[1], fields[2]);
         break;

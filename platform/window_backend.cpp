@@ -376,8 +376,8 @@ void Presenter::UpdateDrawing() {
   d.sourceColumn.resize(static_cast<size_t>(r.w));
   d.sourceRow.resize(static_cast<size_t>(r.h));
   d.rowBuffer.resize(static_cast<size_t>(r.w));
-  for (int x = 0; x < r.w; ++x) d.sourceColumn[x] = static_cast<uint16_t>(x * pc::kScreenWidth / r.w);
-  for (int y = 0; y < r.h; ++y) d.sourceRow[y] = static_cast<uint16_t>(y * pc::kScreenHeight / r.h);
+  for (int x = 0; x < r.w; ++x) d.sourceColumn[static_cast<size_t>(x)] = static_cast<uint16_t>(x * pc::kScreenWidth / r.w);
+  for (int y = 0; y < r.h; ++y) d.sourceRow[static_cast<size_t>(y)] = static_cast<uint16_t>(y * pc::kScreenHeight / r.h);
   d.wholeScaleX = r.w % pc::kScreenWidth == 0 ? r.w / pc::kScreenWidth : 0;
   d.colourOfValid = false;  // the surface's pixel format may differ
 }
@@ -405,7 +405,7 @@ void Presenter::ScaleRows(const Frame& frame, int firstRow, int lastRow) {
   const uint16_t* columns = d.sourceColumn.data();
   int builtRow = -1;
   for (int y = 0; y < r.h; ++y) {
-    const int row = d.sourceRow[y];
+    const int row = d.sourceRow[static_cast<size_t>(y)];
     if (row < firstRow) continue;
     if (row > lastRow) break;
     if (row != builtRow) {
@@ -488,9 +488,9 @@ void Presenter::DrawOnSurface(const Frame& frame, int first, int last) {
     // Only the band of changed rows goes to the display server.
     const SDL_Rect& r = d.placement.picture;
     int top = 0;
-    while (top < r.h && d.sourceRow[top] < first) ++top;
+    while (top < r.h && d.sourceRow[static_cast<size_t>(top)] < first) ++top;
     int bottom = top;
-    while (bottom < r.h && d.sourceRow[bottom] <= last) ++bottom;
+    while (bottom < r.h && d.sourceRow[static_cast<size_t>(bottom)] <= last) ++bottom;
     const SDL_Rect band{r.x, r.y + top, r.w, bottom - top};
     if (band.h > 0) SDL_UpdateWindowSurfaceRects(window_, &band, 1);
   }
@@ -899,7 +899,7 @@ void RelativeMotion(int pointsX, int pointsY) {
   const int my = static_cast<int>(capture.mickeyRestY);
   capture.mickeyRestX -= mx;
   capture.mickeyRestY -= my;
-  if (mx != 0 || my != 0) PointerMotion(mx, my);
+  if (mx != 0 || my != 0) PointerMickeys(mx, my);
 }
 
 // A press is held until the program has had a chance to see it: a polled program until a mouse

@@ -126,14 +126,14 @@ TEST_F(MouseDriver, MotionCountersInMickeysSaturateAndClearOnRead) {
 
   host::PointerMoveTo(160, 100);
   pc::MouseReadMotion();
-  host::PointerMotion(6, -3);  // relative motion: the counters get it as given
+  host::PointerMickeys(6, -3);  // relative motion: the counters get it as given
   motion = pc::MouseReadMotion();
   EXPECT_EQ(motion.horizontal, 6);
   EXPECT_EQ(motion.vertical, -3);
   EXPECT_EQ(host::HostPointerX(), 161);
   EXPECT_EQ(host::HostPointerY(), 99);
   EXPECT_EQ(pc::MouseReadState().column, 322);
-  host::PointerMotion(2, 3);  // the quarter pixels left over add up
+  host::PointerMickeys(2, 3);  // the quarter pixels left over add up
   EXPECT_EQ(host::HostPointerX(), 162);
   EXPECT_EQ(host::HostPointerY(), 100);
 }

@@ -306,7 +306,7 @@ class WindowTest : public ::testing::Test {
         const int wx = layout.WindowX(x), wy = layout.WindowY(y);
         if (wx > x1 || wy > y1) continue;
         const unsigned long pixel = XGetPixel(image, wx - x0, wy - y0);
-        picture[320 * y + x] = {static_cast<int>(pixel >> 16 & 255), static_cast<int>(pixel >> 8 & 255),
+        picture[static_cast<size_t>(320 * y + x)] = {static_cast<int>(pixel >> 16 & 255), static_cast<int>(pixel >> 8 & 255),
                                 static_cast<int>(pixel & 255)};
       }
     }

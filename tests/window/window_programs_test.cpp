@@ -23,7 +23,7 @@ Rgb RegisterColour(const std::string& binary, int index) {
   const testsupport::RunResult run = testsupport::RunHeadless(binary, "wait 2\ndump @/registers.dump\n");
   const testsupport::Picture picture = testsupport::LoadDump(testsupport::TempFile("registers.dump"));
   Rgb colour{};
-  for (int c = 0; c < 3; ++c) colour[c] = (picture.Register(index)[c] * 255 + 31) / 63;
+  for (size_t c = 0; c < 3; ++c) colour[c] = (picture.Register(index)[c] * 255 + 31) / 63;
   EXPECT_EQ(run.status, 3) << run.err;
   return colour;
 }
@@ -105,7 +105,7 @@ TEST_F(ProgramWindowTest, Wave320PanelAfterAKeyWithTheRightButtonDownFlashesInTh
     const std::vector<Rgb> picture = Grab(kDefault, 138, 20, 217, 27);
     int other = 0;
     for (int y = 20; y <= 27; ++y) {
-      for (int x = 138; x <= 217; ++x) other += picture[320 * y + x] != white ? 1 : 0;
+      for (int x = 138; x <= 217; ++x) other += picture[static_cast<size_t>(320 * y + x)] != white ? 1 : 0;
     }
     return other / (80.0 * 8.0);
   };
@@ -160,7 +160,7 @@ TEST_F(ProgramWindowTest, TheNoMouseMessageShowsInTheWindowAndTheTerminal) {
     const std::vector<Rgb> picture = Grab(kDefault, 0, 0, 159, 7);
     int grey = 0;
     for (int y = 0; y < 8; ++y) {
-      for (int x = 0; x < 160; ++x) grey += picture[320 * y + x] == Rgb{170, 170, 170} ? 1 : 0;
+      for (int x = 0; x < 160; ++x) grey += picture[static_cast<size_t>(320 * y + x)] == Rgb{170, 170, 170} ? 1 : 0;
     }
     return grey;
   };
