@@ -1,9 +1,9 @@
 // The platform options, the only arguments a program takes.
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
+#include "numbers.h"
 #include "platform_internal.h"
 #include "start.h"
 
@@ -19,18 +19,6 @@ const char* currentProgramName = "test";
   std::exit(2);
 }
 
-template <typename T>
-bool ParseNumber(std::string_view text, T lowest, T highest, T* value) {
-  T parsed{};
-  const char* last = text.data() + text.size();
-  const auto [end, error] = std::from_chars(text.data(), last, parsed);
-  if (text.empty() || text[0] == '-' || error != std::errc() || end != last || parsed < lowest ||
-      parsed > highest) {
-    return false;
-  }
-  *value = parsed;
-  return true;
-}
 
 }  // namespace
 
@@ -97,7 +85,7 @@ Options ParseOptions(int argc, char** argv, const char* programName) {
       options.scriptPath = std::string(value);
     } else if (arg == "--seed") {
       uint64_t seed = 0;
-      if (!ParseNumber<uint64_t>(value, 0, UINT64_MAX, &seed)) {
+      if (!ParseWholeNumber<uint64_t>(value, 0, UINT64_MAX, &seed)) {
         BadOptions(programName, "bad value " + shown + " for --seed (a whole number 0..18446744073709551615)");
       }
       options.seed = seed;
@@ -105,14 +93,14 @@ Options ParseOptions(int argc, char** argv, const char* programName) {
       int speed = 0;
       if (value == "max") {
         options.speed = 0;
-      } else if (ParseNumber(value, 1, 100000, &speed)) {
+      } else if (ParseWholeNumber(value, 1, 100000, &speed)) {
         options.speed = speed;
       } else {
         BadOptions(programName, "bad value " + shown + " for --speed (1..100000 or max)");
       }
     } else if (arg == "--scale") {
       int scale = 0;
-      if (!ParseNumber(value, 1, 16, &scale)) {
+      if (!ParseWholeNumber(value, 1, 16, &scale)) {
         BadOptions(programName, "bad value " + shown + " for --scale (1..16)");
       }
       options.scale = scale;
@@ -133,11 +121,11 @@ Options ParseOptions(int argc, char** argv, const char* programName) {
       }
       options.recordPath = std::string(value);
     } else if (arg == "--record-fps") {
-      if (!ParseNumber(value, 1, 50, &options.recordFramesPerSecond)) {
+      if (!ParseWholeNumber(value, 1, 50, &options.recordFramesPerSecond)) {
         BadOptions(programName, "bad value " + shown + " for --record-fps (1..50)");
       }
     } else if (arg == "--record-max") {
-      if (!ParseNumber<uint64_t>(value, 1, 100000, &options.recordMaxMegabytes)) {
+      if (!ParseWholeNumber<uint64_t>(value, 1, 100000, &options.recordMaxMegabytes)) {
         BadOptions(programName, "bad value " + shown + " for --record-max (1..100000)");
       }
     } else if (arg.starts_with("-")) {

@@ -5,12 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <utility>
 
+#include "numbers.h"
 #include "pc_keys.h"
 #include "platform_internal.h"
 #include "runtime.h"
@@ -37,21 +37,6 @@ std::vector<std::string_view> Words(std::string_view line) {
   return words;
 }
 
-template <typename T>
-bool ParseNumber(std::string_view word, T lowest, T highest, T* value) {
-  T parsed{};
-  const char* first = word.data();
-  const char* last = word.data() + word.size();
-  if (!word.empty() && word[0] == '+') {
-    return false;
-  }
-  const auto [end, error] = std::from_chars(first, last, parsed);
-  if (error != std::errc() || end != last || parsed < lowest || parsed > highest) {
-    return false;
-  }
-  *value = parsed;
-  return true;
-}
 
 // Bytes other than ' ' to '~', and the backslash, as \xNN: a message never carries raw bytes.
 std::string Escaped(std::string_view text) {
@@ -174,7 +159,7 @@ bool Script::Parse(std::string_view text, std::string* error) {
           command.b = key->scanCode;
           known = true;
         }
-        if (!known && ParseNumber(argument, 1, 255, &code)) {
+        if (!known && ParseWholeNumber(argument, 1, 255, &code)) {
           command.a = code;
           known = true;
         }
@@ -187,7 +172,7 @@ bool Script::Parse(std::string_view text, std::string* error) {
       int64_t x = 0;
       int64_t y = 0;
       for (const auto& [word, value] : {std::pair{words[1], &x}, std::pair{words[2], &y}}) {
-        if (!ParseNumber(word, -kMoveLimit, kMoveLimit, value)) {
+        if (!ParseWholeNumber(word, -kMoveLimit, kMoveLimit, value)) {
           return fail("move needs two whole numbers X Y from -1000000 to 1000000 (picture pixels), not " +
                       Quoted(word));
         }
@@ -204,7 +189,7 @@ bool Script::Parse(std::string_view text, std::string* error) {
     } else if (name == "wait" || name == "idle") {
       command.op = name == "wait" ? Op::Wait : Op::Idle;
       uint64_t count = 0;
-      if (!ParseNumber<uint64_t>(argument, 1, kLongestPause, &count)) {
+      if (!ParseWholeNumber<uint64_t>(argument, 1, kLongestPause, &count)) {
         return fail(std::string(name) + " needs a count from 1 to 9223372036854775807, not " + Quoted(argument));
       }
       command.a = static_cast<int64_t>(count);
