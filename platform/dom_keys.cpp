@@ -9,6 +9,7 @@ struct DomKey {
   std::string_view key;
   std::string_view name;
 };
+// clang-format off
 constexpr DomKey kDomKeys[] = {
     {"Escape", "Escape"}, {"Enter", "Enter"},    {"Backspace", "Backspace"}, {"Tab", "Tab"},
     {"ArrowUp", "Up"},    {"ArrowDown", "Down"}, {"ArrowLeft", "Left"},      {"ArrowRight", "Right"},
@@ -18,6 +19,7 @@ constexpr DomKey kDomKeys[] = {
     {"F7", "F7"},         {"F8", "F8"},          {"F9", "F9"},               {"F10", "F10"},
     {"F11", "F11"},       {"F12", "F12"},
 };
+// clang-format on
 
 // The letter a Ctrl or Alt combination is made with: the letter the layout types, as the window
 // takes it; where the combination types something else (Alt on some systems), the letter key's

@@ -13,7 +13,9 @@ constexpr int kColours = 256;
 constexpr int kTransparentTrialPercent = 10;
 
 // 6-bit register component to 8 bits, round(v * 255 / 63), as the window shows it.
-GifByteType EightBit(uint8_t v) { return static_cast<GifByteType>((static_cast<unsigned>(v & 63u) * 255u + 31u) / 63u); }
+GifByteType EightBit(uint8_t v) {
+  return static_cast<GifByteType>((static_cast<unsigned>(v & 63u) * 255u + 31u) / 63u);
+}
 
 ColorMapObject* MapOf(const uint8_t* registers) {
   GifColorType colours[kColours];
@@ -105,8 +107,8 @@ bool GifEncoder::Begin(const Screen& first, std::string* error) {
   return true;
 }
 
-bool GifEncoder::PutImage(const Screen& screen, int left, int top, int width, int height, int transparent,
-                          bool local, int delay, std::string* error) {
+bool GifEncoder::PutImage(const Screen& screen, int left, int top, int width, int height, int transparent, bool local,
+                          int delay, std::string* error) {
   GraphicsControlBlock control{};
   control.DisposalMode = DISPOSE_DO_NOT;
   control.UserInputFlag = false;
@@ -176,7 +178,8 @@ bool GifEncoder::Add(const Screen& screen, const Screen* previous, int delay, st
   const size_t opaqueSize = opaqueEnd - start;
   const size_t transparentSize = bytes_.size() - opaqueEnd;
   if (transparentSize < opaqueSize) {
-    bytes_.erase(bytes_.begin() + static_cast<std::ptrdiff_t>(start), bytes_.begin() + static_cast<std::ptrdiff_t>(opaqueEnd));
+    bytes_.erase(bytes_.begin() + static_cast<std::ptrdiff_t>(start),
+                 bytes_.begin() + static_cast<std::ptrdiff_t>(opaqueEnd));
   } else {
     bytes_.resize(opaqueEnd);
   }

@@ -47,8 +47,8 @@ class GifEncoder {
 
  private:
   static int Output(GifFileType* gif, const uint8_t* data, int length);
-  bool PutImage(const Screen& screen, int left, int top, int width, int height, int transparent, bool local,
-                int delay, std::string* error);
+  bool PutImage(const Screen& screen, int left, int top, int width, int height, int transparent, bool local, int delay,
+                std::string* error);
 
   GifFileType* gif_ = nullptr;
   uint8_t globalRegisters_[pc::kPaletteBytes] = {};

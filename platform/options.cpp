@@ -19,7 +19,6 @@ const char* currentProgramName = "test";
   std::exit(2);
 }
 
-
 }  // namespace
 
 std::string Usage(const char* programName) {
@@ -57,8 +56,7 @@ Options ParseOptions(int argc, char** argv, const char* programName) {
     }
     const std::string name(arg);
     const bool takesValue = arg == "--script" || arg == "--seed" || arg == "--speed" || arg == "--scale" ||
-                            arg == "--record" || arg == "--record-fps" || arg == "--record-max" ||
-                            arg == "--figures";
+                            arg == "--record" || arg == "--record-fps" || arg == "--record-max" || arg == "--figures";
     if (takesValue && !hasValue) {
       if (i + 1 >= argc) {
         BadOptions(programName, name + " needs a value");

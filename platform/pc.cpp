@@ -272,7 +272,8 @@ void Button(bool left, bool down) {
   if (wasDown == down) {
     return;
   }
-  pc::driverState.buttons = static_cast<uint16_t>(down ? pc::driverState.buttons | bit : pc::driverState.buttons & ~bit);
+  pc::driverState.buttons =
+      static_cast<uint16_t>(down ? pc::driverState.buttons | bit : pc::driverState.buttons & ~bit);
   uint16_t event = 0;
   if (left) {
     event = down ? pc::kEventLeftPressed : pc::kEventLeftReleased;

@@ -6,6 +6,7 @@
 namespace pc {
 namespace {
 
+// clang-format off
 constexpr std::array<NamedKey, 27> kNamedKeys{{
     {"Escape", {27, 0}},  {"Space", {32, 0}},  {"Enter", {13, 0}},  {"Tab", {9, 0}},
     {"Backspace", {8, 0}}, {"Up", {0, 72}},     {"Down", {0, 80}},   {"Left", {0, 75}},
@@ -15,6 +16,7 @@ constexpr std::array<NamedKey, 27> kNamedKeys{{
     {"F6", {0, 64}},      {"F7", {0, 65}},     {"F8", {0, 66}},     {"F9", {0, 67}},
     {"F10", {0, 68}},     {"F11", {0, 133}},   {"F12", {0, 134}},
 }};
+// clang-format on
 
 // Scan codes of the letter keys a..z on the PC keyboard.
 constexpr std::array<uint8_t, 26> kLetterScanCodes{30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,

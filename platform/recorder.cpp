@@ -41,9 +41,9 @@ std::string temporaryPath;
 // ---- Program thread --------------------------------------------------------------------------------
 
 bool recording = false;
-bool begun = false;     // the first screen in the graphics mode has come
-uint64_t origin = 0;    // grid moment 0 on the caller's clock
-uint64_t nextIndex = 0;  // the first grid moment not taken yet
+bool begun = false;            // the first screen in the graphics mode has come
+uint64_t origin = 0;           // grid moment 0 on the caller's clock
+uint64_t nextIndex = 0;        // the first grid moment not taken yet
 std::unique_ptr<Screen> held;  // the screen shown since the last open-ended Show
 bool heldValid = false;
 int freshNumber = 0;
@@ -74,7 +74,7 @@ bool stopAsked = false;
 uint64_t endIndex = 0;
 bool workerDone = false;  // it ended by itself: size cap or write failure
 bool capped = false;
-std::string failure;     // empty unless a write failed
+std::string failure;  // empty unless a write failed
 std::thread worker;
 
 // ---- Encoding thread only ------------------------------------------------------------------------

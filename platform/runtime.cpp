@@ -145,15 +145,33 @@ RandomJump MakeRandomJump(uint32_t draws) {
 
 void RandomFill(uint8_t* out, std::size_t count, uint16_t n) {
   switch (n) {
-    case 1: std::fill_n(out, count, uint8_t{0}); return;
-    case 2: FillWithBitFields<1>(out, count); return;
-    case 4: FillWithBitFields<2>(out, count); return;
-    case 8: FillWithBitFields<3>(out, count); return;
-    case 16: FillWithBitFields<4>(out, count); return;
-    case 32: FillWithBitFields<5>(out, count); return;
-    case 64: FillWithBitFields<6>(out, count); return;
-    case 128: FillWithBitFields<7>(out, count); return;
-    case 256: FillWithBitFields<8>(out, count); return;
+    case 1:
+      std::fill_n(out, count, uint8_t{0});
+      return;
+    case 2:
+      FillWithBitFields<1>(out, count);
+      return;
+    case 4:
+      FillWithBitFields<2>(out, count);
+      return;
+    case 8:
+      FillWithBitFields<3>(out, count);
+      return;
+    case 16:
+      FillWithBitFields<4>(out, count);
+      return;
+    case 32:
+      FillWithBitFields<5>(out, count);
+      return;
+    case 64:
+      FillWithBitFields<6>(out, count);
+      return;
+    case 128:
+      FillWithBitFields<7>(out, count);
+      return;
+    case 256:
+      FillWithBitFields<8>(out, count);
+      return;
     default:
       for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<uint8_t>(Random(n));
   }

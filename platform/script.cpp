@@ -37,7 +37,6 @@ std::vector<std::string_view> Words(std::string_view line) {
   return words;
 }
 
-
 // Bytes other than ' ' to '~', and the backslash, as \xNN: a message never carries raw bytes.
 std::string Escaped(std::string_view text) {
   std::string shown;

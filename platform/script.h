@@ -63,7 +63,7 @@ class Script {
   std::vector<Command> commands_;
   std::size_t next_ = 0;
   uint64_t remaining_ = 0;  // polls still to come in the current pause
-  std::size_t pause_ = 0;  // index of the wait or idle being played
+  std::size_t pause_ = 0;   // index of the wait or idle being played
   uint64_t pollsSinceKeyTest_ = 0;
   uint64_t pollsSinceKeyRead_ = 0;
 };

@@ -5,6 +5,7 @@
 namespace pc {
 namespace {
 
+// clang-format off
 constexpr uint8_t kStandardPalette[kPaletteBytes] = {
     0, 0, 0,  // 0
     0, 0, 42,  // 1
@@ -263,6 +264,7 @@ constexpr uint8_t kStandardPalette[kPaletteBytes] = {
     0, 0, 0,  // 254
     0, 0, 0,  // 255
 };
+// clang-format on
 
 }  // namespace
 

@@ -29,10 +29,10 @@
 // frames hold the program back.
 EM_ASYNC_JS(void, JsYield, (), { await Module.lattice.yieldToBrowser(); });
 // Sleeps `ms` milliseconds, or less when `wakeOnInput` and input arrives.
-EM_ASYNC_JS(void, JsSleep, (double ms, int wakeOnInput), { await Module.lattice.sleep(ms, wakeOnInput !== 0); });
+EM_ASYNC_JS(void, JsSleep, (double ms, int wakeOnInput), { await Module.lattice.sleep(ms, wakeOnInput != = 0); });
 // The next input of the page's queue into `fields` (kind, a, b, c) and, for a key, its DOM key and
 // code values into `key` and `code`. Returns 0 when the queue is empty.
-EM_JS(int, JsTakeInput, (int32_t* fields, char* key, char* code, int textSize), {
+EM_JS(int, JsTakeInput, (int32_t * fields, char* key, char* code, int textSize), {
   const input = Module.lattice.takeInput();
   if (!input) return 0;
   HEAP32[(fields >> 2) + 0] = input.kind;
@@ -44,7 +44,7 @@ EM_JS(int, JsTakeInput, (int32_t* fields, char* key, char* code, int textSize), 
   return 1;
 });
 EM_JS(void, JsSpeedChanged, (int stepsPerSecond), { Module.lattice.speedChanged(stepsPerSecond); });
-EM_JS(void, JsEventMouse, (int active), { Module.lattice.eventMouseChanged(active !== 0); });
+EM_JS(void, JsEventMouse, (int active), { Module.lattice.eventMouseChanged(active != = 0); });
 
 namespace host {
 namespace {
@@ -59,7 +59,7 @@ constexpr int kLowestSpeed = 1;
 constexpr int kHighestSpeed = 100000;
 constexpr double kYieldIntervalMs = 4.0;  // a busy program lets the browser run this often
 constexpr double kIdleAfterMs = 50.0;     // quiet this long: polls sleep until input
-constexpr double kIdleSleepMs = 16.0;  // input ends it at once
+constexpr double kIdleSleepMs = 16.0;     // input ends it at once
 constexpr double kKeyWaitMs = 50.0;
 
 int speed = 60;  // steps a second at most, 0 for no limit

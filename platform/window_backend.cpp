@@ -52,7 +52,7 @@ constexpr int kQuietWaitMilliseconds = 50;  // a mouse loop with nothing new sle
 // A program that made a key test this recently steps (a loaded machine may hold one step long).
 constexpr double kSteppingWithinSeconds = 0.5;
 constexpr double kPumpIntervalSeconds = 0.004;  // taking events costs some microseconds
-constexpr int kTitleBarAllowance = 40;       // room left for the window manager's decorations
+constexpr int kTitleBarAllowance = 40;          // room left for the window manager's decorations
 // A busy program loses at most this share of its time to presenting: where a present is dear
 // (a software renderer) a program stepping flat out is shown less often than the display's rate.
 constexpr double kPresentShare = 0.01;
@@ -376,8 +376,10 @@ void Presenter::UpdateDrawing() {
   d.sourceColumn.resize(static_cast<size_t>(r.w));
   d.sourceRow.resize(static_cast<size_t>(r.h));
   d.rowBuffer.resize(static_cast<size_t>(r.w));
-  for (int x = 0; x < r.w; ++x) d.sourceColumn[static_cast<size_t>(x)] = static_cast<uint16_t>(x * pc::kScreenWidth / r.w);
-  for (int y = 0; y < r.h; ++y) d.sourceRow[static_cast<size_t>(y)] = static_cast<uint16_t>(y * pc::kScreenHeight / r.h);
+  for (int x = 0; x < r.w; ++x)
+    d.sourceColumn[static_cast<size_t>(x)] = static_cast<uint16_t>(x * pc::kScreenWidth / r.w);
+  for (int y = 0; y < r.h; ++y)
+    d.sourceRow[static_cast<size_t>(y)] = static_cast<uint16_t>(y * pc::kScreenHeight / r.h);
   d.wholeScaleX = r.w % pc::kScreenWidth == 0 ? r.w / pc::kScreenWidth : 0;
   d.colourOfValid = false;  // the surface's pixel format may differ
 }
@@ -411,12 +413,24 @@ void Presenter::ScaleRows(const Frame& frame, int firstRow, int lastRow) {
     if (row != builtRow) {
       const uint8_t* from = frame.picture + pc::kScreenWidth * row;
       switch (d.wholeScaleX) {
-        case 1: WidenRow<1>(built, from, colours); break;
-        case 2: WidenRow<2>(built, from, colours); break;
-        case 3: WidenRow<3>(built, from, colours); break;
-        case 4: WidenRow<4>(built, from, colours); break;
-        case 5: WidenRow<5>(built, from, colours); break;
-        case 6: WidenRow<6>(built, from, colours); break;
+        case 1:
+          WidenRow<1>(built, from, colours);
+          break;
+        case 2:
+          WidenRow<2>(built, from, colours);
+          break;
+        case 3:
+          WidenRow<3>(built, from, colours);
+          break;
+        case 4:
+          WidenRow<4>(built, from, colours);
+          break;
+        case 5:
+          WidenRow<5>(built, from, colours);
+          break;
+        case 6:
+          WidenRow<6>(built, from, colours);
+          break;
         default:
           for (int x = 0; x < r.w; ++x) built[x] = colours[from[columns[x]]];
       }
@@ -499,7 +513,8 @@ void Presenter::DrawOnSurface(const Frame& frame, int first, int last) {
 
 // The console's characters in the picture's place, light grey on black (the BIOS's colours): the
 // whole text screen, or only the cells written over the graphics picture.
-void Presenter::DrawConsole(const windowparts::ConsoleScreen& screen, const windowparts::ConsoleFont* font, bool textMode) {
+void Presenter::DrawConsole(const windowparts::ConsoleScreen& screen, const windowparts::ConsoleFont* font,
+                            bool textMode) {
   if (font == nullptr || screen.empty) return;
   Drawing& d = drawing_;
   const SDL_Rect r = d.placement.picture;
@@ -777,7 +792,8 @@ void UpdateTitle();
 void PresentFrame(const uint8_t* picture, const uint8_t* registers, bool graphics, uint64_t now) {
   showing.lastPresent = now;
   const bool modeChanged = graphics != showing.shown.graphics;
-  const bool registersChanged = graphics && std::memcmp(showing.shown.registers, registers, sizeof showing.shown.registers) != 0;
+  const bool registersChanged =
+      graphics && std::memcmp(showing.shown.registers, registers, sizeof showing.shown.registers) != 0;
   auto [first, last] = graphics ? ChangedRows(picture) : std::pair<int, int>{0, -1};
   const bool consoleChanged = showing.shown.console.version != console.version;
   const bool changed = modeChanged || registersChanged || consoleChanged || first <= last;
@@ -797,7 +813,8 @@ void PresentFrame(const uint8_t* picture, const uint8_t* registers, bool graphic
   showing.mustPresent = false;
   const uint64_t end = Now();
   showing.presentCost = end - now;
-  showing.busyPresentAt = end + static_cast<uint64_t>(static_cast<double>(showing.presentCost) * (1.0 / kPresentShare - 1.0));
+  showing.busyPresentAt =
+      end + static_cast<uint64_t>(static_cast<double>(showing.presentCost) * (1.0 / kPresentShare - 1.0));
 }
 
 // Presents the sample taken after a key, if one waits, else the machine's screen.
@@ -812,7 +829,8 @@ void PresentIfChanged(uint64_t now) {
 // Due once a display frame while the program waits anyway; while it runs, no more often than its
 // share of time allows.
 bool PresentDue(uint64_t now, bool waiting) {
-  return showing.mustPresent || (now >= showing.lastPresent + timing.presentInterval && (waiting || now >= showing.busyPresentAt));
+  return showing.mustPresent ||
+         (now >= showing.lastPresent + timing.presentInterval && (waiting || now >= showing.busyPresentAt));
 }
 
 // A key was read: sample the screen a third into the step that follows (what the key's handling
@@ -839,9 +857,7 @@ void SetSpeed(int stepsPerSecond) {
 }
 
 // Halving goes from no limit to the highest limit; doubling from the highest limit to none.
-void Slower() {
-  SetSpeed(pacer.speed == 0 ? kHighestSpeed : std::max(kLowestSpeed, pacer.speed / 2));
-}
+void Slower() { SetSpeed(pacer.speed == 0 ? kHighestSpeed : std::max(kLowestSpeed, pacer.speed / 2)); }
 
 void Faster() {
   if (pacer.speed != 0) SetSpeed(pacer.speed >= kHighestSpeed ? 0 : std::min(kHighestSpeed, pacer.speed * 2));
@@ -907,9 +923,9 @@ void RelativeMotion(int pointsX, int pointsY) {
 // release that came meanwhile (a tap on a touchpad: press and release together) follow, at the
 // next poll point.
 struct ClickHold {
-  uint64_t polls = 0;            // poll points so far
+  uint64_t polls = 0;  // poll points so far
   bool unseen[2] = {false, false};
-  uint64_t seenAt[2] = {0, 0};   // the poll point at which the press was seen
+  uint64_t seenAt[2] = {0, 0};  // the poll point at which the press was seen
   bool releaseHeld[2] = {false, false};
 };
 ClickHold clickHold;
@@ -956,7 +972,6 @@ void MarkPressesSeen(PollKind kind) {
   }
 }
 
-
 // The event mouse is captured while a handler is installed, the window has the focus, and the
 // user has not released it.
 void UpdateCapture() {
@@ -989,6 +1004,7 @@ struct HostKey {
   SDL_Keycode key;
   std::string_view name;
 };
+// clang-format off
 constexpr HostKey kHostKeys[] = {
     {SDLK_ESCAPE, "Escape"}, {SDLK_RETURN, "Enter"},   {SDLK_KP_ENTER, "Enter"}, {SDLK_BACKSPACE, "Backspace"},
     {SDLK_TAB, "Tab"},       {SDLK_UP, "Up"},          {SDLK_DOWN, "Down"},      {SDLK_LEFT, "Left"},
@@ -998,6 +1014,7 @@ constexpr HostKey kHostKeys[] = {
     {SDLK_F6, "F6"},         {SDLK_F7, "F7"},          {SDLK_F8, "F8"},          {SDLK_F9, "F9"},
     {SDLK_F10, "F10"},       {SDLK_F11, "F11"},        {SDLK_F12, "F12"},
 };
+// clang-format on
 
 std::optional<pc::KeyCode> NamedKeyOf(SDL_Keycode key) {
   for (const HostKey& host : kHostKeys) {
@@ -1026,12 +1043,23 @@ void OnKeyDown(const SDL_KeyboardEvent& event) {
   }
   if (ctrl && (mod & KMOD_ALT) == 0) {
     switch (key) {
-      case SDLK_F5: if (!repeat) WriteScreenshot(); return;
-      case SDLK_F7: if (!repeat) ToggleRecording(); return;
-      case SDLK_F10: capture.releasedByUser = true; return;
-      case SDLK_F11: if (!repeat) Slower(); return;
-      case SDLK_F12: if (!repeat) Faster(); return;
-      default: break;
+      case SDLK_F5:
+        if (!repeat) WriteScreenshot();
+        return;
+      case SDLK_F7:
+        if (!repeat) ToggleRecording();
+        return;
+      case SDLK_F10:
+        capture.releasedByUser = true;
+        return;
+      case SDLK_F11:
+        if (!repeat) Slower();
+        return;
+      case SDLK_F12:
+        if (!repeat) Faster();
+        return;
+      default:
+        break;
     }
     if (key >= SDLK_a && key <= SDLK_z) {
       Key(*pc::CtrlLetter(static_cast<char>(key)));

@@ -97,7 +97,8 @@ bool ConsoleFont::Load(const char* path) {
 
 const uint8_t* ConsoleFont::Glyph(char32_t character) const {
   uint16_t glyph = character < glyphOf_.size() ? glyphOf_[character] : kNoGlyph;
-  if (character == ' ' || character == 0) glyph = static_cast<uint16_t>(glyphs_.size() / static_cast<size_t>(height_) - 1);
+  if (character == ' ' || character == 0)
+    glyph = static_cast<uint16_t>(glyphs_.size() / static_cast<size_t>(height_) - 1);
   if (glyph == kNoGlyph) glyph = fallback_;
   return glyphs_.data() + static_cast<size_t>(glyph) * static_cast<size_t>(height_);
 }

@@ -30,8 +30,8 @@ void CaptureImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, OffscreenImage
   }
   // Wholly outside the window (or the window is empty): any held block goes back with the size
   // it was taken with, and the image is empty.
-  if (cl > clipWindow.right || cr < clipWindow.left || ct > clipWindow.bottom || cb < clipWindow.top ||
-      cl > cr || ct > cb) {
+  if (cl > clipWindow.right || cr < clipWindow.left || ct > clipWindow.bottom || cb < clipWindow.top || cl > cr ||
+      ct > cb) {
     GiveBack(image);
     image.width = 0;
     image.height = 0;

@@ -29,6 +29,7 @@ void HsvToRgb(uint8_t hue, uint8_t saturation, uint8_t value, uint8_t& red, uint
     const double p = v * (1.0 - s);
     const double q = v * (1.0 - s * f);
     const double t = v * (1.0 - s * (1.0 - f));
+    // clang-format off
     switch (static_cast<int>(i)) {
       case 0: r = v; g = t; b = p; break;
       case 1: r = q; g = v; b = p; break;
@@ -37,6 +38,7 @@ void HsvToRgb(uint8_t hue, uint8_t saturation, uint8_t value, uint8_t& red, uint
       case 4: r = t; g = p; b = v; break;
       default: r = v; g = p; b = q; break;
     }
+    // clang-format on
   }
   red = static_cast<uint8_t>(rt::Round(r * 63.0));
   green = static_cast<uint8_t>(rt::Round(g * 63.0));

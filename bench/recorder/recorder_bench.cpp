@@ -156,7 +156,8 @@ BENCHMARK(BM_ShowAtAPresent)->Unit(benchmark::kMicrosecond)->Iterations(300);
 double FlatOutSteps(bool recording, double seconds) {
   const uint64_t ticksPerSecond = 1000000000;
   auto ticks = [] {
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count());
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count());
   };
   if (recording) {
     recorder::Settings settings;

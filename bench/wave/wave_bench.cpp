@@ -143,8 +143,13 @@ void BM_FiguresRow(benchmark::State& state) {
   int64_t step = 0;
   for (auto _ : state) {
     figures::Row row;
-    row.Add(++step).Add(int64_t{2}).Add(int64_t{32}).Add(127.0).Add(int64_t{123456}).Add(int64_t{654321}).Add(
-        int64_t{777777});
+    row.Add(++step)
+        .Add(int64_t{2})
+        .Add(int64_t{32})
+        .Add(127.0)
+        .Add(int64_t{123456})
+        .Add(int64_t{654321})
+        .Add(int64_t{777777});
     row.End();
   }
   figures::internal::Close();

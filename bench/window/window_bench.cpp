@@ -23,7 +23,6 @@
 
 extern char** environ;
 
-
 namespace {
 
 pid_t xvfb = -1;
@@ -44,9 +43,9 @@ bool StartXvfb() {
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-  char* argv[] = {const_cast<char*>("Xvfb"), const_cast<char*>("-displayfd"), const_cast<char*>("3"),
-                  const_cast<char*>("-screen"), const_cast<char*>("0"), const_cast<char*>("1920x1080x24"),
-                  const_cast<char*>("-nolisten"), const_cast<char*>("tcp"), nullptr};
+  char* argv[] = {const_cast<char*>("Xvfb"),      const_cast<char*>("-displayfd"), const_cast<char*>("3"),
+                  const_cast<char*>("-screen"),   const_cast<char*>("0"),          const_cast<char*>("1920x1080x24"),
+                  const_cast<char*>("-nolisten"), const_cast<char*>("tcp"),        nullptr};
   const bool spawned = posix_spawnp(&xvfb, "Xvfb", &actions, nullptr, argv, environ) == 0;
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
@@ -109,7 +108,8 @@ host::Backend* Window(std::string* why, int speed = 0) {
 // A step's picture: every row changes, as in wave320.
 void ChangeEveryRow(int* phase) {
   ++*phase;
-  for (int y = 0; y < pc::kScreenHeight; ++y) pc::Picture()[pc::kScreenWidth * y + (*phase + y) % pc::kScreenWidth] ^= 1;
+  for (int y = 0; y < pc::kScreenHeight; ++y)
+    pc::Picture()[pc::kScreenWidth * y + (*phase + y) % pc::kScreenWidth] ^= 1;
 }
 
 void SpinFor(std::chrono::microseconds span) {
@@ -133,7 +133,8 @@ void BM_PresentOnePicture(benchmark::State& state) {
   }
   const double cpu = ProcessCpuSeconds() - cpuBefore;
   state.counters["CPU ms/present"] = 1000.0 * cpu / static_cast<double>(state.iterations());
-  state.counters["presents/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["presents/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PresentOnePicture)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

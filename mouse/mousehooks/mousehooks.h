@@ -13,8 +13,7 @@ using SelectHandler = void (*)(uint16_t n);
 using HideHandler = void (*)();
 using ShowHandler = void (*)();
 
-using DriverHookProc = void (*)(MotionHandler& motion, SelectHandler& select, HideHandler& hide,
-                                ShowHandler& show);
+using DriverHookProc = void (*)(MotionHandler& motion, SelectHandler& select, HideHandler& hide, ShowHandler& show);
 using EventHookProc = void (*)(uint16_t x, uint16_t y, uint16_t buttons, uint16_t events);
 
 // Writes nothing: the four arguments keep their values.

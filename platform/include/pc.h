@@ -16,7 +16,7 @@ namespace pc {
 inline constexpr int kScreenWidth = 320;
 inline constexpr int kScreenHeight = 200;
 inline constexpr int kPictureBytes = kScreenWidth * kScreenHeight;  // 64000
-inline constexpr int kPaletteBytes = 768;                          // 256 x (red, green, blue), 6-bit
+inline constexpr int kPaletteBytes = 768;                           // 256 x (red, green, blue), 6-bit
 
 // ---- Video services -------------------------------------------------------------------------
 
@@ -83,7 +83,7 @@ MouseState MouseReadState();                           // function 3 (a poll poi
 void MouseSetPosition(uint16_t column, uint16_t row);  // function 4
 // Function 9: hot spot and 16 words of screen mask followed by 16 words of cursor mask.
 void MouseSetCursorShape(int16_t hotX, int16_t hotY, const uint16_t masks[32]);
-MouseMotion MouseReadMotion();                         // function 0Bh, mickeys since last read
+MouseMotion MouseReadMotion();  // function 0Bh, mickeys since last read
 // Function 0Ch: mask 0 stops the calls.
 void MouseSetEventHandler(uint16_t mask, MouseEventHandler handler);
 

@@ -43,9 +43,7 @@ inline uint64_t NextRandom64() {
 inline uint32_t NextRandom32() { return static_cast<uint32_t>(NextRandom64() >> 32); }
 
 // 0 .. n-1 for n >= 1 (n = 0 gives 0).
-inline uint16_t Random(uint16_t n) {
-  return static_cast<uint16_t>((static_cast<uint64_t>(NextRandom32()) * n) >> 32);
-}
+inline uint16_t Random(uint16_t n) { return static_cast<uint16_t>((static_cast<uint64_t>(NextRandom32()) * n) >> 32); }
 
 // A real in [0, 1), one draw.
 inline double RandomReal() { return NextRandom32() * (1.0 / 4294967296.0); }

@@ -10,18 +10,18 @@ namespace platform {
 
 struct Options {
   bool headless = false;
-  std::string scriptPath;           // empty: no script; "-": standard input
-  std::optional<uint64_t> seed;     // replaces the clock seed and the fixed initial state
-  int speed = 60;                   // steps (key tests) a second at most; 0 = no limit
-  int scale = 0;                    // 0 = largest integer scale that fits the screen
+  std::string scriptPath;        // empty: no script; "-": standard input
+  std::optional<uint64_t> seed;  // replaces the clock seed and the fixed initial state
+  int speed = 60;                // steps (key tests) a second at most; 0 = no limit
+  int scale = 0;                 // 0 = largest integer scale that fits the screen
   bool fullscreen = false;
-  bool squarePixels = false;        // 1:1 pixels instead of the VGA monitor's 4:3 picture
-  bool noMouse = false;             // a machine without a mouse driver
+  bool squarePixels = false;  // 1:1 pixels instead of the VGA monitor's 4:3 picture
+  bool noMouse = false;       // a machine without a mouse driver
   // Recording into an animated GIF.
-  std::string recordPath;           // empty: no recording from the start
-  int recordFramesPerSecond = 0;    // 0: the backend's default
+  std::string recordPath;         // empty: no recording from the start
+  int recordFramesPerSecond = 0;  // 0: the backend's default
   uint64_t recordMaxMegabytes = 100;
-  std::string figuresPath;          // empty: no figures recorded
+  std::string figuresPath;  // empty: no figures recorded
 };
 
 // Parses the options; on --help prints the usage and ends with 0; on a bad option prints one

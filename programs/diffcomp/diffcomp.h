@@ -93,9 +93,7 @@ inline float RoundedReal(float r) {
 inline uint8_t CutColour(double v) { return static_cast<uint8_t>(static_cast<int32_t>(v)); }
 inline uint8_t RealColour(float r) { return CutColour(r); }
 inline uint8_t RealMinusByteColour(float r, uint8_t b) { return CutColour((static_cast<double>(r) - b) * 64.0); }
-inline uint8_t RealMinusMeanColour(float r, float m) {
-  return CutColour((static_cast<double>(r) - m) * 128.0);
-}
+inline uint8_t RealMinusMeanColour(float r, float m) { return CutColour((static_cast<double>(r) - m) * 128.0); }
 // b - Round(r) is a whole number, so only its low 8 bits count: unsigned arithmetic wraps to them.
 inline uint8_t ByteMinusRoundedRealColour(uint8_t b, float r) {
   const auto rounded = static_cast<uint32_t>(static_cast<int32_t>(RoundedReal(r)));

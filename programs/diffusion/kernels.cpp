@@ -23,8 +23,7 @@ constexpr BorderColumns kBorder{};
 
 // Rows kFirstInterior..kLastInterior; `roundOffset(rowStart + x)` is added before the division.
 template <typename RoundOffset>
-inline void StepFedBytes(uint8_t* __restrict current, const uint8_t* __restrict previous,
-                         RoundOffset roundOffset) {
+inline void StepFedBytes(uint8_t* __restrict current, const uint8_t* __restrict previous, RoundOffset roundOffset) {
   for (int y = kFirstInterior; y <= kLastInterior; ++y) {
     const int rowStart = kLatticeSide * y;
     const uint8_t* p = previous + rowStart;

@@ -53,8 +53,8 @@ __attribute__((target("avx2"))) inline __m256i Draw(__m256i x, __m256i low, __m2
 __attribute__((target("avx2"))) void FillDraws(int count) {
   static const rt::RandomJump jump = rt::MakeRandomJump(kChunk);
   const __m256i low = _mm256_set1_epi64x(static_cast<int64_t>(kOutputMultiplier & 0xFFFFFFFFu));
-  const __m256i crossed = _mm256_set1_epi64x(
-      static_cast<int64_t>((kOutputMultiplier << 32) | (kOutputMultiplier >> 32)));
+  const __m256i crossed =
+      _mm256_set1_epi64x(static_cast<int64_t>((kOutputMultiplier << 32) | (kOutputMultiplier >> 32)));
   const __m256i top = _mm256_set1_epi64x(static_cast<int64_t>(uint64_t{3} << 62));
   alignas(32) uint64_t start[kLanes];
   alignas(32) uint64_t coming[kLanes];
@@ -135,8 +135,7 @@ __attribute__((target("avx2"))) inline void Relax32(const uint8_t* c, uint8_t* n
   const __m256i h = _mm256_sub_epi8(_mm256_avg_epu8(p, q), odd);
   // (h + r1) div 2 likewise.
   const __m256i r1 = _mm256_and_si256(_mm256_srli_epi16(d, 1), one);
-  const __m256i relaxed =
-      _mm256_sub_epi8(_mm256_avg_epu8(h, r1), _mm256_and_si256(_mm256_xor_si256(h, r1), one));
+  const __m256i relaxed = _mm256_sub_epi8(_mm256_avg_epu8(h, r1), _mm256_and_si256(_mm256_xor_si256(h, r1), one));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(n + i), _mm256_blendv_epi8(relaxed, self, self));
 }
 
@@ -177,7 +176,8 @@ __attribute__((target("avx2,popcnt"))) void SpreadDraws(const uint8_t* c, const 
   int used = 0;
   int i = 0;
   for (; i + 16 <= width; i += 16) {
-    const unsigned held = static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i))));
+    const unsigned held =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i))));
     for (int half = 0; half < 2; ++half) {
       const unsigned pattern = (held >> (8 * half)) & 0xFF;
       const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + used));

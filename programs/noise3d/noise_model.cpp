@@ -55,9 +55,8 @@ void Smooth() {
   // the result; rows outer keeps the reads contiguous. The sum runs in double, in this order.
   for (int y = 1; y < kGridLast; ++y) {
     for (int x = 1; x < kGridLast; ++x) {
-      const double sum = static_cast<double>(f.At(x, y + 1)) + f.At(x, y - 1) + f.At(x + 1, y) +
-                         f.At(x - 1, y) + f.At(x + 1, y + 1) + f.At(x + 1, y - 1) +
-                         f.At(x - 1, y + 1) + f.At(x - 1, y - 1);
+      const double sum = static_cast<double>(f.At(x, y + 1)) + f.At(x, y - 1) + f.At(x + 1, y) + f.At(x - 1, y) +
+                         f.At(x + 1, y + 1) + f.At(x + 1, y - 1) + f.At(x - 1, y + 1) + f.At(x - 1, y - 1);
       s.At(x, y) = static_cast<float>(sum * 0.125);
     }
   }

@@ -33,9 +33,7 @@ constexpr Label kLabels[] = {
     {130, "(espace)---->pas a pas"}, {140, "(echap)----->sortie"},
 };
 
-void DrawValue(int16_t row, std::string_view text) {
-  DrawTextAt(kValueColumn, row, kValueColour, kBackground, text);
-}
+void DrawValue(int16_t row, std::string_view text) { DrawTextAt(kValueColumn, row, kValueColour, kBackground, text); }
 
 }  // namespace
 

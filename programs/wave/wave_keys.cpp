@@ -38,8 +38,7 @@ void HandleKey(uint8_t key, int16_t& methodIndex) {
       tank.pulsation = tank.pulsation > 1.0 ? 0.02 : static_cast<double>(tank.pulsation + kPulsationStep);
       break;
     case 'p':
-      tank.pulsation =
-          tank.pulsation < kPulsationLow ? 1.0 : static_cast<double>(tank.pulsation - kPulsationStep);
+      tank.pulsation = tank.pulsation < kPulsationLow ? 1.0 : static_cast<double>(tank.pulsation - kPulsationStep);
       break;
     case 'r':
       tank.radius = tank.radius > 30 ? 1 : static_cast<int16_t>(tank.radius + 1);

@@ -37,9 +37,7 @@ inline Cell CellAt(const WaveGrid& grid, int x, int y) { return grid.cells[CellI
 
 // The cell at scene position (u, v): wave100 places its sources and shields at (u, v), wave320
 // at (v, u).
-inline constexpr int SceneIndex(int u, int v) {
-  return TankSettings::kMirrored ? CellIndex(v, u) : CellIndex(u, v);
-}
+inline constexpr int SceneIndex(int u, int v) { return TankSettings::kMirrored ? CellIndex(v, u) : CellIndex(u, v); }
 
 inline constexpr int kHighClamp = 127;
 inline constexpr int kLowClamp = TankSettings::kLowClamp;

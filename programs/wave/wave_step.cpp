@@ -88,7 +88,8 @@ void Advance(Divider damp) {
         const Lane down = s > 0 ? 0 : -1;
         const auto r1 = static_cast<Lane>(draws.r1[k]);
         const auto r2 = static_cast<Lane>(draws.r2[k]);
-        const auto t = static_cast<Lane>(static_cast<Lane>(static_cast<Lane>(s + (r1 ^ (down & (n - 1)))) >> kLogN) - p);
+        const auto t =
+            static_cast<Lane>(static_cast<Lane>(static_cast<Lane>(s + (r1 ^ (down & (n - 1)))) >> kLogN) - p);
         const Lane d = damp(static_cast<Lane>(t + static_cast<Lane>((r2 ^ down) - down)));
         out[k] = Clamped(static_cast<Lane>(t - d));
       } else {
@@ -106,12 +107,24 @@ void Advance(Divider damp) {
 template <int kNeighbours, bool kRandom>
 void Step() {
   switch (tank.dampingDivisor) {
-    case 2: Advance<kNeighbours, kRandom, uint8_t>(ConstantDivider<2>{}); break;
-    case 4: Advance<kNeighbours, kRandom, uint8_t>(ConstantDivider<4>{}); break;
-    case 8: Advance<kNeighbours, kRandom, uint8_t>(ConstantDivider<8>{}); break;
-    case 16: Advance<kNeighbours, kRandom, uint8_t>(ConstantDivider<16>{}); break;
-    case 32: Advance<kNeighbours, kRandom, uint8_t>(ConstantDivider<32>{}); break;
-    case 64: Advance<kNeighbours, kRandom, uint8_t>(ConstantDivider<64>{}); break;
+    case 2:
+      Advance<kNeighbours, kRandom, uint8_t>(ConstantDivider<2>{});
+      break;
+    case 4:
+      Advance<kNeighbours, kRandom, uint8_t>(ConstantDivider<4>{});
+      break;
+    case 8:
+      Advance<kNeighbours, kRandom, uint8_t>(ConstantDivider<8>{});
+      break;
+    case 16:
+      Advance<kNeighbours, kRandom, uint8_t>(ConstantDivider<16>{});
+      break;
+    case 32:
+      Advance<kNeighbours, kRandom, uint8_t>(ConstantDivider<32>{});
+      break;
+    case 64:
+      Advance<kNeighbours, kRandom, uint8_t>(ConstantDivider<64>{});
+      break;
     default:
       if (!kRandom || tank.dampingDivisor <= 256) {
         Advance<kNeighbours, kRandom, uint8_t>(PlainDivider{tank.dampingDivisor});

@@ -53,8 +53,8 @@ double FirstStepReal(int x, int y) {
 
 TEST(DiffcompFigures, FirstRowIsComputedFromTheLatticesOfThatStep) {
   // The pointer rests off the panels, so no crosshair covers a cell.
-  const FiguresTable table = RunWithAndWithoutFigures(
-      kDiffcomp, "move 300 190\nwait 1\ndump @/first.dump\nkey Escape\n", {"first.dump"});
+  const FiguresTable table =
+      RunWithAndWithoutFigures(kDiffcomp, "move 300 190\nwait 1\ndump @/first.dump\nkey Escape\n", {"first.dump"});
   ASSERT_EQ(table.rows.size(), 1u);
   const auto picture = LoadDump(TempFile("first.dump"));
 

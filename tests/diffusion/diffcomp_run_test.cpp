@@ -44,8 +44,8 @@ std::string Line(const Picture& p, int row) { return Text(p, 175, row, 12); }
 
 TEST(DiffcompRun, FirstStepPanelsStatisticsAndReadoutOverASource) {
   // The pointer at (20, 12), over the source at cell (10, 10); moved once the driver is reset.
-  const auto run = RunHeadless(kDiffcomp, "idle 1\nmove 20 12\nwait 1\ndump @/first.dump\nkey Escape\n",
-                               {"--seed", "4"});
+  const auto run =
+      RunHeadless(kDiffcomp, "idle 1\nmove 20 12\nwait 1\ndump @/first.dump\nkey Escape\n", {"--seed", "4"});
   ASSERT_EQ(run.status, 0) << run.err;
   const Picture p = LoadDump(TempFile("first.dump"));
   difftest::ExpectHuePalette(p);
@@ -76,8 +76,8 @@ TEST(DiffcompRun, FirstStepPanelsStatisticsAndReadoutOverASource) {
         ASSERT_TRUE(b == 31 || b == 32) << int(b);
         ASSERT_EQ(Cell(p, kReal, x, y), 31);
         ASSERT_EQ(Cell(p, kMean, x, y), b);
-        ASSERT_EQ(Cell(p, kRealMinusByte, x, y), b == 31 ? 48 : 240);         // +0.75, -0.25
-        ASSERT_EQ(Cell(p, kRealMinusMean, x, y), b == 31 ? 96 : 224);         // +0.75, -0.25
+        ASSERT_EQ(Cell(p, kRealMinusByte, x, y), b == 31 ? 48 : 240);        // +0.75, -0.25
+        ASSERT_EQ(Cell(p, kRealMinusMean, x, y), b == 31 ? 96 : 224);        // +0.75, -0.25
         ASSERT_EQ(Cell(p, kByteMinusRoundedReal, x, y), b == 31 ? 216 : 0);  // -1, 0
         net += b;
         largest = std::max<int>(largest, b);
@@ -195,8 +195,8 @@ TEST(DiffcompRun, AKeyOfZeroAndAScanCodeCountsAsTwoKeys) {
 TEST(DiffcompRun, MeanOfTheByteLatticeFollowsTheRealLattice) {
   // Mean restarted at step 4000, shown at step 8000: the real-minus-mean panel holds
   // Trunc((r - m) * 128) in two's complement, so it shows the difference to 1/128.
-  const auto run = RunHeadless(kDiffcomp, "wait 4000\nkey Space\nwait 4000\ndump @/long.dump\nkey Escape\n",
-                               {"--seed", "10"});
+  const auto run =
+      RunHeadless(kDiffcomp, "wait 4000\nkey Space\nwait 4000\ndump @/long.dump\nkey Escape\n", {"--seed", "10"});
   ASSERT_EQ(run.status, 0) << run.err;
   const Picture p = LoadDump(TempFile("long.dump"));
   int largest = 0;
@@ -211,8 +211,8 @@ TEST(DiffcompRun, MeanOfTheByteLatticeFollowsTheRealLattice) {
       total += std::abs(difference);
     }
   }
-  EXPECT_LT(largest, 64);                  // |r - m| below 0.5 everywhere
-  EXPECT_LT(total / 3844.0, 0.15 * 128);   // and below 0.15 on average
+  EXPECT_LT(largest, 64);                 // |r - m| below 0.5 everywhere
+  EXPECT_LT(total / 3844.0, 0.15 * 128);  // and below 0.15 on average
 }
 
 }  // namespace

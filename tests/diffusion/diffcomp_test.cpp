@@ -103,10 +103,9 @@ TEST_F(DiffcompTest, PanelsCoverTheirSquaresAndNothingElse) {
     int left, top;
     uint8_t colour;
   } squares[] = {
-      {10, 2, 200}, {10, 68, 100}, {10, 134, 50},
-      {100, 68, 0},    // (100 - 200) * 64 = -6400, low byte 0
-      {100, 134, 0},   // (100 - 50) * 128 = 6400
-      {190, 68, 160},  // (200 - 100) * 40 = 4000
+      {10, 2, 200},   {10, 68, 100}, {10, 134, 50}, {100, 68, 0},  // (100 - 200) * 64 = -6400, low byte 0
+      {100, 134, 0},                                               // (100 - 50) * 128 = 6400
+      {190, 68, 160},                                              // (200 - 100) * 40 = 4000
   };
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 320; ++x) {
@@ -159,9 +158,9 @@ TEST_F(DiffcompTest, PanelsKeepToTheClipWindow) {
 }
 
 TEST(RoundedRealTest, NearestIntegerWithHalvesToEven) {
-  const float cases[] = {0.0f,       0.5f,       1.5f,       2.5f,       -0.5f,      -1.5f,       -2.5f,
-                         3.4999998f, 31.75f,     254.5f,     1e-30f,     -1e-30f,    4194304.5f,  4194305.5f,
-                         8388607.5f, 8388609.0f, -8388607.5f, 1e30f,     -1e30f,     16777217.0f, 0.49999997f};
+  const float cases[] = {0.0f,       0.5f,       1.5f,        2.5f,   -0.5f,   -1.5f,       -2.5f,
+                         3.4999998f, 31.75f,     254.5f,      1e-30f, -1e-30f, 4194304.5f,  4194305.5f,
+                         8388607.5f, 8388609.0f, -8388607.5f, 1e30f,  -1e30f,  16777217.0f, 0.49999997f};
   for (float r : cases) {
     EXPECT_EQ(RoundedReal(r), std::nearbyint(r)) << "r = " << r;
   }
@@ -331,10 +330,9 @@ TEST_F(DiffcompTest, ReadoutPutsTheCrosshairOnTopOfTheFreshPanels) {
 TEST_F(DiffcompTest, SkippedTextsLeaveThePictureAsDrawingThemAll) {
   // Pointer places (screen pixels): over panels, on the edges of the readout lines and of the
   // statistics, and over empty screen; each held for a step or two.
-  const int places[][2] = {{20, 12},  {110, 80},  {176, 136}, {172, 133}, {270, 172}, {175, 144},
-                           {178, 146}, {104, 12},  {147, 17},  {182, 22},  {227, 27},  {100, 30},
-                           {150, 36},  {200, 80},  {20, 146},  {110, 146}, {266, 168}, {280, 150},
-                           {171, 162}, {20, 80}};
+  const int places[][2] = {{20, 12},  {110, 80},  {176, 136}, {172, 133}, {270, 172}, {175, 144}, {178, 146},
+                           {104, 12}, {147, 17},  {182, 22},  {227, 27},  {100, 30},  {150, 36},  {200, 80},
+                           {20, 146}, {110, 146}, {266, 168}, {280, 150}, {171, 162}, {20, 80}};
   auto run = [&](bool drawEverything) {
     SetUp();
     rt::SetRandomSeed(77);

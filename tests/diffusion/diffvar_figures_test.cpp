@@ -26,8 +26,8 @@ bool IsSource(int x, int y) { return x == 30 && y == 30; }
 double FirstStepReal(int x, int y) { return std::abs(x - 30) + std::abs(y - 30) == 1 ? 31.75 : 0.0; }
 
 TEST(DiffvarFigures, FirstRowIsComputedFromTheLatticesOfThatStep) {
-  const FiguresTable table = RunWithAndWithoutFigures(kDiffvar, "wait 1\ndump @/first.dump\nkey Escape\n",
-                                                      {"first.dump"});
+  const FiguresTable table =
+      RunWithAndWithoutFigures(kDiffvar, "wait 1\ndump @/first.dump\nkey Escape\n", {"first.dump"});
   ASSERT_EQ(table.rows.size(), 1u);
   const auto picture = LoadDump(TempFile("first.dump"));
   const struct {

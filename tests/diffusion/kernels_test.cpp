@@ -14,15 +14,19 @@
 
 namespace {
 
-constexpr RoundingRule kAllRules[] = {RoundingRule::RandomRound, RoundingRule::RoundDown,
-                                      RoundingRule::RoundHalfUp, RoundingRule::MeanPlusOne};
+constexpr RoundingRule kAllRules[] = {RoundingRule::RandomRound, RoundingRule::RoundDown, RoundingRule::RoundHalfUp,
+                                      RoundingRule::MeanPlusOne};
 
 const char* RuleName(RoundingRule rule) {
   switch (rule) {
-    case RoundingRule::RandomRound: return "RandomRound";
-    case RoundingRule::RoundDown: return "RoundDown";
-    case RoundingRule::RoundHalfUp: return "RoundHalfUp";
-    case RoundingRule::MeanPlusOne: return "MeanPlusOne";
+    case RoundingRule::RandomRound:
+      return "RandomRound";
+    case RoundingRule::RoundDown:
+      return "RoundDown";
+    case RoundingRule::RoundHalfUp:
+      return "RoundHalfUp";
+    case RoundingRule::MeanPlusOne:
+      return "MeanPlusOne";
   }
   return "?";
 }
@@ -389,7 +393,7 @@ struct SetShape {
 
 TEST_F(KernelTest, LatticeSetTakesItsBlocksZeroedAndGivesThemAllBack) {
   const SetShape shapes[] = {
-      {1, true, 5, 2 * 4096 + 3 * 16384},  // diffcomp: byte pair, real pair, mean
+      {1, true, 5, 2 * 4096 + 3 * 16384},    // diffcomp: byte pair, real pair, mean
       {4, false, 10, 8 * 4096 + 2 * 16384},  // diffvar: four byte pairs, real pair
   };
   for (const SetShape& shape : shapes) {

@@ -32,8 +32,8 @@ inline void ExpectHuePalette(const Picture& picture) {
   const struct {
     int index;
     std::array<uint8_t, 3> colour;
-  } references[] = {{0, {0, 0, 0}},    {1, {63, 6, 0}},    {21, {0, 63, 0}},  {42, {0, 0, 63}},
-                    {63, {63, 0, 0}},  {64, {47, 0, 0}},   {96, {0, 45, 47}}, {160, {0, 30, 32}},
+  } references[] = {{0, {0, 0, 0}},    {1, {63, 6, 0}},   {21, {0, 63, 0}},   {42, {0, 0, 63}},
+                    {63, {63, 0, 0}},  {64, {47, 0, 0}},  {96, {0, 45, 47}},  {160, {0, 30, 32}},
                     {191, {32, 0, 0}}, {192, {32, 3, 0}}, {223, {0, 32, 32}}, {255, {32, 0, 0}}};
   for (const auto& reference : references) {
     EXPECT_EQ(picture.Register(reference.index), reference.colour) << "register " << reference.index;

@@ -78,8 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               "a move lies within -1000000..1000000", text);
         break;
       case Op::Button:
-        Check((command.a == 0 || command.a == 1) && (command.b == 0 || command.b == 1), "a button is left/right, "
-              "down/up", text);
+        Check((command.a == 0 || command.a == 1) && (command.b == 0 || command.b == 1),
+              "a button is left/right, "
+              "down/up",
+              text);
         break;
       case Op::Wait:
       case Op::Idle:
@@ -95,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The same text parses the same way again.
   platform::Script again;
   std::string againError;
-  Check(again.Parse(text, &againError) && again.Commands().size() == script.Commands().size(),
-        "parsing is repeatable", text);
+  Check(again.Parse(text, &againError) && again.Commands().size() == script.Commands().size(), "parsing is repeatable",
+        text);
   return 0;
 }

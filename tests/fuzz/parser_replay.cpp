@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     whole << in.rdbuf();
     Feed(whole.str());
   }
-  Feed(std::string("key \0\n", 6));           // a NUL key typed nothing at all
+  Feed(std::string("key \0\n", 6));  // a NUL key typed nothing at all
   Feed("key 0\nkey 00\nkey 07\n");
   Feed("press " + std::string(1 << 20, 'z'));  // echoed whole
   Feed(std::string("\0jump", 5));              // a NUL cut the message

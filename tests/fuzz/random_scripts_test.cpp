@@ -27,8 +27,8 @@ TEST(RandomScripts, EveryScriptParsesAndTheMixHasEveryKind) {
       all += text;
     }
   }
-  for (const char* kind : {"key Escape\n", "key F1", "key 0", "press left", "release right", "move -", "idle ",
-                           "wait ", "move 20 195\n"}) {
+  for (const char* kind : {"key Escape\n", "key F1", "key 0", "press left", "release right", "move -", "idle ", "wait ",
+                           "move 20 195\n"}) {
     EXPECT_NE(all.find(kind), std::string::npos) << kind;
   }
   bool farMove = false;
@@ -53,7 +53,9 @@ TEST(RandomScripts, ShrinkKeepsTheLinesThatMakeItFail) {
   int tries = 0;
   auto fails = [&](const std::vector<std::string>& candidate) {
     ++tries;
-    const auto has = [&](const char* line) { return std::find(candidate.begin(), candidate.end(), line) != candidate.end(); };
+    const auto has = [&](const char* line) {
+      return std::find(candidate.begin(), candidate.end(), line) != candidate.end();
+    };
     return has("key x\n") && has("move 1 2\n");
   };
   EXPECT_EQ(fuzz::Shrink(lines, fails, 1000), (std::vector<std::string>{"key x\n", "move 1 2\n"}));

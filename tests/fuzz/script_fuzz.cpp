@@ -24,8 +24,10 @@ struct Settings {
 };
 
 [[noreturn]] void Usage(const char* why) {
-  std::fprintf(stderr, "script_fuzz: %s\nusage: script_fuzz --program PATH [--seconds N] [--runs N] [--seed N] "
-                       "[--limit S] [--out DIR]\n", why);
+  std::fprintf(stderr,
+               "script_fuzz: %s\nusage: script_fuzz --program PATH [--seconds N] [--runs N] [--seed N] "
+               "[--limit S] [--out DIR]\n",
+               why);
   std::exit(2);
 }
 
@@ -37,13 +39,20 @@ Settings ParseArguments(int argc, char** argv) {
     if (i + 1 >= argc) Usage(("missing value for " + name).c_str());
     const char* value = argv[++i];
     try {
-      if (name == "--program") settings.program = value;
-      else if (name == "--seconds") settings.seconds = std::stod(value);
-      else if (name == "--runs") settings.runs = std::stol(value);
-      else if (name == "--seed") settings.seed = std::stoull(value);
-      else if (name == "--limit") settings.limit = std::stoi(value);
-      else if (name == "--out") settings.out = value;
-      else Usage(("unknown option " + name).c_str());
+      if (name == "--program")
+        settings.program = value;
+      else if (name == "--seconds")
+        settings.seconds = std::stod(value);
+      else if (name == "--runs")
+        settings.runs = std::stol(value);
+      else if (name == "--seed")
+        settings.seed = std::stoull(value);
+      else if (name == "--limit")
+        settings.limit = std::stoi(value);
+      else if (name == "--out")
+        settings.out = value;
+      else
+        Usage(("unknown option " + name).c_str());
     } catch (const std::exception&) {
       Usage(("bad value for " + name).c_str());
     }
@@ -97,8 +106,7 @@ int main(int argc, char** argv) {
     const fuzz::Verdict last = fuzz::RunScript(settings.program, options, fuzz::Joined(smallest), work, settings.limit);
     std::ofstream(settings.out + "/" + name + "-failure.err") << last.output;
     std::printf("%s: FAILED: %s\n  smallest failing script (%zu lines): %s\n  its errors: %s.err\n", name.c_str(),
-                verdict.kind.c_str(), smallest.size(), kept.c_str(),
-                (settings.out + "/" + name + "-failure").c_str());
+                verdict.kind.c_str(), smallest.size(), kept.c_str(), (settings.out + "/" + name + "-failure").c_str());
     return 1;
   }
   std::printf("%s: %ld scripts, %ld commands in %.1f s, no fault", name.c_str(), runs, commands, elapsed());

@@ -42,14 +42,15 @@ TEST(LaplaceFigures, FiguresOfAStepMatchACellByCellCount) {
     if (draw() % 8 == 0) {
       before[i] = now[i] = static_cast<uint8_t>(128 + draw() % 128);
     } else {
-      now[i] = draw() % 16 == 0 ? static_cast<uint8_t>(draw() % 128)
-                                : static_cast<uint8_t>(std::clamp(before[i] + static_cast<int>(draw() % 5) - 2, 0, 127));
+      now[i] = draw() % 16 == 0
+                   ? static_cast<uint8_t>(draw() % 128)
+                   : static_cast<uint8_t>(std::clamp(before[i] + static_cast<int>(draw() % 5) - 2, 0, 127));
     }
   }
   laplace::current = now;
   laplace::next = before;
-  const laplace::Frame frames[] = {{0, 0, 319, 199}, {60, 60, 260, 140}, {5, 7, 38, 40},  {5, 7, 37, 9},
-                                   {3, 3, 35, 150},  {10, 10, 11, 50},  {50, 50, 40, 60}, {-5, -5, 400, 300}};
+  const laplace::Frame frames[] = {{0, 0, 319, 199}, {60, 60, 260, 140}, {5, 7, 38, 40},   {5, 7, 37, 9},
+                                   {3, 3, 35, 150},  {10, 10, 11, 50},   {50, 50, 40, 60}, {-5, -5, 400, 300}};
   for (const laplace::Frame& f : frames) {
     SCOPED_TRACE(testing::Message() << f.left << "," << f.top << "," << f.right << "," << f.bottom);
     int largest = 0;

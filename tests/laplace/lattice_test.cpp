@@ -221,8 +221,8 @@ TEST_P(LatticeTest, MatchesTheCellByCellStep) {
   };
   for (const Case& t : cases) {
     const Frame& f = t.frame;
-    SCOPED_TRACE(::testing::Message() << f.left << "," << f.top << "," << f.right << "," << f.bottom
-                                      << " cells " << t.cells);
+    SCOPED_TRACE(::testing::Message() << f.left << "," << f.top << "," << f.right << "," << f.bottom << " cells "
+                                      << t.cells);
     rt::randomState = 12345;
     for (int i = 0; i < kLatticeBytes; ++i) {
       const uint8_t value = static_cast<uint8_t>(rt::Random(256));
@@ -282,7 +282,7 @@ TEST_P(LatticeTest, TimeAverageApproachesTheDiscreteLaplaceSolution) {
   };
   for (int y = 26; y <= 44; ++y) hold(40, y, 255);  // a bar at 127
   for (int x = 50; x <= 62; ++x) hold(x, 30, 192);  // a bar at 64
-  hold(60, 42, 160);                                 // a point at 32
+  hold(60, 42, 160);                                // a point at 32
   const std::vector<double> solution = LaplaceSolution(frame, heldValue);
 
   for (int step = 0; step < 3000; ++step) RelaxStep();

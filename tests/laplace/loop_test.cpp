@@ -19,11 +19,11 @@ TEST(HitButton, FindsTheBoxHoldingThePoint) {
     int button;
   };
   const Case cases[] = {
-      {5, 190, kFrameButton},   {45, 199, kFrameButton},  {4, 195, kNoButton},     {46, 195, kNoButton},
-      {50, 190, kDrawButton},   {106, 199, kDrawButton},  {107, 195, kNoButton},   {111, 195, kRunButton},
-      {151, 195, kRunButton},   {152, 195, kNoButton},    {156, 190, kEndButton},  {168, 199, kEndButton},
-      {169, 195, kNoButton},    {179, 195, kNoButton},    {20, 189, kNoButton},    {20, 200, kNoButton},
-      {319, 199, kNoButton},    {0, 0, kNoButton},
+      {5, 190, kFrameButton}, {45, 199, kFrameButton}, {4, 195, kNoButton},    {46, 195, kNoButton},
+      {50, 190, kDrawButton}, {106, 199, kDrawButton}, {107, 195, kNoButton},  {111, 195, kRunButton},
+      {151, 195, kRunButton}, {152, 195, kNoButton},   {156, 190, kEndButton}, {168, 199, kEndButton},
+      {169, 195, kNoButton},  {179, 195, kNoButton},   {20, 189, kNoButton},   {20, 200, kNoButton},
+      {319, 199, kNoButton},  {0, 0, kNoButton},
   };
   for (const Case& c : cases) EXPECT_EQ(HitButton(c.x, c.y), c.button) << c.x << "," << c.y;
 }

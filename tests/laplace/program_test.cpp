@@ -37,9 +37,7 @@ std::string StopTitle(int steps, bool dump = false) {
 
 // Pointer to (x, y), at rest, left press and release there. The commands that follow run inside
 // the chosen action's first poll (a pointer move in the releasing poll would move the release).
-std::string Click(int x, int y) {
-  return Move(x, y) + "idle 3\npress left\nidle 3\nrelease left\nidle 1\n";
-}
+std::string Click(int x, int y) { return Move(x, y) + "idle 3\npress left\nidle 3\nrelease left\nidle 1\n"; }
 
 // Moves the pointer where it covers nothing the tests look at, and lets it come to rest there.
 constexpr int kParkX = 300;
@@ -67,7 +65,8 @@ const std::string kFin = Click(160, kBarY);
 
 // A script that waits for key tests the program never makes would spin for ever: each run is
 // given a minute, then killed (status 124 or 137).
-RunResult RunLaplace(const std::string& script, const std::vector<std::string>& options = {"--seed", std::to_string(kSeed)}) {
+RunResult RunLaplace(const std::string& script,
+                     const std::vector<std::string>& options = {"--seed", std::to_string(kSeed)}) {
   static int runs = 0;
   const std::string path = testsupport::TempFile("laplace-script" + std::to_string(++runs) + ".txt");
   std::string text = script;
@@ -183,7 +182,7 @@ TEST(LaplaceProgram, FinEndsOnlyWhenReleasedInsideItsBox) {
     int pressX, releaseX;
     bool ends;
   };
-  const Case cases[] = {{160, 160, true}, {156, 168, true},  {20, 168, true},
+  const Case cases[] = {{160, 160, true},  {156, 168, true},  {20, 168, true},
                         {160, 169, false}, {160, 179, false}, {160, 155, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "press " << c.pressX << " release " << c.releaseX);
@@ -199,10 +198,10 @@ TEST(LaplaceProgram, FinEndsOnlyWhenReleasedInsideItsBox) {
 }
 
 TEST(LaplaceProgram, FrameToolDragsRubberBandThenBlacksOutAndClipsTheFrame) {
-  const std::string drag = Move(50, 40) + "idle 3\npress left\nidle 3\n" + Move(120, 90) + "idle 3\n" +
-                           Dump("band") + "release left\nidle 1\n" + kPark + Dump("frame");
-  const RunResult run = RunLaplace(StopTitle(3) + kCadre + drag + kLance + "wait 3\n" + Dump("run") + "key Space\nidle 5\n" +
-                            kFin);
+  const std::string drag = Move(50, 40) + "idle 3\npress left\nidle 3\n" + Move(120, 90) + "idle 3\n" + Dump("band") +
+                           "release left\nidle 1\n" + kPark + Dump("frame");
+  const RunResult run =
+      RunLaplace(StopTitle(3) + kCadre + drag + kLance + "wait 3\n" + Dump("run") + "key Space\nidle 5\n" + kFin);
   ASSERT_EQ(run.status, 0) << run.err;
   const Frame f{50, 40, 120, 90};
   const Picture band = Load("band");
@@ -239,8 +238,8 @@ TEST(LaplaceProgram, PressAndReleaseWithoutMotionGiveOneCellFrame) {
 // A second frame anchored right of the first one's right edge, the pointer resting only to the
 // left of the anchor: right keeps 50 and the frame comes out inverted.
 TEST(LaplaceProgram, FrameWithRightLeftOfAnchorBlacksBothCornersButNeverShows) {
-  const std::string second = Move(100, 100) + "idle 3\npress left\nidle 1\n" + Move(80, 120) +
-                             "idle 3\nrelease left\nidle 1\n" + kPark;
+  const std::string second =
+      Move(100, 100) + "idle 3\npress left\nidle 1\n" + Move(80, 120) + "idle 3\nrelease left\nidle 1\n" + kPark;
   // The frame has no cell to show, but the clip window spans the box, so a painted pixel shows.
   const std::string paint = kDessine + "idle 4\n" + Dump("entered") + Paint(70, 110) + Dump("painted") + kLeaveDrawing;
   const RunResult run =
@@ -262,8 +261,8 @@ TEST(LaplaceProgram, FrameWithRightLeftOfAnchorBlacksBothCornersButNeverShows) {
 TEST(LaplaceProgram, PaintsHeldCellsThatTheRunSpreads) {
   const std::string paint = kDessine + Move(15, 100) + "idle 4\n" + Dump("readout") + Paint(80, 60) + Dump("painted") +
                             kLeaveDrawing + Dump("left");
-  const RunResult run = RunLaplace(StopTitle(3) + kCadre + Drag(50, 40, 120, 90) + paint + kLance + "wait 6\n" + Dump("run") +
-                            "key Space\nidle 5\n" + kFin);
+  const RunResult run = RunLaplace(StopTitle(3) + kCadre + Drag(50, 40, 120, 90) + paint + kLance + "wait 6\n" +
+                                   Dump("run") + "key Space\nidle 5\n" + kFin);
   ASSERT_EQ(run.status, 0) << run.err;
   ExpectText(Load("readout"), 210, 190, "x: 15y:100", 15, 3);
   EXPECT_EQ(Load("painted").At(80, 60), 255);
@@ -300,8 +299,9 @@ TEST(LaplaceProgram, PickerTakesTheColourUnderThePress) {
     SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
     const std::string name = "picked" + std::to_string(++n);
     const std::string pick = "key c\nidle 6\n" + Move(c.x, c.y) + "idle 3\npress left\nidle 1\nrelease left\n";
-    const RunResult run = RunLaplace(StopTitle(3) + kDessine + Paint(80, 60) + pick + Paint(80, 60) + Dump(name) +
-                              kLeaveDrawing + kDessine + Paint(90, 70) + Dump(name + "again") + kLeaveDrawing + kFin);
+    const RunResult run =
+        RunLaplace(StopTitle(3) + kDessine + Paint(80, 60) + pick + Paint(80, 60) + Dump(name) + kLeaveDrawing +
+                   kDessine + Paint(90, 70) + Dump(name + "again") + kLeaveDrawing + kFin);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(Load(name).At(80, 60), c.colour);
     EXPECT_EQ(Load(name + "again").At(90, 70), 255);
@@ -343,7 +343,7 @@ TEST(LaplaceProgram, KeyQueuedWhileTheBarWaits) {
   // next finds none and shows the lattice, not the picker.
   {
     const RunResult run = RunLaplace(StopTitle(5) + "key c\nidle 5\n" + kLance + "idle 6\n" + Dump("run1") + kDessine +
-                              "idle 6\n" + Dump("draw1") + kLeaveDrawing + kFin);
+                                     "idle 6\n" + Dump("draw1") + kLeaveDrawing + kFin);
     ASSERT_EQ(run.status, 0) << run.err;
     ExpectText(Load("run1"), 230, 190, "etape0", 15, 2);
     EXPECT_EQ(Load("draw1").At(160, 150), 6) << "the work area, not a swatch";
@@ -358,7 +358,7 @@ TEST(LaplaceProgram, KeyQueuedWhileTheBarWaits) {
   // cadre leaves the key queued: the drawing tool after it opens the picker at once.
   {
     const RunResult run = RunLaplace(StopTitle(5) + "key c\nidle 5\n" + kCadre + Drag(100, 100, 100, 100) + kDessine +
-                              "idle 6\n" + Dump("draw3") + pickAndLeave + kFin);
+                                     "idle 6\n" + Dump("draw3") + pickAndLeave + kFin);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(Load("draw3").At(5, 136), 1) << "first swatch";
   }
@@ -366,7 +366,7 @@ TEST(LaplaceProgram, KeyQueuedWhileTheBarWaits) {
 
 TEST(LaplaceProgram, LeftButtonStopsRunWhichWaitsForTheRelease) {
   const RunResult run = RunLaplace(StopTitle(2) + kLance + "wait 3\npress left\nidle 10\n" + Dump("held") +
-                            "idle 10\nrelease left\nidle 10\n" + Dump("released") + kFin);
+                                   "idle 10\nrelease left\nidle 10\n" + Dump("released") + kFin);
   ASSERT_EQ(run.status, 0) << run.err;
   ExpectText(Load("held"), 230, 190, "etape3", 15, 2);
   ExpectText(Load("released"), 230, 190, "etape3", 15, 2);

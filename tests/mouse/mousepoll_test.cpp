@@ -53,9 +53,9 @@ TEST_F(MousePollTest, APressIsFreshAtTheFirstReadOnly) {
     bool left, leftPressed, right, rightPressed;
   };
   const Step steps[] = {
-      {0, false, false, false, false}, {1, true, true, false, false},  {0, true, false, false, false},
-      {0, true, false, false, false},  {3, true, false, true, true},   {2, false, false, true, false},
-      {4, false, false, false, false}, {1, true, true, false, false},  {2, false, false, false, false},
+      {0, false, false, false, false}, {1, true, true, false, false}, {0, true, false, false, false},
+      {0, true, false, false, false},  {3, true, false, true, true},  {2, false, false, true, false},
+      {4, false, false, false, false}, {1, true, true, false, false}, {2, false, false, false, false},
   };
   int n = 0;
   for (const Step& s : steps) {
@@ -73,7 +73,7 @@ TEST_F(MousePollTest, APressIsFreshAtTheFirstReadOnly) {
 TEST_F(MousePollTest, TheFirstReadComparesWithZero) {
   host::Button(true, true);
   host::PointerMoveTo(0, 0);
-  EXPECT_TRUE(ReadMouse());  // a pointer at (0, 0) counts as unchanged
+  EXPECT_TRUE(ReadMouse());      // a pointer at (0, 0) counts as unchanged
   EXPECT_TRUE(pollLeftPressed);  // a button already held counts as a fresh press
 }
 
@@ -94,7 +94,8 @@ class WatchingBackend : public host::Backend {
   void Delay(uint32_t milliseconds) override {
     const bool kept = pc::InGraphicsMode() &&
                       std::count(pc::pictureMemory, pc::pictureMemory + pc::kPictureBytes, 7) == pc::kPictureBytes;
-    std::fprintf(stderr, "delay %u, %s\n", static_cast<unsigned>(milliseconds), kept ? "screen kept" : "screen changed");
+    std::fprintf(stderr, "delay %u, %s\n", static_cast<unsigned>(milliseconds),
+                 kept ? "screen kept" : "screen changed");
   }
   void Shutdown() override { std::fputs("shutdown\n", stderr); }
 };

@@ -72,7 +72,9 @@ TEST(Noise3dRun, LoadsTheHuePaletteWithBlackAndLeavesTheRestBlack) {
   EXPECT_EQ(picture.Register(160), (std::array<uint8_t, 3>{0, 30, 32}));
   EXPECT_EQ(picture.Register(255), (std::array<uint8_t, 3>{32, 0, 0}));
 
-  const auto inPanel = [](int left, int sx, int sy) { return sx >= left + 1 && sx <= left + 62 && sy >= 1 && sy <= 62; };
+  const auto inPanel = [](int left, int sx, int sy) {
+    return sx >= left + 1 && sx <= left + 62 && sy >= 1 && sy <= 62;
+  };
   bool viewShowsSomething = false;
   for (int sy = 0; sy < 200; ++sy) {
     for (int sx = 0; sx < 320; ++sx) {
@@ -97,13 +99,13 @@ TEST(Noise3dRun, SpaceStepsOncePerKeyAndEscapeWhilePausedEndsAfterOneMoreStep) {
 
   // Each "wait 1" below lands in the next key test: either a step's or one of the pause's.
   const std::string script =
-      "wait 1\nkey Space\n"                    // step 1: pause
-      "wait 1\ndump @/p1.dump\nkey Space\n"    // pausing after step 1
-      "wait 1\ndump @/s2.dump\n"               // step 2, Space read: pause again
-      "wait 1\ndump @/p2.dump\nkey Space\n"    // pausing after step 2
-      "wait 1\ndump @/s3.dump\n"               // step 3, pause again
-      "wait 1\ndump @/p3.dump\nkey Escape\n"   // pausing after step 3
-      "wait 1\ndump @/s4.dump\n";              // step 4, Escape read: the end
+      "wait 1\nkey Space\n"                   // step 1: pause
+      "wait 1\ndump @/p1.dump\nkey Space\n"   // pausing after step 1
+      "wait 1\ndump @/s2.dump\n"              // step 2, Space read: pause again
+      "wait 1\ndump @/p2.dump\nkey Space\n"   // pausing after step 2
+      "wait 1\ndump @/s3.dump\n"              // step 3, pause again
+      "wait 1\ndump @/p3.dump\nkey Escape\n"  // pausing after step 3
+      "wait 1\ndump @/s4.dump\n";             // step 4, Escape read: the end
   const auto result = RunHeadless(NOISE3D_BINARY, script, kSeed);
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_TRUE(Same(LoadDump(TempFile("p1.dump")), ref[0]));
@@ -118,11 +120,11 @@ TEST(Noise3dRun, OtherKeysAreIgnoredOrResumeTheRun) {
   const auto ref = ReferenceSteps("other", 4);
   ASSERT_EQ(ref.size(), 4u);
   const std::string script =
-      "wait 1\nkey x\n"                       // step 1: x read and ignored
-      "wait 1\ndump @/o2.dump\nkey Space\n"   // step 2: pause
-      "wait 1\nkey a\n"                       // pausing: a ends it
-      "wait 1\ndump @/o3.dump\n"              // step 3, a read: running on
-      "wait 1\ndump @/o4.dump\nkey Escape\n"; // step 4
+      "wait 1\nkey x\n"                        // step 1: x read and ignored
+      "wait 1\ndump @/o2.dump\nkey Space\n"    // step 2: pause
+      "wait 1\nkey a\n"                        // pausing: a ends it
+      "wait 1\ndump @/o3.dump\n"               // step 3, a read: running on
+      "wait 1\ndump @/o4.dump\nkey Escape\n";  // step 4
   const auto result = RunHeadless(NOISE3D_BINARY, script, kSeed);
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_TRUE(Same(LoadDump(TempFile("o2.dump")), ref[1]));

@@ -105,18 +105,22 @@ INSTANTIATE_TEST_SUITE_P(
         SmoothCase{"NeighbourAbove", {{10, 20, 8}}, 10, 21, 1.0f},
         SmoothCase{"NeighbourDiagonal", {{10, 20, 8}}, 9, 19, 1.0f},
         SmoothCase{"TwoAwayUntouched", {{10, 20, 8}}, 12, 20, 0.0f},
-        SmoothCase{"AllEightNeighbours",
-                   {{4, 4, 1}, {4, 6, 2}, {5, 5, 100}, {3, 5, 4}, {5, 6, 8}, {5, 4, 16}, {3, 6, 32}, {3, 4, 64}, {4, 5, 1000}},
-                   4, 5, 227.0f / 8.0f},  // the 1000 in the cell itself is left out
+        SmoothCase{
+            "AllEightNeighbours",
+            {{4, 4, 1}, {4, 6, 2}, {5, 5, 100}, {3, 5, 4}, {5, 6, 8}, {5, 4, 16}, {3, 6, 32}, {3, 4, 64}, {4, 5, 1000}},
+            4,
+            5,
+            227.0f / 8.0f},  // the 1000 in the cell itself is left out
         // Summed in double: in float the seven ones vanish beside 2^24.
         SmoothCase{"WiderPrecision",
                    {{7, 8, k2p24}, {7, 6, 1}, {8, 7, 1}, {6, 7, 1}, {8, 8, 1}, {8, 6, 1}, {6, 8, 1}, {6, 6, 1}},
-                   7, 7, static_cast<float>((16777216.0 + 7.0) * 0.125)},
+                   7,
+                   7,
+                   static_cast<float>((16777216.0 + 7.0) * 0.125)},
         // Order above, below, right, left, then the diagonals: the one is lost beside 2^60 before
         // the cancelling term comes; summing row by row would keep it.
         SmoothCase{"WrittenOrder", {{30, 29, k2p60}, {31, 29, -k2p60}, {31, 30, 1}}, 30, 30, 0.0f},
-        SmoothCase{"EdgeNeverWritten", {{1, 5, 8}}, 0, 5, 0.0f},
-        SmoothCase{"NextToEdge", {{1, 5, 8}}, 2, 6, 1.0f}),
+        SmoothCase{"EdgeNeverWritten", {{1, 5, 8}}, 0, 5, 0.0f}, SmoothCase{"NextToEdge", {{1, 5, 8}}, 2, 6, 1.0f}),
     [](const auto& smoothCase) { return std::string(smoothCase.param.name); });
 
 TEST_F(NoiseModel, SmoothExchangesTheReferencesAndLeavesTheNoisyFieldInScratch) {

@@ -37,9 +37,8 @@ TEST(NoiseValueColour, TakesTheLowByteOfTheValueCutTowardsZero) {
   const struct {
     float value;
     uint8_t colour;
-  } cases[] = {{0.0f, 0},     {0.99f, 0},    {-0.5f, 0},   {-0.99f, 0},   {1.0f, 1},     {63.7f, 63},
-               {-1.0f, 255},  {-1.5f, 255},  {-128.0f, 128}, {255.9f, 255}, {256.0f, 0}, {300.0f, 44},
-               {-300.0f, 212}};
+  } cases[] = {{0.0f, 0},    {0.99f, 0},     {-0.5f, 0},    {-0.99f, 0}, {1.0f, 1},    {63.7f, 63},   {-1.0f, 255},
+               {-1.5f, 255}, {-128.0f, 128}, {255.9f, 255}, {256.0f, 0}, {300.0f, 44}, {-300.0f, 212}};
   for (const auto& c : cases) EXPECT_EQ(ValueColour(c.value), c.colour) << c.value;
 }
 
@@ -181,9 +180,7 @@ std::vector<uint8_t> PaintFarToNear(const RealGrid& a) {
 
 TEST_F(NoiseViews, NearerRowsHideFartherOnesAsPaintingFarToNearWould) {
   // Spreads that give gaps (no column), tiny columns, ordinary ones and columns past row 0.
-  const struct {
-    double low, high;
-  } spreads[] = {{-140.0, -110.0}, {-20.0, 20.0}, {-300.0, 300.0}, {-135.0, 400.0}};
+  const struct { double low, high; } spreads[] = {{-140.0, -110.0}, {-20.0, 20.0}, {-300.0, 300.0}, {-135.0, 400.0}};
   rt::SetRandomSeed(99);
   for (const auto& spread : spreads) {
     for (float& cell : average->cells) {

@@ -56,10 +56,10 @@ TEST(FormatReal, FixedDecimalsRoundedRightAligned) {
       {2.999, 5, 2, " 3.00"},
       {-2.999, 5, 2, "-3.00"},
       {0.0, 5, 2, " 0.00"},
-      {-0.0, 0, 2, "0.00"},        // negative zero prints plainly
-      {-0.001, 6, 2, " -0.00"},    // a negative value rounding to zero keeps its sign
-      {1.005, 0, 2, "1.00"},       // 1.005 is just below in binary: correctly rounded down
-      {0.125, 0, 2, "0.12"},       // an exact half goes to the even digit
+      {-0.0, 0, 2, "0.00"},      // negative zero prints plainly
+      {-0.001, 6, 2, " -0.00"},  // a negative value rounding to zero keeps its sign
+      {1.005, 0, 2, "1.00"},     // 1.005 is just below in binary: correctly rounded down
+      {0.125, 0, 2, "0.12"},     // an exact half goes to the even digit
       {12.0, 10, 2, "     12.00"},
       {-1234.5678, 10, 2, "  -1234.57"},
       {123456.789, 5, 2, "123456.79"},  // wider than the field: not cut
@@ -78,8 +78,8 @@ TEST(RealConversions, RoundHalvesToEvenTruncTowardsZero) {
     int64_t round;
     int64_t trunc;
   } cases[] = {
-      {0.5, 0, 0},   {1.5, 2, 1},    {2.5, 2, 2},    {3.5, 4, 3},   {-0.5, 0, 0}, {-1.5, -2, -1},
-      {-2.5, -2, -2}, {2.4999, 2, 2}, {-2.6, -3, -2}, {2.9, 3, 2},  {-2.9, -3, -2}, {63.0, 63, 63},
+      {0.5, 0, 0},    {1.5, 2, 1},    {2.5, 2, 2},    {3.5, 4, 3}, {-0.5, 0, 0},   {-1.5, -2, -1},
+      {-2.5, -2, -2}, {2.4999, 2, 2}, {-2.6, -3, -2}, {2.9, 3, 2}, {-2.9, -3, -2}, {63.0, 63, 63},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(rt::Round(c.x), c.round) << c.x;

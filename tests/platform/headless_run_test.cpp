@@ -11,8 +11,8 @@
 namespace {
 
 using testsupport::LoadDump;
-using testsupport::RunCommand;
 using testsupport::ReadWholeFile;
+using testsupport::RunCommand;
 using testsupport::RunHeadless;
 using testsupport::TempFile;
 
@@ -138,8 +138,8 @@ TEST(HeadlessRun, BadScriptStopsBeforeTheProgramStarts) {
 
   const auto missing = RunCommand(kProgram, {"--headless", "--script", TempFile("no-such-script")});
   EXPECT_EQ(missing.status, 2);
-  EXPECT_EQ(missing.err, "platformtest: cannot read the script " + TempFile("no-such-script") +
-                             ": No such file or directory\n");
+  EXPECT_EQ(missing.err,
+            "platformtest: cannot read the script " + TempFile("no-such-script") + ": No such file or directory\n");
 }
 
 TEST(HeadlessRun, AScriptThatCannotBeReadFailsBeforeTheProgramStarts) {
@@ -149,7 +149,8 @@ TEST(HeadlessRun, AScriptThatCannotBeReadFailsBeforeTheProgramStarts) {
   } cases[] = {
       {"'" + kProgram + "' --headless --script " + testsupport::TempDir(),
        "platformtest: cannot read the script " + testsupport::TempDir() + ": Is a directory\n"},
-      {"'" + kProgram + "' --headless --script - < /", "platformtest: cannot read the script from standard input: Is a directory\n"},
+      {"'" + kProgram + "' --headless --script - < /",
+       "platformtest: cannot read the script from standard input: Is a directory\n"},
       {"'" + kProgram + "' --headless --script - 0<&-",
        "platformtest: cannot read the script from standard input: Bad file descriptor\n"},
   };
@@ -162,8 +163,7 @@ TEST(HeadlessRun, AScriptThatCannotBeReadFailsBeforeTheProgramStarts) {
 
 TEST(HeadlessRun, ScriptFromStandardInput) {
   const auto run = RunCommand("/bin/sh", {"-c", "printf 'wait 2\\ndump " + TempFile("stdin.dump") +
-                                                    "\\nkey 27\\n' | '" + kProgram +
-                                                    "' --headless --script -"});
+                                                    "\\nkey 27\\n' | '" + kProgram + "' --headless --script -"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Step(LoadDump(TempFile("stdin.dump"))), 2u);
 }
@@ -175,8 +175,7 @@ TEST(HeadlessRun, AFailedPictureWriteEndsWithOne) {
 
   const auto odd = RunHeadless(kProgram, "wait 1\ndump @/no-such-folder/\x1B[2J\nkey 27\n");
   EXPECT_EQ(odd.status, 1);
-  EXPECT_EQ(odd.err, "script:2: cannot write " + TempFile("no-such-folder/\\x1B[2J") +
-                         ": No such file or directory\n")
+  EXPECT_EQ(odd.err, "script:2: cannot write " + TempFile("no-such-folder/\\x1B[2J") + ": No such file or directory\n")
       << "no raw control bytes reach the terminal";
 }
 
@@ -188,15 +187,15 @@ TEST(HeadlessRun, APictureThatCannotBeWrittenWholeIsNotThere) {
     std::ofstream(target) << "earlier";
     const std::string script = TempFile(std::string("whole-") + command + ".txt");
     std::ofstream(script) << "wait 1\n" << command << " " << target << "\nkey 27\n";
-    const auto run = RunCommand("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 1; exec '" + kProgram +
-                                                      "' --headless --script '" + script + "'"});
+    const auto run = RunCommand(
+        "/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 1; exec '" + kProgram + "' --headless --script '" + script + "'"});
     EXPECT_EQ(run.status, 1) << command;
     EXPECT_EQ(run.err, "script:2: cannot write " + target + ": File too large\n") << command;
     EXPECT_EQ(ReadWholeFile(target), "earlier") << command << ": the earlier file is left as it was";
   }
-  const auto dumpOnly = RunCommand("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 1; printf 'wait 1\\ndump " +
-                                                         TempFile("absent.dump") + "\\n' | '" + kProgram +
-                                                         "' --headless --script -"});
+  const auto dumpOnly =
+      RunCommand("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 1; printf 'wait 1\\ndump " + TempFile("absent.dump") +
+                                       "\\n' | '" + kProgram + "' --headless --script -"});
   EXPECT_EQ(dumpOnly.status, 1) << dumpOnly.err;
   EXPECT_FALSE(std::filesystem::exists(TempFile("absent.dump"))) << "no truncated file";
   for (const auto& entry : std::filesystem::directory_iterator(testsupport::TempDir())) {
@@ -207,14 +206,14 @@ TEST(HeadlessRun, APictureThatCannotBeWrittenWholeIsNotThere) {
 TEST(HeadlessRun, PicturesReplaceTheirFileWholeWithTheUsualMode) {
   const std::string target = TempFile("mode.dump");
   std::ofstream(target) << "earlier";
-  const auto run = RunCommand("/bin/sh", {"-c", "umask 027; printf 'wait 1\\ndump " + target +
-                                                    "\\ndump /dev/null\\nkey 27\\n' | '" + kProgram +
-                                                    "' --headless --script -"});
+  const auto run =
+      RunCommand("/bin/sh", {"-c", "umask 027; printf 'wait 1\\ndump " + target + "\\ndump /dev/null\\nkey 27\\n' | '" +
+                                       kProgram + "' --headless --script -"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadWholeFile(target).size(), 64768u);
-  EXPECT_EQ(std::filesystem::status(target).permissions(),
-            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                std::filesystem::perms::group_read);
+  EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms::owner_read |
+                                                               std::filesystem::perms::owner_write |
+                                                               std::filesystem::perms::group_read);
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/null")) << "a device is written in place, never replaced";
 }
 
@@ -296,8 +295,9 @@ TEST(Options, HelpListsEveryOption) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out.rfind("usage: platformtest", 0), 0u) << run.out;
-  for (const char* option : {"--headless", "--script FILE", "--seed N", "--speed N|max", "--scale N", "--fullscreen",
-                             "--square-pixels", "--no-mouse", "--record FILE", "--record-fps N", "--record-max MB", "--help"}) {
+  for (const char* option :
+       {"--headless", "--script FILE", "--seed N", "--speed N|max", "--scale N", "--fullscreen", "--square-pixels",
+        "--no-mouse", "--record FILE", "--record-fps N", "--record-max MB", "--help"}) {
     EXPECT_NE(run.out.find(std::string("\n  ") + option), std::string::npos) << option;
   }
 }
@@ -333,8 +333,8 @@ TEST(Options, BadOptionsGiveOneLineAndTheUsage) {
 
 TEST(Options, GoodValuesAtTheirLimitsAreTaken) {
   const auto run = RunHeadless(kProgram, "key 27\n",
-                               {"--seed", "18446744073709551615", "--speed", "max", "--scale=16", "--speed",
-                                "100000", "--fullscreen", "--square-pixels", "--scale", "1"});
+                               {"--seed", "18446744073709551615", "--speed", "max", "--scale=16", "--speed", "100000",
+                                "--fullscreen", "--square-pixels", "--scale", "1"});
   EXPECT_EQ(run.status, 0) << run.err;
 }
 

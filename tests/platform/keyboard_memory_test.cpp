@@ -48,12 +48,8 @@ TEST(Keyboard, CharactersAndKeysWithoutOne) {
     Stroke stroke;
     std::vector<uint8_t> codes;
   } cases[] = {
-      {"lower case", {'a', 30}, {'a'}},
-      {"upper case", {'A', 30}, {'A'}},
-      {"Escape", {27, 1}, {27}},
-      {"Enter", {13, 28}, {13}},
-      {"Up", {0, 72}, {0, 72}},
-      {"F11", {0, 133}, {0, 133}},
+      {"lower case", {'a', 30}, {'a'}}, {"upper case", {'A', 30}, {'A'}}, {"Escape", {27, 1}, {27}},
+      {"Enter", {13, 28}, {13}},        {"Up", {0, 72}, {0, 72}},         {"F11", {0, 133}, {0, 133}},
       {"Delete", {0, 83}, {0, 83}},
   };
   for (const auto& c : cases) {

@@ -89,7 +89,7 @@ void PaintKnownPicture() {
   }
   for (int i = 0; i < 256; ++i) {
     pc::WriteColourRegister(static_cast<uint8_t>(i), static_cast<uint8_t>(i & 63), 42,
-                          static_cast<uint8_t>(63 - (i & 63)));
+                            static_cast<uint8_t>(63 - (i & 63)));
   }
 }
 

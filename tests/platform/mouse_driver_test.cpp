@@ -166,7 +166,8 @@ TEST_F(MouseDriver, EventsWaitForAPollPointAndCarryTheirMoment) {
 TEST_F(MouseDriver, EveryPollPointDelivers) {
   const std::vector<std::pair<const char*, std::function<void()>>> pollPoints = {
       {"key test", [] { rt::KeyPressed(); }},
-      {"key read", [] {
+      {"key read",
+       [] {
          host::KeyStroke('k', 0);
          rt::ReadKey();
        }},

@@ -36,9 +36,9 @@ Shown Now() {
 }
 
 void Fill(int left, int top, int width, int height, uint8_t colour) {
-  for (int y = top; y < top + height; ++y) std::memset(pc::Picture() + 320 * y + left, colour, static_cast<size_t>(width));
+  for (int y = top; y < top + height; ++y)
+    std::memset(pc::Picture() + 320 * y + left, colour, static_cast<size_t>(width));
 }
-
 
 recorder::Settings TenAMillisecondClock() {
   recorder::Settings s;
@@ -83,7 +83,7 @@ TEST_F(RecorderTest, EachFrameIsTheScreenShownAtItsGridMomentAndEqualOnesMerge) 
   const Shown last = Now();
   recorder::Show(700, 700);  // 650 saw the screen shown since 620
   pc::EnterTextMode();
-  recorder::Show(760, 760);  // 750 saw the one shown since 700
+  recorder::Show(760, 760);          // 750 saw the one shown since 700
   ASSERT_TRUE(recorder::Stop(900));  // 850 sees text mode, black; the last frame ends at 950
   EXPECT_FALSE(recorder::Recording());
   EXPECT_FALSE(std::filesystem::exists(path + ".part"));
@@ -101,8 +101,8 @@ TEST_F(RecorderTest, EachFrameIsTheScreenShownAtItsGridMomentAndEqualOnesMerge) 
     bool local;
   };
   const Expected expected[] = {
-      {&first, 10, true, false},          {&second, 10, false, false}, {&changedRegisters, 40, true, true},
-      {&held, 10, false, true},           {&last, 10, false, true},    {&black, 10, true, true},
+      {&first, 10, true, false}, {&second, 10, false, false}, {&changedRegisters, 40, true, true},
+      {&held, 10, false, true},  {&last, 10, false, true},    {&black, 10, true, true},
   };
   ASSERT_EQ(movie.frames.size(), std::size(expected));
   for (size_t i = 0; i < std::size(expected); ++i) {
@@ -111,7 +111,9 @@ TEST_F(RecorderTest, EachFrameIsTheScreenShownAtItsGridMomentAndEqualOnesMerge) 
     EXPECT_EQ(frame.delay, expected[i].delay);
     EXPECT_EQ(frame.wholeFrame, expected[i].whole);
     EXPECT_EQ(frame.localTable, expected[i].local);
-    EXPECT_EQ(testsupport::FrameDifference(frame, expected[i].screen->pixels.data(), expected[i].screen->registers.data()), "");
+    EXPECT_EQ(
+        testsupport::FrameDifference(frame, expected[i].screen->pixels.data(), expected[i].screen->registers.data()),
+        "");
   }
   EXPECT_EQ(movie.TotalDelay(), 90);
 }

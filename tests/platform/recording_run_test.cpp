@@ -32,7 +32,6 @@ std::string Difference(const testsupport::GifFrame& frame, const testsupport::Pi
 // Hundredths from the start to grid moment `index` at 30 frames a second, rounded.
 int Hundredths(int index) { return (index * 200 + 30) / 60; }
 
-
 TEST(HeadlessRecording, EveryFrameIsTheDumpOfItsMomentThroughARegisterChange) {
   // 60 steps a second, 30 frames: frame j shows key test 2j (counting from 0), which "wait 1"
   // and then "wait 2" after each dump reach. c changes a register between frames 10 and 11.
@@ -196,9 +195,9 @@ TEST(HeadlessRecording, AFailedWriteEndsTheRunWithOneAndLeavesNoFile) {
   const std::string script = TempFile("long.txt");
   std::ofstream(script) << "wait 20000\nkey Escape\n";
   const std::string gif = TempFile("toolarge.gif");
-  const auto run = testsupport::RunCommand(
-      "/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 16; exec '" + kProgram + "' --headless --script '" + script +
-                            "' --record '" + gif + "'"});
+  const auto run =
+      testsupport::RunCommand("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 16; exec '" + kProgram +
+                                                    "' --headless --script '" + script + "' --record '" + gif + "'"});
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_EQ(run.err.rfind("recording stopped: cannot write " + gif, 0), 0u) << run.err;
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;

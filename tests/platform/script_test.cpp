@@ -34,13 +34,16 @@ TEST(ScriptParse, BadLinesNameTheirLine) {
       {"move 1", "script:1: move needs two arguments"},
       {"move a 2", "script:1: move needs two whole numbers X Y from -1000000 to 1000000 (picture pixels), not 'a'"},
       {"move 1 2.5", "script:1: move needs two whole numbers X Y from -1000000 to 1000000 (picture pixels), not '2.5'"},
-      {"move 1000001 0", "script:1: move needs two whole numbers X Y from -1000000 to 1000000 (picture pixels), not '1000001'"},
-      {"move 0 -1000001", "script:1: move needs two whole numbers X Y from -1000000 to 1000000 (picture pixels), not '-1000001'"},
+      {"move 1000001 0",
+       "script:1: move needs two whole numbers X Y from -1000000 to 1000000 (picture pixels), not '1000001'"},
+      {"move 0 -1000001",
+       "script:1: move needs two whole numbers X Y from -1000000 to 1000000 (picture pixels), not '-1000001'"},
       {"press middle", "script:1: press needs left or right, not 'middle'"},
       {"release", "script:1: release needs an argument"},
       {"wait 0", "script:1: wait needs a count from 1 to 9223372036854775807, not '0'"},
       {"wait -3", "script:1: wait needs a count from 1 to 9223372036854775807, not '-3'"},
-      {"wait 9223372036854775808", "script:1: wait needs a count from 1 to 9223372036854775807, not '9223372036854775808'"},
+      {"wait 9223372036854775808",
+       "script:1: wait needs a count from 1 to 9223372036854775807, not '9223372036854775808'"},
       {"idle x", "script:1: idle needs a count from 1 to 9223372036854775807, not 'x'"},
       {"idle +5", "script:1: idle needs a count from 1 to 9223372036854775807, not '+5'"},
       {"wait 1\r\nshot", "script:2: shot needs an argument"},
@@ -110,15 +113,13 @@ TEST(ScriptKeys, CharactersCodesAndNames) {
     const char* key;
     std::vector<uint8_t> codes;
   } cases[] = {
-      {"a", {'a'}},       {"A", {'A'}},          {"5", {'5'}},          {"#", {'#'}},
-      {"0", {'0'}},       {"!", {'!'}},          {"~", {'~'}},          {"01", {1}},
-      {"07", {7}},        {"007", {7}},          {"10", {10}},
-      {"27", {27}},       {"255", {255}},        {"Escape", {27}},      {"Space", {32}},
-      {"Enter", {13}},    {"Tab", {9}},          {"Backspace", {8}},    {"Up", {0, 72}},
-      {"Down", {0, 80}},  {"Left", {0, 75}},     {"Right", {0, 77}},    {"Home", {0, 71}},
-      {"End", {0, 79}},   {"PgUp", {0, 73}},     {"PgDn", {0, 81}},     {"Insert", {0, 82}},
-      {"Delete", {0, 83}}, {"F1", {0, 59}},      {"F10", {0, 68}},      {"F11", {0, 133}},
-      {"F12", {0, 134}},
+      {"a", {'a'}},      {"A", {'A'}},        {"5", {'5'}},        {"#", {'#'}},     {"0", {'0'}},
+      {"!", {'!'}},      {"~", {'~'}},        {"01", {1}},         {"07", {7}},      {"007", {7}},
+      {"10", {10}},      {"27", {27}},        {"255", {255}},      {"Escape", {27}}, {"Space", {32}},
+      {"Enter", {13}},   {"Tab", {9}},        {"Backspace", {8}},  {"Up", {0, 72}},  {"Down", {0, 80}},
+      {"Left", {0, 75}}, {"Right", {0, 77}},  {"Home", {0, 71}},   {"End", {0, 79}}, {"PgUp", {0, 73}},
+      {"PgDn", {0, 81}}, {"Insert", {0, 82}}, {"Delete", {0, 83}}, {"F1", {0, 59}},  {"F10", {0, 68}},
+      {"F11", {0, 133}}, {"F12", {0, 134}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TypedBy(std::string("key ") + c.key), c.codes) << c.key;

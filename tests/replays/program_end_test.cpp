@@ -27,8 +27,9 @@ TEST(ProgramEnd, LaplaceMouseLoopsEndTheRunWithTheLine) {
       {"key a\nidle 5\nmove 20 195\nidle 3\npress left\nidle 3\nrelease left\nidle 3\npress left\nwait 10\n",
        "script:10: wait 10 saw no key test in 1000000 polls: the program reads only the mouse here (idle counts "
        "mouse reads)\n"},
-      {"key a\nidle 5\nkey Space\n", "script:3: the script ran out here with a key still queued that the program "
-                                     "has not read in 1000000 polls (it reads only the mouse here)\n"},
+      {"key a\nidle 5\nkey Space\n",
+       "script:3: the script ran out here with a key still queued that the program "
+       "has not read in 1000000 polls (it reads only the mouse here)\n"},
       {"key a\nidle 5\n", "script:2: the script ran out here while the program still runs\n"},
   };
   for (const auto& c : cases) {

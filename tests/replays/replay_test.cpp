@@ -129,8 +129,8 @@ Outcome Play(const Replay& replay) {
   if (lastDump.empty()) {
     return {"", replay.script + " writes no picture"};
   }
-  std::string command = "cd '" + folder + "' && exec '" + PROGRAM_FOLDER + "/" + replay.program +
-                        "' --headless --script script.txt";
+  std::string command =
+      "cd '" + folder + "' && exec '" + PROGRAM_FOLDER + "/" + replay.program + "' --headless --script script.txt";
   for (const auto& option : replay.options) command += " '" + option + "'";
   const testsupport::RunResult run = testsupport::RunCommand("/bin/sh", {"-c", command});
   if (run.status != 0) {
@@ -149,9 +149,8 @@ TEST_P(GoldenReplay, LastPictureKeepsItsDigest) {
   const Replay& replay = GetParam();
   const Outcome outcome = Play(replay);
   ASSERT_EQ(outcome.problem, "") << replay.Shown();
-  EXPECT_EQ(outcome.digest, replay.digest)
-      << "the last picture of " << replay.Shown()
-      << " changed; if that is meant, renew the digests with ./run pictures";
+  EXPECT_EQ(outcome.digest, replay.digest) << "the last picture of " << replay.Shown()
+                                           << " changed; if that is meant, renew the digests with ./run pictures";
 }
 
 INSTANTIATE_TEST_SUITE_P(Digests, GoldenReplay, testing::ValuesIn(Replays()),

@@ -127,8 +127,7 @@ RunResult RunCommand(const std::string& binary, const std::vector<std::string>& 
   return result;
 }
 
-RunResult RunHeadless(const std::string& binary, const std::string& script,
-                      const std::vector<std::string>& extraArgs) {
+RunResult RunHeadless(const std::string& binary, const std::string& script, const std::vector<std::string>& extraArgs) {
   const std::string scriptPath = TempFile("script" + std::to_string(runCounter + 1) + ".txt");
   {
     std::ofstream out(scriptPath);

@@ -50,8 +50,7 @@ TEST_F(ImageTest, CaptureOrdersTheCornersAndCutsAtTheWindow) {
 
   SetClip(50, 60, 70, 80);
   CaptureImage(-100, -100, 55, 65, image);
-  EXPECT_EQ((std::array<int, 4>{image.left, image.top, image.width, image.height}),
-            (std::array<int, 4>{50, 60, 6, 6}));
+  EXPECT_EQ((std::array<int, 4>{image.left, image.top, image.width, image.height}), (std::array<int, 4>{50, 60, 6, 6}));
   EXPECT_EQ(image.pixels[0], PatternAt(50, 60));
 }
 
@@ -59,9 +58,9 @@ TEST_F(ImageTest, ACaptureOutsideTheWindowEmptiesTheImage) {
   FillPattern();
   CaptureImage(0, 0, 9, 9, image);
   ASSERT_EQ(rt::BlocksHeld(), 1u);
-  for (const std::array<int16_t, 4> outside : {std::array<int16_t, 4>{400, 10, 500, 20},
-                                              std::array<int16_t, 4>{-20, -20, -1, -1},
-                                              std::array<int16_t, 4>{0, 200, 319, 300}}) {
+  for (const std::array<int16_t, 4> outside :
+       {std::array<int16_t, 4>{400, 10, 500, 20}, std::array<int16_t, 4>{-20, -20, -1, -1},
+        std::array<int16_t, 4>{0, 200, 319, 300}}) {
     CaptureImage(outside[0], outside[1], outside[2], outside[3], image);
     EXPECT_EQ(image.pixels, nullptr);
     EXPECT_EQ(image.width, 0);

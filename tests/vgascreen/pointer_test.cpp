@@ -9,8 +9,7 @@ using PointerTest = ScreenTest;
 
 // The nine points of the crosshair at (x, y), centre and inner points first, arm ends last.
 std::vector<Point> CrosshairPoints(int x, int y) {
-  return {{x, y},     {x + 2, y}, {x - 2, y}, {x, y + 2}, {x, y - 2},
-          {x + 3, y}, {x - 3, y}, {x, y + 3}, {x, y - 3}};
+  return {{x, y}, {x + 2, y}, {x - 2, y}, {x, y + 2}, {x, y - 2}, {x + 3, y}, {x - 3, y}, {x, y + 3}, {x, y - 3}};
 }
 
 Points OnScreen(const std::vector<Point>& points) {
@@ -92,9 +91,9 @@ struct FrameCase {
 
 TEST_F(PointerTest, FrameDrawsItsOutlineAndPutsThePictureBack) {
   const std::vector<FrameCase> cases = {
-      {10, 20, 60, 40},   {60, 40, 10, 20},  {50, 50, 50, 50},   {10, 20, 60, 20}, {30, 10, 30, 60},
-      {5, 5, 6, 6},       {5, 5, 7, 7},      {0, 0, 319, 199},   {0, 0, 5, 5},     {-5, -5, 10, 10},
-      {300, 190, 400, 300}, {-10, -10, 330, 220},
+      {10, 20, 60, 40}, {60, 40, 10, 20}, {50, 50, 50, 50},     {10, 20, 60, 20},
+      {30, 10, 30, 60}, {5, 5, 6, 6},     {5, 5, 7, 7},         {0, 0, 319, 199},
+      {0, 0, 5, 5},     {-5, -5, 10, 10}, {300, 190, 400, 300}, {-10, -10, 330, 220},
   };
   for (const FrameCase& c : cases) {
     StartScreenLibrary();
@@ -170,8 +169,8 @@ struct MotionCase {
 
 TEST_F(PointerTest, MotionIsClampedOnTheFinePosition) {
   const std::vector<MotionCase> cases = {
-      {1270, 20, 1276, 319}, {2, -3, 0, 0},       {640, 3, 643, 160},   {643, 1, 644, 161},
-      {1276, 4, 1276, 319},  {0, -1, 0, 0},       {1276, 32767, 1276, 319}, {0, -32768, 0, 0},
+      {1270, 20, 1276, 319}, {2, -3, 0, 0},     {640, 3, 643, 160},       {643, 1, 644, 161},
+      {1276, 4, 1276, 319},  {0, -1, 0, 0},     {1276, 32767, 1276, 319}, {0, -32768, 0, 0},
       {1276, -32768, 0, 0},  {100, 7, 107, 26},
   };
   for (const MotionCase& c : cases) {

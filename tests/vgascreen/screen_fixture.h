@@ -20,9 +20,7 @@ using PictureCopy = std::array<uint8_t, pc::kPictureBytes>;
 
 class ScreenTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    StartProgramForTest();
-  }
+  void SetUp() override { StartProgramForTest(); }
 
   // A pattern in which no two neighbours share a byte and every byte lies in 100..249, away from
   // the colours the tests draw with, so every restore and every stray write shows.

@@ -14,8 +14,8 @@ struct PlotCase {
 
 TEST_F(SurfaceTest, PlotPixelObeysAnInclusiveClipWindow) {
   const std::vector<PlotCase> fullScreen = {
-      {0, 0, true}, {319, 199, true}, {319, 0, true}, {0, 199, true},
-      {320, 0, false}, {-1, 5, false}, {0, 200, false}, {5, -1, false}, {-32768, 32767, false},
+      {0, 0, true},   {319, 199, true}, {319, 0, true}, {0, 199, true},         {320, 0, false},
+      {-1, 5, false}, {0, 200, false},  {5, -1, false}, {-32768, 32767, false},
   };
   for (const PlotCase& c : fullScreen) {
     FillPattern();
@@ -26,7 +26,7 @@ TEST_F(SurfaceTest, PlotPixelObeysAnInclusiveClipWindow) {
 
   SetClip(60, 60, 260, 140);
   const std::vector<PlotCase> narrowed = {
-      {60, 60, true}, {260, 140, true}, {60, 140, true}, {260, 60, true}, {100, 100, true},
+      {60, 60, true},   {260, 140, true},  {60, 140, true},  {260, 60, true},   {100, 100, true},
       {59, 100, false}, {261, 100, false}, {100, 59, false}, {100, 141, false}, {0, 0, false},
   };
   for (const PlotCase& c : narrowed) {

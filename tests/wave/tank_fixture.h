@@ -28,9 +28,7 @@ class TankTest : public ::testing::Test {
   static Cell& Now(int x, int y) { return CellAt(*tank.current, x, y); }
   static Cell& Before(int x, int y) { return CellAt(*tank.previous, x, y); }
 
-  static bool OnBorder(int x, int y) {
-    return x == 0 || y == 0 || x == kTankWidth - 1 || y == kTankHeight - 1;
-  }
+  static bool OnBorder(int x, int y) { return x == 0 || y == 0 || x == kTankWidth - 1 || y == kTankHeight - 1; }
 
   static int NonZeroCells(const WaveGrid& grid) {
     int count = 0;

@@ -26,8 +26,7 @@ std::vector<bool> sightings;  // at each show: does the panel say amplitude 128.
 bool AmplitudeShown() {
   for (size_t row = 0; row < 8; ++row)
     for (size_t col = 0; col < 8 * kChars; ++col)
-      if (pc::Picture()[320 * (kTop + row) + kLeft + col] != expectedAmplitude[8 * kChars * row + col])
-        return false;
+      if (pc::Picture()[320 * (kTop + row) + kLeft + col] != expectedAmplitude[8 * kChars * row + col]) return false;
   return true;
 }
 
@@ -67,8 +66,8 @@ TEST(TankLoopTest, PanelAfterAKeyFollowsTheRightButtonInWave320Only) {
     EXPECT_EQ(tank.amplitude, 128.0);
     if constexpr (TankSettings::kPanelNeedsRightButton) {
       // Shows: first panel, first picture, [panel after 'm'], second picture, [panel after Escape].
-      const std::vector<bool> expected = rightDown ? std::vector<bool>{false, false, true, false, true}
-                                                   : std::vector<bool>{false, false, false};
+      const std::vector<bool> expected =
+          rightDown ? std::vector<bool>{false, false, true, false, true} : std::vector<bool>{false, false, false};
       EXPECT_EQ(sightings, expected);
     } else {
       ASSERT_FALSE(sightings.empty());

@@ -48,8 +48,8 @@ void ReferenceAdvance(const WaveGrid& cur, WaveGrid& next, int neighbours, bool 
   auto visit = [&](int x, int y) {
     int s = CellAt(cur, x, y - 1) + CellAt(cur, x + 1, y) + CellAt(cur, x, y + 1) + CellAt(cur, x - 1, y);
     if (neighbours == 8) {
-      s += CellAt(cur, x - 1, y - 1) + CellAt(cur, x + 1, y - 1) + CellAt(cur, x - 1, y + 1) +
-           CellAt(cur, x + 1, y + 1);
+      s +=
+          CellAt(cur, x - 1, y - 1) + CellAt(cur, x + 1, y - 1) + CellAt(cur, x - 1, y + 1) + CellAt(cur, x + 1, y + 1);
     }
     const int p = CellAt(next, x, y);
     int t;
@@ -267,10 +267,8 @@ TEST_F(SourceTest, SourceValueIsTheTruncatedSineTimesAmplitude) {
   };
   const double half = std::numbers::pi / 2;
   const Case cases[] = {
-      {0.0, 127.0, 0},         {half, 127.0, 127},
-      {3 * half, 127.0, -127}, {half, 128.0, kWave320 ? -128 : 128},
-      {3 * half, 128.0, -128}, {0.3, 127.0, 37},
-      {-0.3, 127.0, -37},  // 37.53 and -37.53 cut towards 0
+      {0.0, 127.0, 0},         {half, 127.0, 127}, {3 * half, 127.0, -127}, {half, 128.0, kWave320 ? -128 : 128},
+      {3 * half, 128.0, -128}, {0.3, 127.0, 37},   {-0.3, 127.0, -37},  // 37.53 and -37.53 cut towards 0
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "phase " << c.phase << " amplitude " << c.amplitude);
@@ -393,8 +391,7 @@ TEST_F(StampTest, RadiusTenProfileAndRepeatedStamps) {
   } else {
     EXPECT_EQ(Now(50, 50), 50);
     for (auto [x, y] : {std::pair{51, 50}, {49, 50}, {50, 51}, {50, 49}}) EXPECT_EQ(Now(x, y), 48);
-    for (auto [x, y] : {std::pair{54, 48}, {54, 52}, {46, 48}, {48, 46}})
-      EXPECT_EQ(Now(x, y), 10);  // d^2 = 20
+    for (auto [x, y] : {std::pair{54, 48}, {54, 52}, {46, 48}, {48, 46}}) EXPECT_EQ(Now(x, y), 10);  // d^2 = 20
     EXPECT_EQ(Now(55, 50), 0);
     Stamp(50, 50, 10);
     EXPECT_EQ(Now(50, 50), 100);

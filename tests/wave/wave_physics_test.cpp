@@ -15,9 +15,7 @@ namespace wave {
 namespace {
 
 // (a, b): a along the direction of travel, b across it.
-Cell& PlaneCell(WaveGrid& grid, bool alongY, int a, int b) {
-  return alongY ? CellAt(grid, b, a) : CellAt(grid, a, b);
-}
+Cell& PlaneCell(WaveGrid& grid, bool alongY, int a, int b) { return alongY ? CellAt(grid, b, a) : CellAt(grid, a, b); }
 
 }  // namespace
 

@@ -194,8 +194,7 @@ TEST(WaveRun, WithoutAMouseDriverTheKeysStillWork) {
 TEST(WaveRun, SpaceStepsOnceAndEscapeInAPauseEndsAfterOneMoreStep) {
   for (const std::string* binary : {&kWave100, &kWave320}) {
     SCOPED_TRACE(*binary);
-    RunOk(*binary,
-          "wait 1\ndump @/r1\nwait 1\ndump @/r2\nwait 1\ndump @/r3\nwait 1\ndump @/r4\nkey Escape\n");
+    RunOk(*binary, "wait 1\ndump @/r1\nwait 1\ndump @/r2\nwait 1\ndump @/r3\nwait 1\ndump @/r4\nkey Escape\n");
     RunOk(*binary,
           "wait 1\nkey Space\n"  // read at the first key test: the pause polls from the second on
           "wait 3\ndump @/a\nkey Space\n"
@@ -227,8 +226,7 @@ TEST(Wave100Run, PointerMovesDuringAPauseOverAStillPicture) {
   for (int y = 0; y < 100; ++y) {
     for (int x = 0; x < 100; ++x) {
       const bool crosshair = (x == 10 && std::abs(y - 10) >= 2 && std::abs(y - 10) <= 3) ||
-                             (y == 10 && std::abs(x - 10) >= 2 && std::abs(x - 10) <= 3) ||
-                             (x == 10 && y == 10);
+                             (y == 10 && std::abs(x - 10) >= 2 && std::abs(x - 10) <= 3) || (x == 10 && y == 10);
       if (!crosshair) changed += before.At(x, y) != paused.At(x, y);
     }
   }

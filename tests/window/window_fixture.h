@@ -244,8 +244,8 @@ struct Sample {
 // What the test program draws, through its registers at 8 bits, rounded (42 -> 170, 63 -> 255,
 // 32 -> 130, 13 -> 53).
 inline const Sample kSamples[] = {
-    {10, 10, {255, 130, 53}}, {100, 100, {170, 0, 0}}, {250, 100, {0, 0, 170}}, {310, 190, {255, 255, 255}},
-    {0, 0, {255, 130, 53}},   {319, 199, {255, 255, 255}}, {159, 50, {170, 0, 0}}, {160, 50, {0, 0, 170}},
+    {10, 10, {255, 130, 53}}, {100, 100, {170, 0, 0}},     {250, 100, {0, 0, 170}}, {310, 190, {255, 255, 255}},
+    {0, 0, {255, 130, 53}},   {319, 199, {255, 255, 255}}, {159, 50, {170, 0, 0}},  {160, 50, {0, 0, 170}},
 };
 
 class WindowTest : public ::testing::Test {
@@ -306,8 +306,8 @@ class WindowTest : public ::testing::Test {
         const int wx = layout.WindowX(x), wy = layout.WindowY(y);
         if (wx > x1 || wy > y1) continue;
         const unsigned long pixel = XGetPixel(image, wx - x0, wy - y0);
-        picture[static_cast<size_t>(320 * y + x)] = {static_cast<int>(pixel >> 16 & 255), static_cast<int>(pixel >> 8 & 255),
-                                static_cast<int>(pixel & 255)};
+        picture[static_cast<size_t>(320 * y + x)] = {static_cast<int>(pixel >> 16 & 255),
+                                                     static_cast<int>(pixel >> 8 & 255), static_cast<int>(pixel & 255)};
       }
     }
     XDestroyImage(image);
@@ -379,8 +379,8 @@ class WindowTest : public ::testing::Test {
 
   // Presses the modifiers, then the key, and lets all go again.
   void Type(Key key) {
-    const std::pair<unsigned, KeySym> modifierKeys[] = {{ShiftMask, XK_Shift_L}, {ControlMask, XK_Control_L},
-                                                        {Mod1Mask, XK_Alt_L}};
+    const std::pair<unsigned, KeySym> modifierKeys[] = {
+        {ShiftMask, XK_Shift_L}, {ControlMask, XK_Control_L}, {Mod1Mask, XK_Alt_L}};
     unsigned state = 0;
     for (auto [mask, symbol] : modifierKeys) {
       if ((key.modifiers & mask) == 0) continue;
@@ -439,32 +439,36 @@ class WindowTest : public ::testing::Test {
   // The next `count` lines the program writes (fewer when they do not come in time).
   std::vector<std::string> NextLines(size_t count) {
     std::vector<std::string> lines;
-    WaitFor([&] {
-      lines.clear();
-      std::istringstream in(program_->Out());
-      size_t index = 0;
-      for (std::string line; std::getline(in, line); ++index) {
-        if (index >= linesRead_ && lines.size() < count) lines.push_back(line);
-      }
-      return lines.size() == count;
-    }, 5.0);
+    WaitFor(
+        [&] {
+          lines.clear();
+          std::istringstream in(program_->Out());
+          size_t index = 0;
+          for (std::string line; std::getline(in, line); ++index) {
+            if (index >= linesRead_ && lines.size() < count) lines.push_back(line);
+          }
+          return lines.size() == count;
+        },
+        5.0);
     linesRead_ += lines.size();
     return lines;
   }
 
   // Waits for `line` among the lines not read yet; the lines before it are passed over.
   bool SeesLine(const std::string& line) {
-    return WaitFor([&] {
-      std::istringstream in(program_->Out());
-      size_t index = 0;
-      for (std::string seen; std::getline(in, seen); ++index) {
-        if (index >= linesRead_ && seen == line) {
-          linesRead_ = index + 1;
-          return true;
-        }
-      }
-      return false;
-    }, 5.0);
+    return WaitFor(
+        [&] {
+          std::istringstream in(program_->Out());
+          size_t index = 0;
+          for (std::string seen; std::getline(in, seen); ++index) {
+            if (index >= linesRead_ && seen == line) {
+              linesRead_ = index + 1;
+              return true;
+            }
+          }
+          return false;
+        },
+        5.0);
   }
 
   std::vector<std::string> AllLines() {

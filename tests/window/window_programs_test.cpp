@@ -110,7 +110,12 @@ TEST_F(ProgramWindowTest, Wave320PanelAfterAKeyWithTheRightButtonDownFlashesInTh
     return other / (80.0 * 8.0);
   };
   const auto panelShown = [&] { return noise() == 0.0; };
-  ASSERT_TRUE(WaitFor([&] { return PixelAt(5, 5) != Rgb{0, 0, 0} && noise() > 0.2; }, 20.0)) << "the random update's noise did not reach the panel";
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        return PixelAt(5, 5) != Rgb{0, 0, 0} && noise() > 0.2;
+      },
+      20.0))
+      << "the random update's noise did not reach the panel";
   DeviceButton(3, true);
   constexpr int kKeys = 5;
   int flashes = 0;

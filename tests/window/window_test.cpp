@@ -224,8 +224,8 @@ TEST_F(WindowTest, TextModeShowsBlackAndEveryChangeIsPresented) {
 
 // The grey of the console's characters among the window's pixels from (0, 0) to (width, height).
 int GreyPixels(Display* display, Window window, int width, int height) {
-  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                            AllPlanes, ZPixmap);
+  XImage* image =
+      XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
   if (image == nullptr) return -1;
   int grey = 0;
   for (int y = 0; y < height; ++y) {
@@ -262,11 +262,19 @@ TEST_F(WindowTest, SpeedHotkeysHalveAndDoubleWithinTheLimits) {
     std::vector<std::pair<KeySym, std::string>> presses;  // Ctrl+key, then the title
   };
   const Case cases[] = {
-      {{}, "windowtest - 60 steps/s", {{XK_F12, "windowtest - 120 steps/s"}, {XK_F11, "windowtest - 60 steps/s"},
-                                       {XK_F11, "windowtest - 30 steps/s"}}},
-      {{"--speed", "2"}, "windowtest - 2 steps/s", {{XK_F11, "windowtest - 1 step/s"}, {XK_F11, "windowtest - 1 step/s"}}},
-      {{"--speed", "100000"}, "windowtest - 100000 steps/s",
-       {{XK_F12, "windowtest - max"}, {XK_F12, "windowtest - max"}, {XK_F11, "windowtest - 100000 steps/s"},
+      {{},
+       "windowtest - 60 steps/s",
+       {{XK_F12, "windowtest - 120 steps/s"},
+        {XK_F11, "windowtest - 60 steps/s"},
+        {XK_F11, "windowtest - 30 steps/s"}}},
+      {{"--speed", "2"},
+       "windowtest - 2 steps/s",
+       {{XK_F11, "windowtest - 1 step/s"}, {XK_F11, "windowtest - 1 step/s"}}},
+      {{"--speed", "100000"},
+       "windowtest - 100000 steps/s",
+       {{XK_F12, "windowtest - max"},
+        {XK_F12, "windowtest - max"},
+        {XK_F11, "windowtest - 100000 steps/s"},
         {XK_F11, "windowtest - 50000 steps/s"}}},
       {{"--speed", "max"}, "windowtest - max", {}},
   };
