@@ -27,12 +27,14 @@
 
 // Lets the browser run: a message to itself, so that neither timers' clamping nor animation
 // frames hold the program back.
+// The JavaScript inside these macros is not C++: clang-format must leave it alone.
+// clang-format off
 EM_ASYNC_JS(void, JsYield, (), { await Module.lattice.yieldToBrowser(); });
 // Sleeps `ms` milliseconds, or less when `wakeOnInput` and input arrives.
-EM_ASYNC_JS(void, JsSleep, (double ms, int wakeOnInput), { await Module.lattice.sleep(ms, wakeOnInput != = 0); });
+EM_ASYNC_JS(void, JsSleep, (double ms, int wakeOnInput), { await Module.lattice.sleep(ms, wakeOnInput !== 0); });
 // The next input of the page's queue into `fields` (kind, a, b, c) and, for a key, its DOM key and
 // code values into `key` and `code`. Returns 0 when the queue is empty.
-EM_JS(int, JsTakeInput, (int32_t * fields, char* key, char* code, int textSize), {
+EM_JS(int, JsTakeInput, (int32_t* fields, char* key, char* code, int textSize), {
   const input = Module.lattice.takeInput();
   if (!input) return 0;
   HEAP32[(fields >> 2) + 0] = input.kind;
@@ -44,7 +46,8 @@ EM_JS(int, JsTakeInput, (int32_t * fields, char* key, char* code, int textSize),
   return 1;
 });
 EM_JS(void, JsSpeedChanged, (int stepsPerSecond), { Module.lattice.speedChanged(stepsPerSecond); });
-EM_JS(void, JsEventMouse, (int active), { Module.lattice.eventMouseChanged(active != = 0); });
+EM_JS(void, JsEventMouse, (int active), { Module.lattice.eventMouseChanged(active !== 0); });
+// clang-format on
 
 namespace host {
 namespace {
