@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -130,6 +131,30 @@ void WidenRow(uint32_t* to, const uint8_t* from, const uint32_t* colours) {
   }
 }
 
+// The console's characters scaled into `r` of a drawable of 32-bit pixels, `on` on `off` (the
+// BIOS's light grey on black): the whole text screen, or over the graphics picture only the cells
+// written, the others left as they are or, given `unwritten`, filled with it.
+void DrawConsoleCells(const windowparts::ConsoleScreen& screen, const windowparts::ConsoleFont& font, bool textMode,
+                      uint8_t* base, int pitch, const SDL_Rect& r, uint32_t on, uint32_t off,
+                      const uint32_t* unwritten) {
+  const int height = font.Height();
+  const int columns = screen.columns;
+  for (int y = 0; y < r.h; ++y) {
+    const int down = y * windowparts::ConsoleScreen::kRows * height / r.h;
+    const int row = down / height, line = down % height;
+    auto* to = reinterpret_cast<uint32_t*>(base + static_cast<ptrdiff_t>(r.y + y) * pitch) + r.x;
+    for (int x = 0; x < r.w; ++x) {
+      const int across = x * columns * 8 / r.w;
+      const char32_t c = screen.cells[row][across / 8];
+      if (c == 0 && !textMode) {
+        if (unwritten != nullptr) to[x] = *unwritten;
+        continue;
+      }
+      to[x] = (font.Glyph(c)[line] & (0x80 >> (across % 8))) != 0 ? on : off;
+    }
+  }
+}
+
 // The picture's place in a drawable: the largest integer multiple of the shown shape that fits,
 // centred; a smaller fitting size in the shape when not even one fits. Also the drawable's
 // pixels per window point.
@@ -232,6 +257,12 @@ class Presenter {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  // The console on the renderer path: room for the text screen's 80 x 25 cells of 8 x 16.
+  static constexpr int kConsoleTextureWidth = 640;
+  static constexpr int kConsoleTextureHeight = 400;
+  SDL_Texture* consoleTexture_ = nullptr;
+  uint64_t consoleTextureVersion_ = 0;
+  const windowparts::ConsoleFont* consoleTextureFont_ = nullptr;  // that drew it, none yet
   bool squarePixels_ = false;
   Drawing drawing_;
   Placement mapping_;  // the program's thread's copy, for the pointer
@@ -253,8 +284,12 @@ bool Presenter::Open(SDL_Window* window, bool squarePixels, std::string* error) 
   // while the renderer is only asked who draws, it starts none.
   const char* threads = SDL_getenv("LP_NUM_THREADS");
   if (threads == nullptr) setenv("LP_NUM_THREADS", "0", 1);
+  // LATTICE_PRESENT=renderer or surface forces a path (to test both on one machine).
+  const char* forced = SDL_getenv("LATTICE_PRESENT");
+  const std::string_view path = forced != nullptr ? forced : "";
   renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-  const bool software = renderer_ == nullptr || RendersInSoftware(renderer_);
+  const bool software =
+      path == "surface" || (path != "renderer" && (renderer_ == nullptr || RendersInSoftware(renderer_)));
   if (threads == nullptr) unsetenv("LP_NUM_THREADS");
   if (renderer_ != nullptr && software) {
     SDL_DestroyRenderer(renderer_);
@@ -282,6 +317,13 @@ bool Presenter::Open(SDL_Window* window, bool squarePixels, std::string* error) 
     return false;
   }
   SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  consoleTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                      kConsoleTextureWidth, kConsoleTextureHeight);
+  consoleTextureFont_ = nullptr;
+  if (consoleTexture_ != nullptr) {
+    SDL_SetTextureBlendMode(consoleTexture_, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(consoleTexture_, SDL_ScaleModeNearest);
+  }
   return true;
 }
 
@@ -295,8 +337,10 @@ void Presenter::Close() {
     thread_.join();
   }
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (consoleTexture_ != nullptr) SDL_DestroyTexture(consoleTexture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   texture_ = nullptr;
+  consoleTexture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
 }
@@ -335,6 +379,7 @@ void Presenter::Flush() {
 }
 
 void Presenter::Run() {
+  pthread_setname_np(pthread_self(), "presenter");  // seen in top -H, and by the tests
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     wake_.wait(lock, [&] { return handover_.waiting || handover_.stop; });
@@ -477,6 +522,25 @@ void Presenter::DrawOnRenderer(const Frame& frame) {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   if (frame.graphics) SDL_RenderCopy(renderer_, texture_, nullptr, &drawing_.placement.picture);
+  // The console's cells at the font's own size in a texture of their own, unwritten cells
+  // transparent over the picture, scaled like it.
+  const windowparts::ConsoleFont* font = frame.graphics ? windowparts::GraphicsFont() : windowparts::TextScreenFont();
+  if (font != nullptr && !frame.console.empty && consoleTexture_ != nullptr) {
+    const SDL_Rect cells{0, 0, frame.console.columns * 8, windowparts::ConsoleScreen::kRows * font->Height()};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if ((consoleTextureVersion_ != frame.console.version || consoleTextureFont_ != font) &&
+        cells.w <= kConsoleTextureWidth && cells.h <= kConsoleTextureHeight &&
+        SDL_LockTexture(consoleTexture_, &cells, &pixels, &pitch) == 0) {
+      constexpr uint32_t kTransparent = 0;
+      DrawConsoleCells(frame.console, *font, !frame.graphics, static_cast<uint8_t*>(pixels), pitch,
+                       SDL_Rect{0, 0, cells.w, cells.h}, 0xFFAAAAAAu, 0xFF000000u, &kTransparent);
+      SDL_UnlockTexture(consoleTexture_);
+      consoleTextureVersion_ = frame.console.version;
+      consoleTextureFont_ = font;
+    }
+    if (consoleTextureFont_ == font) SDL_RenderCopy(renderer_, consoleTexture_, &cells, &drawing_.placement.picture);
+  }
   SDL_RenderPresent(renderer_);
 }
 
@@ -511,29 +575,14 @@ void Presenter::DrawOnSurface(const Frame& frame, int first, int last) {
   d.mustRedrawAll = false;
 }
 
-// The console's characters in the picture's place, light grey on black (the BIOS's colours): the
-// whole text screen, or only the cells written over the graphics picture.
+// The console's characters in the picture's place on the surface.
 void Presenter::DrawConsole(const windowparts::ConsoleScreen& screen, const windowparts::ConsoleFont* font,
                             bool textMode) {
   if (font == nullptr || screen.empty) return;
-  Drawing& d = drawing_;
-  const SDL_Rect r = d.placement.picture;
-  const uint32_t grey = SDL_MapRGB(d.surface->format, 170, 170, 170);
-  const uint32_t black = SDL_MapRGB(d.surface->format, 0, 0, 0);
-  const int height = font->Height();
-  const int columns = screen.columns;
-  auto* base = static_cast<uint8_t*>(d.surface->pixels);
-  for (int y = 0; y < r.h; ++y) {
-    const int down = y * windowparts::ConsoleScreen::kRows * height / r.h;
-    const int row = down / height, line = down % height;
-    auto* to = reinterpret_cast<uint32_t*>(base + static_cast<ptrdiff_t>(r.y + y) * d.surface->pitch) + r.x;
-    for (int x = 0; x < r.w; ++x) {
-      const int across = x * columns * 8 / r.w;
-      const char32_t c = screen.cells[row][across / 8];
-      if (c == 0 && !textMode) continue;
-      to[x] = (font->Glyph(c)[line] & (0x80 >> (across % 8))) != 0 ? grey : black;
-    }
-  }
+  const SDL_Surface* surface = drawing_.surface;
+  DrawConsoleCells(screen, *font, textMode, static_cast<uint8_t*>(surface->pixels), surface->pitch,
+                   drawing_.placement.picture, SDL_MapRGB(surface->format, 170, 170, 170),
+                   SDL_MapRGB(surface->format, 0, 0, 0), nullptr);
 }
 
 // The picture's place as the program's thread sees it: the surface is the window's size in

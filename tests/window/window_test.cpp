@@ -2,6 +2,8 @@
 // keys, mouse and capture, scripts, hotkeys, screenshots, ways out.
 #include "window_fixture.h"
 
+#include <algorithm>
+
 #include "gif_frames.h"
 
 namespace windowtest {
@@ -35,16 +37,23 @@ TEST_F(WindowTest, ShowsThePictureThroughTheRegistersAtTheChosenShapeAndScale) {
 
 // Xvfb has no graphics card: its GL is Mesa's software rasterizer, whose threads would scale and
 // upload every picture. The window presents through its own surface instead and starts none.
-TEST_F(WindowTest, ASoftwareRendererIsNotUsedAndStartsNoThreads) {
-  Launch({});
-  ASSERT_FALSE(HasFatalFailure());
-  ExpectPicture({0, 0, 3, 3.6});
+// The names of the threads of process `pid`.
+std::vector<std::string> ThreadNames(int pid) {
   std::vector<std::string> threads;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(program_->pid()) + "/task")) {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
     std::string name = ReadFile(task.path().string() + "/comm");
     if (!name.empty() && name.back() == '\n') name.pop_back();
     threads.push_back(name);
   }
+  return threads;
+}
+
+TEST_F(WindowTest, ASoftwareRendererIsNotUsedAndStartsNoThreads) {
+  Launch({});
+  ASSERT_FALSE(HasFatalFailure());
+  ExpectPicture({0, 0, 3, 3.6});
+  const std::vector<std::string> threads = ThreadNames(program_->pid());
+  EXPECT_EQ(std::count(threads.begin(), threads.end(), "presenter"), 1) << "the surface path's thread";
   for (const std::string& name : threads) {
     EXPECT_FALSE(name.starts_with("llvmpipe") || name.starts_with("softpipe")) << name;
   }
@@ -235,24 +244,40 @@ int GreyPixels(Display* display, Window window, int width, int height) {
   return grey;
 }
 
-// What the program writes to the console shows on the window's text screen (and the terminal
-// keeps it); a mode change clears the screen as on the PC.
-TEST_F(WindowTest, ConsoleLinesShowOnTheTextScreen) {
-  if (!std::filesystem::exists("/usr/share/consolefonts/Uni2-VGA16.psf.gz")) {
-    GTEST_SKIP() << "no VGA console font (Debian's console-setup-linux)";
+// What the program writes to the console shows over the graphics picture and on the window's text
+// screen (and the terminal keeps it); a mode change clears the screen as on the PC. On both ways
+// of presenting: the renderer's (a graphics card's, forced here under Mesa's software GL) and the
+// surface's.
+TEST_F(WindowTest, ConsoleLinesShowOverThePictureAndOnTheTextScreenOnBothPaths) {
+  if (!std::filesystem::exists("/usr/share/consolefonts/Uni2-VGA16.psf.gz") ||
+      !std::filesystem::exists("/usr/share/consolefonts/Uni2-VGA8.psf.gz")) {
+    GTEST_SKIP() << "no VGA console fonts (Debian's console-setup-linux)";
   }
-  Launch({});
-  ASSERT_FALSE(HasFatalFailure());
-  Type({XK_w, 0});
-  ASSERT_TRUE(SeesLine("bonjour"));
-  Type({XK_t, 0});
-  ASSERT_TRUE(SeesLine("key 116"));
-  // Text rows are 720 / 25 window pixels high; the mode change cleared the screen.
-  EXPECT_TRUE(WaitFor([&] { return GreyPixels(display_, window_, 960, 720) == 0; }, 5.0)) << "cleared";
-  Type({XK_w, 0});
-  ASSERT_TRUE(SeesLine("bonjour"));
-  EXPECT_TRUE(WaitFor([&] { return GreyPixels(display_, window_, 7 * 12, 28) > 100; }, 5.0));
-  EXPECT_EQ(GreyPixels(display_, window_, 960, 720), GreyPixels(display_, window_, 7 * 12, 28)) << "one line";
+  for (const bool renderer : {false, true}) {
+    SCOPED_TRACE(renderer ? "renderer" : "surface");
+    Launch({}, {renderer ? "LATTICE_PRESENT=renderer" : "LATTICE_PRESENT=surface"});
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<std::string> threads = ThreadNames(program_->pid());
+    EXPECT_EQ(std::count(threads.begin(), threads.end(), "presenter"), renderer ? 0 : 1) << "the path taken";
+    const Layout layout{0, 0, 3, 3.6};
+    ExpectPicture(layout);
+    // Over the picture: cells of 8 x 8 picture pixels (28.8 window rows), the rest of the picture
+    // as it was.
+    Type({XK_w, 0});
+    ASSERT_TRUE(SeesLine("bonjour"));
+    EXPECT_TRUE(WaitFor([&] { return GreyPixels(display_, window_, 7 * 24, 29) > 100; }, 5.0)) << "over the picture";
+    EXPECT_EQ(GreyPixels(display_, window_, 960, 720), GreyPixels(display_, window_, 7 * 24, 29)) << "one line";
+    EXPECT_EQ(PixelAt(layout.WindowX(100), layout.WindowY(100)), (Rgb{170, 0, 0}));
+    EXPECT_EQ(PixelAt(layout.WindowX(10), layout.WindowY(15)), (Rgb{255, 130, 53})) << "below the line";
+    Type({XK_t, 0});
+    ASSERT_TRUE(SeesLine("key 116"));
+    // Text rows are 720 / 25 window pixels high; the mode change cleared the screen.
+    EXPECT_TRUE(WaitFor([&] { return GreyPixels(display_, window_, 960, 720) == 0; }, 5.0)) << "cleared";
+    Type({XK_w, 0});
+    ASSERT_TRUE(SeesLine("bonjour"));
+    EXPECT_TRUE(WaitFor([&] { return GreyPixels(display_, window_, 7 * 12, 28) > 100; }, 5.0)) << "text screen";
+    EXPECT_EQ(GreyPixels(display_, window_, 960, 720), GreyPixels(display_, window_, 7 * 12, 28)) << "one line";
+  }
 }
 
 TEST_F(WindowTest, SpeedHotkeysHalveAndDoubleWithinTheLimits) {
