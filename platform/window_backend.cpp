@@ -6,9 +6,6 @@
 // presented at the display's rate at most, the steps are paced, and a program that only waits
 // sleeps on the event queue instead of spinning.
 #include <SDL.h>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include <pthread.h>
 #include <sys/syscall.h>
@@ -105,21 +102,6 @@ bool RendersInSoftware(SDL_Renderer* renderer) {
     if (who.find(software) != std::string_view::npos) return true;
   }
   return false;
-}
-
-// Copies a row of drawable pixels into the surface. The display server reads the surface on
-// another core after each present: streaming stores neither read its lines first nor fight over them.
-void StreamRow(uint32_t* to, const uint32_t* from, int count) {
-#if defined(__SSE2__)
-  int i = 0;
-  for (; i < count && (reinterpret_cast<uintptr_t>(to + i) & 15u) != 0; ++i) to[i] = from[i];
-  for (; i + 4 <= count; i += 4) {
-    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
-  }
-  for (; i < count; ++i) to[i] = from[i];
-#else
-  std::memcpy(to, from, static_cast<size_t>(count) * 4);
-#endif
 }
 
 // One picture row in drawable colours, each pixel kScale wide.
@@ -481,12 +463,11 @@ void Presenter::ScaleRows(const Frame& frame, int firstRow, int lastRow) {
       }
       builtRow = row;
     }
+    // Plain stores: the surface stays in the shared cache, where the display server reads it
+    // (streaming stores past the cache measured slower).
     auto* to = reinterpret_cast<uint32_t*>(base + static_cast<ptrdiff_t>(r.y + y) * pitch) + r.x;
-    StreamRow(to, built, r.w);
+    std::memcpy(to, built, static_cast<size_t>(r.w) * 4);
   }
-#if defined(__SSE2__)
-  _mm_sfence();
-#endif
 }
 
 void Presenter::Draw(const Frame& frame, int first, int last, bool registersChanged) {
