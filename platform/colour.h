@@ -1,4 +1,5 @@
-// colour.h - a colour register's 6-bit component as the 8 bits a host display shows.
+// colour.h - a colour register's 6-bit component as the 8 bits a host display shows: the window,
+// the page, screenshots and recordings all use this one rule.
 #pragma once
 
 #include <cstdint>

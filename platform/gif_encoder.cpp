@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "colour.h"
+
 namespace recorder {
 namespace {
 
@@ -12,15 +14,11 @@ constexpr int kColours = 256;
 // Below this share of unchanged pixels in a rectangle, marking them transparent cannot pay.
 constexpr int kTransparentTrialPercent = 10;
 
-// 6-bit register component to 8 bits, round(v * 255 / 63), as the window shows it.
-GifByteType EightBit(uint8_t v) {
-  return static_cast<GifByteType>((static_cast<unsigned>(v & 63u) * 255u + 31u) / 63u);
-}
-
 ColorMapObject* MapOf(const uint8_t* registers) {
   GifColorType colours[kColours];
   for (int i = 0; i < kColours; ++i) {
-    colours[i] = {EightBit(registers[3 * i]), EightBit(registers[3 * i + 1]), EightBit(registers[3 * i + 2])};
+    colours[i] = {host::EightBitComponent(registers[3 * i]), host::EightBitComponent(registers[3 * i + 1]),
+                  host::EightBitComponent(registers[3 * i + 2])};
   }
   return GifMakeMapObject(kColours, colours);
 }

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "colour.h"
 #include "host.h"
 #include "pc.h"
 #include "start.h"
@@ -90,7 +91,6 @@ bool WriteWhole(const std::string& path, std::string* error, Write write) {
 }
 
 #ifndef __EMSCRIPTEN__
-uint8_t EightBit(uint8_t component) { return static_cast<uint8_t>((component * 255 + 31) / 63); }
 
 void PngError(png_structp png, png_const_charp message) {
   auto* error = static_cast<std::string*>(png_get_error_ptr(png));
@@ -123,9 +123,9 @@ bool WritePng(std::FILE* file, bool squarePixels, std::string* pngError) {
   png_color palette[256];
   const uint8_t* registers = pc::ColourRegisters();
   for (int i = 0; i < 256; ++i) {
-    palette[i].red = EightBit(registers[3 * i]);
-    palette[i].green = EightBit(registers[3 * i + 1]);
-    palette[i].blue = EightBit(registers[3 * i + 2]);
+    palette[i].red = EightBitComponent(registers[3 * i]);
+    palette[i].green = EightBitComponent(registers[3 * i + 1]);
+    palette[i].blue = EightBitComponent(registers[3 * i + 2]);
   }
   png_set_PLTE(png, info, palette, 256);
   // A pixel is 5 wide to 6 high: 320 x 200 shown 4:3, as on the VGA monitor (or square).

@@ -15,6 +15,7 @@
 
 #include "backends.h"
 #include "colour.h"
+#include "speed.h"
 #include "dom_keys.h"
 #include "host.h"
 #include "pc.h"
@@ -58,8 +59,6 @@ enum SpeedRequest : int32_t { kSlower = 1, kFaster = 2 };
 // Key modifiers (field a of a key).
 constexpr int32_t kCtrl = 1, kAlt = 2;
 
-constexpr int kLowestSpeed = 1;
-constexpr int kHighestSpeed = 100000;
 constexpr double kYieldIntervalMs = 4.0;  // a busy program lets the browser run this often
 constexpr double kIdleAfterMs = 50.0;     // quiet this long: polls sleep until input
 constexpr double kIdleSleepMs = 16.0;     // input ends it at once
@@ -111,11 +110,9 @@ void SetSpeed(int stepsPerSecond) {
   JsSpeedChanged(speed);
 }
 
-// As in the window: halving goes from no limit to the highest limit, doubling from the highest
-// limit to none.
-void Slower() { SetSpeed(speed == 0 ? kHighestSpeed : std::max(kLowestSpeed, speed / 2)); }
+void Slower() { SetSpeed(SlowerSpeed(speed)); }
 void Faster() {
-  if (speed != 0) SetSpeed(speed >= kHighestSpeed ? 0 : std::min(kHighestSpeed, speed * 2));
+  if (speed != 0) SetSpeed(FasterSpeed(speed));
 }
 
 // ---- Input ---------------------------------------------------------------------------------------

@@ -29,6 +29,8 @@
 #include <vector>
 
 #include "backends.h"
+#include "colour.h"
+#include "speed.h"
 #include "host.h"
 #include "pc.h"
 #include "pc_keys.h"
@@ -42,8 +44,6 @@
 namespace host {
 namespace {
 
-constexpr int kLowestSpeed = 1;
-constexpr int kHighestSpeed = 100000;
 constexpr double kIdleAfterSeconds = 0.050;  // quiet this long: polls wait on the event queue
 constexpr int kIdleWaitMilliseconds = 2;
 constexpr int kQuietWaitMilliseconds = 50;  // a mouse loop with nothing new sleeps in such slices
@@ -81,9 +81,6 @@ struct Frame {
                          std::memcmp(picture, pc::Picture(), sizeof picture) == 0);
   }
 };
-
-// 6-bit register component to 8 bits, round(v * 255 / 63); no value lies exactly halfway.
-uint8_t Expand(uint8_t v) { return static_cast<uint8_t>((static_cast<uint32_t>(v & 63u) * 255u + 31u) / 63u); }
 
 // Renderer names whose work runs on the CPU.
 bool RendersInSoftware(SDL_Renderer* renderer) {
@@ -415,7 +412,8 @@ void Presenter::RebuildColours(const uint8_t registers[pc::kPaletteBytes]) {
   Drawing& d = drawing_;
   std::memcpy(d.colourOfRegisters, registers, sizeof d.colourOfRegisters);
   for (int i = 0; i < 256; ++i) {
-    const uint8_t r = Expand(registers[3 * i]), g = Expand(registers[3 * i + 1]), b = Expand(registers[3 * i + 2]);
+    const uint8_t r = EightBitComponent(registers[3 * i]), g = EightBitComponent(registers[3 * i + 1]),
+                  b = EightBitComponent(registers[3 * i + 2]);
     d.colourOf[i] = d.surface != nullptr ? SDL_MapRGB(d.surface->format, r, g, b)
                                          : 0xFF000000u | uint32_t{r} << 16 | uint32_t{g} << 8 | b;
   }
@@ -886,11 +884,10 @@ void SetSpeed(int stepsPerSecond) {
   UpdateTitle();
 }
 
-// Halving goes from no limit to the highest limit; doubling from the highest limit to none.
-void Slower() { SetSpeed(pacer.speed == 0 ? kHighestSpeed : std::max(kLowestSpeed, pacer.speed / 2)); }
+void Slower() { SetSpeed(SlowerSpeed(pacer.speed)); }
 
 void Faster() {
-  if (pacer.speed != 0) SetSpeed(pacer.speed >= kHighestSpeed ? 0 : std::min(kHighestSpeed, pacer.speed * 2));
+  if (pacer.speed != 0) SetSpeed(FasterSpeed(pacer.speed));
 }
 
 // The state asked for, not SDL's flags: those follow the window manager's answer, so a second

@@ -44,12 +44,7 @@ inline bool WaitFor(Done done, double seconds = 10.0) {
   return true;
 }
 
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testsupport::ReadWholeFile;
 
 inline std::string FindOnPath(const std::string& name) {
   const char* path = std::getenv("PATH");
@@ -136,8 +131,8 @@ class Child {
   }
 
   pid_t pid() const { return pid_; }
-  std::string Out() const { return ReadFile(outPath_); }
-  std::string Err() const { return ReadFile(errPath_); }
+  std::string Out() const { return ReadWholeFile(outPath_); }
+  std::string Err() const { return ReadWholeFile(errPath_); }
 
  private:
   pid_t pid_ = -1;

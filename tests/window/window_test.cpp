@@ -41,7 +41,7 @@ TEST_F(WindowTest, ShowsThePictureThroughTheRegistersAtTheChosenShapeAndScale) {
 std::vector<std::string> ThreadNames(int pid) {
   std::vector<std::string> threads;
   for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
-    std::string name = ReadFile(task.path().string() + "/comm");
+    std::string name = ReadWholeFile(task.path().string() + "/comm");
     if (!name.empty() && name.back() == '\n') name.pop_back();
     threads.push_back(name);
   }
@@ -329,11 +329,11 @@ TEST_F(WindowTest, ScreenshotsTakeFreshNamesInTheCurrentFolder) {
     SCOPED_TRACE(name);
     Type({XK_F5, ControlMask});
     EXPECT_TRUE(WaitFor([&] { return program_->Err().find(name) != std::string::npos; }, 5.0)) << program_->Err();
-    const std::string png = ReadFile(folder_ + "/" + name);
+    const std::string png = ReadWholeFile(folder_ + "/" + name);
     ASSERT_GT(png.size(), 8u);
     EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
   }
-  EXPECT_EQ(ReadFile(taken), "mine");
+  EXPECT_EQ(ReadWholeFile(taken), "mine");
   EXPECT_TRUE(program_->Running());
 }
 
@@ -374,7 +374,7 @@ TEST_F(WindowTest, CtrlF7StartsAndStopsARecordingUnderAFreshNameAndTheTitleSaysS
   EXPECT_GE(movie.TotalDelay(), 50);
   EXPECT_LE(movie.TotalDelay(), 2000);
   for (const auto& frame : movie.frames) EXPECT_GE(frame.delay, 2);
-  EXPECT_EQ(ReadFile(taken), "mine");
+  EXPECT_EQ(ReadWholeFile(taken), "mine");
 
   // The next one takes the next name; Escape ends the program and writes it whole.
   Type({XK_F7, ControlMask});
@@ -437,7 +437,7 @@ TEST_F(WindowTest, ScreenshotsRecordThePixelShapeShown) {
     if (HasFatalFailure()) return;
     Type({XK_F5, ControlMask});
     EXPECT_TRUE(WaitFor([&] { return program_->Err().find("windowtest-001.png") != std::string::npos; }, 5.0));
-    EXPECT_EQ(PixelsPerUnit(ReadFile(folder_ + "/windowtest-001.png")), c.perUnit);
+    EXPECT_EQ(PixelsPerUnit(ReadWholeFile(folder_ + "/windowtest-001.png")), c.perUnit);
   }
 }
 
