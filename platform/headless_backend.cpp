@@ -111,6 +111,7 @@ namespace platform {
 void StartHeadlessForTest(bool mousePresent) {
   static host::HeadlessBackend testBackend(nullptr);
   internal::ResetOptionsForTest();
+  SetPointerLocator(nullptr);
   SetRunScript(nullptr);
   host::SetBackend(&testBackend);
   pc::internal::ResetMachine(mousePresent);

@@ -43,6 +43,9 @@ void KeyStroke(uint8_t character, uint8_t scanCode);
 void PointerMoveTo(int x, int y);
 // Relative motion in mickeys (window backend, captured mouse); the polled position follows too.
 void PointerMickeys(int mickeysX, int mickeysY);
+// The backend put the host pointer at (x, y) itself (a warp): the polled position follows, but
+// no motion is counted, so the event mouse's pointer stays where it is.
+void PointerPlacedAt(int x, int y);
 void Button(bool left, bool down);
 int HostPointerX();
 int HostPointerY();

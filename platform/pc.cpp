@@ -266,6 +266,8 @@ void PointerMickeys(int mickeysX, int mickeysY) {
   pc::MoveHostPointer(fineX, fineY, mickeysX, mickeysY);
 }
 
+void PointerPlacedAt(int x, int y) { pc::MoveHostPointer(int64_t{x} * 4, int64_t{y} * 4, 0, 0); }
+
 void Button(bool left, bool down) {
   const uint16_t bit = left ? pc::kButtonLeft : pc::kButtonRight;
   const bool wasDown = (pc::driverState.buttons & bit) != 0;

@@ -28,4 +28,6 @@ namespace platform::internal {
 void ResetOptionsForTest();
 // Records what StartPlatform parsed.
 void SetCurrentOptions(const Options& options, const char* programName);
+// Asks the registered pointer locator; false without one.
+bool LocatePointer(int* x, int* y);
 }  // namespace platform::internal

@@ -12,9 +12,18 @@
 
 namespace platform {
 
+namespace {
+PointerLocator pointerLocator = nullptr;
+}  // namespace
+
+void SetPointerLocator(PointerLocator locate) { pointerLocator = locate; }
+
+bool internal::LocatePointer(int* x, int* y) { return pointerLocator != nullptr && pointerLocator(x, y); }
+
 void StartPlatform(int argc, char** argv, const char* programName) {
   const Options options = ParseOptions(argc, argv, programName);
   internal::SetCurrentOptions(options, programName);
+  SetPointerLocator(nullptr);
 
   // The whole script is checked before anything opens.
   static Script script;

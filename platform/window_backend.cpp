@@ -1012,8 +1012,14 @@ void UpdateCapture() {
     SDL_ShowCursor(SDL_ENABLE);
     capture.cursorHidden = false;
   } else if (!want) {
-    // The host pointer comes back where the captured motion left the machine's pointer.
-    SDL_WarpMouseInWindow(window, presenter.WindowX(HostPointerX() + 0.5), presenter.WindowY(HostPointerY() + 0.5));
+    // The host pointer comes back where the machine's screen shows its pointer (the screen
+    // library's crosshair), placed there without motion so the warp's own motion event moves
+    // nothing; the machine's host pointer when the screen shows none. Pointer and crosshair
+    // then move together, and a recapture goes on from there.
+    int x = HostPointerX();
+    int y = HostPointerY();
+    if (platform::internal::LocatePointer(&x, &y)) PointerPlacedAt(x, y);
+    SDL_WarpMouseInWindow(window, presenter.WindowX(x + 0.5), presenter.WindowY(y + 0.5));
     SDL_ShowCursor(SDL_DISABLE);
     capture.cursorHidden = true;
   }

@@ -37,6 +37,13 @@ void StartPlatform(int argc, char** argv, const char* programName);
 // all platform state reset (picture, registers, mouse driver, keyboard, generator, blocks).
 void StartHeadlessForTest(bool mousePresent = true);
 
+// Where the machine's screen shows its pointer, in picture pixels: false when it shows none. The
+// program's start-up registers one (the screen library draws the pointer, the platform never
+// sees it); when the window gives the captured mouse back, the host pointer is put there.
+// StartPlatform and StartHeadlessForTest clear it.
+using PointerLocator = bool (*)(int* x, int* y);
+void SetPointerLocator(PointerLocator locate);
+
 const Options& CurrentOptions();
 const char* ProgramName();
 

@@ -9,8 +9,10 @@
 #include "mouseevents.h"
 #include "mousehooks.h"
 #include "pc.h"
+#include "platform_internal.h"
 #include "program.h"
 #include "runtime.h"
+#include "start.h"
 #include "vgascreen.h"
 
 namespace {
@@ -81,6 +83,41 @@ TEST_F(MouseEventsTest, WithTheLibraryOpenThePointerStartsFromTheCentrePlusTheDr
   EXPECT_EQ(pointerX, 250);
   CloseScreen();
   EXPECT_EQ(DriverHook, &NoHandOut);
+}
+
+// What the window asks when it gives the captured mouse back: the crosshair's place while it
+// stands on the picture. The host pointer put there by the backend moves no pointer, and from
+// there the two move together. A fresh test machine has no locator.
+TEST_F(MouseEventsTest, TheLocatorAnswersTheCrosshairAndAPlacedHostPointerMovesNothing) {
+  int x = -1, y = -1;
+  EXPECT_FALSE(platform::internal::LocatePointer(&x, &y)) << "parked at start-up";
+  OpenScreen();
+  OpenMouse();
+  ASSERT_TRUE(platform::internal::LocatePointer(&x, &y));
+  EXPECT_EQ(x, 240);
+  EXPECT_EQ(y, 125);
+  // 240 pixels right: the crosshair stops at the edge, the host pointer goes on.
+  host::PointerMoveTo(400, 95);
+  Poll();
+  ASSERT_TRUE(platform::internal::LocatePointer(&x, &y));
+  EXPECT_EQ(x, 319);
+  EXPECT_EQ(y, 120);
+  host::PointerPlacedAt(x, y);
+  Poll();
+  EXPECT_EQ(pointerX, 319);
+  EXPECT_EQ(At(319, 120), 15);
+  EXPECT_EQ(host::HostPointerX(), 319);
+  host::PointerMoveTo(309, 130);
+  Poll();
+  EXPECT_EQ(pointerX, 309);
+  EXPECT_EQ(pointerY, 130);
+
+  CloseMouse();
+  EXPECT_FALSE(platform::internal::LocatePointer(&x, &y)) << "hidden";
+  DrawCrosshair(100, 50, 15);
+  EXPECT_TRUE(platform::internal::LocatePointer(&x, &y));
+  platform::StartHeadlessForTest();
+  EXPECT_FALSE(platform::internal::LocatePointer(&x, &y));
 }
 
 TEST_F(MouseEventsTest, EachEventGoesToTheEventHook) {

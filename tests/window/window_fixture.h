@@ -310,15 +310,17 @@ class WindowTest : public ::testing::Test {
   }
 
   // Whether the screen library's crosshair of colour `colour` stands at (x, y) in `picture`: its
-  // centre and the four points at distance 2 in that colour, the four at distance 1 not.
+  // centre and the four points at distance 2 in that colour, the four at distance 1 not; points
+  // off the picture (a crosshair at an edge) are clipped away, as the library clips them.
   static bool CrosshairAt(const std::vector<Rgb>& picture, int x, int y, const Rgb& colour) {
+    const auto on = [](int px, int py) { return px >= 0 && py >= 0 && px < 320 && py < 200; };
     const auto at = [&](int px, int py) { return picture[static_cast<size_t>(320 * py + px)]; };
-    if (x < 2 || y < 2 || x > 317 || y > 197) return false;
+    if (!on(x, y)) return false;
     for (const auto& [dx, dy] : {std::pair{0, 0}, {2, 0}, {-2, 0}, {0, 2}, {0, -2}}) {
-      if (at(x + dx, y + dy) != colour) return false;
+      if (on(x + dx, y + dy) && at(x + dx, y + dy) != colour) return false;
     }
     for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
-      if (at(x + dx, y + dy) == colour) return false;
+      if (on(x + dx, y + dy) && at(x + dx, y + dy) == colour) return false;
     }
     return true;
   }

@@ -28,7 +28,19 @@ Rgb RegisterColour(const std::string& binary, int index) {
   return colour;
 }
 
-class ProgramWindowTest : public WindowTest {};
+class ProgramWindowTest : public WindowTest {
+ protected:
+  // Where the window shows the crosshair of `colour`, for messages.
+  std::string Where(const Rgb& colour) {
+    const std::vector<Rgb> picture = Grab(kDefault);
+    for (int y = 2; y < 198; ++y) {
+      for (int x = 2; x < 318; ++x) {
+        if (CrosshairAt(picture, x, y, colour)) return std::to_string(x) + ", " + std::to_string(y);
+      }
+    }
+    return "nowhere";
+  }
+};
 
 // diffcomp draws its panels, then reads the mouse four times a step and redraws the crosshair on
 // top each time: on the PC the crosshair stands over the panels for most of every step.
@@ -132,6 +144,67 @@ TEST_F(ProgramWindowTest, Wave320PanelAfterAKeyWithTheRightButtonDownFlashesInTh
   // The sample is taken by a timer signal a few tens of microseconds into a step that lasts about
   // a hundred: on a machine loaded to every core one may come late.
   EXPECT_GE(flashes, kKeys - 1);
+}
+
+// wave100 starts its crosshair at the picture's centre plus the driver's position, (240, 125),
+// with the host pointer at (160, 100), and the crosshair stops at the edges on its own: the two
+// part. Released with Ctrl+F10 the host pointer comes back on the crosshair; taken back with a
+// click, the crosshair goes on from there.
+TEST_F(ProgramWindowTest, Wave100HostPointerComesBackOnTheCrosshairAndARecaptureGoesOnFromThere) {
+  const Rgb crosshair = RegisterColour(WAVE100_PROGRAM, 15);
+  LaunchProgram(WAVE100_PROGRAM, "wave100", {}, {"SDL_MOUSE_RELATIVE_MODE_WARP=1"});
+  ASSERT_FALSE(HasFatalFailure());
+  const std::array<int, 2> centre{480, 360};
+  const auto captured = [&] { return WaitFor([&] { return PointerInWindow() == centre; }, 5.0); };
+  const auto shownAt = [&](int x, int y) {
+    return WaitFor([&] { return CrosshairAt(Grab(kDefault, x - 5, y - 5, x + 5, y + 5), x, y, crosshair); }, 2.0);
+  };
+  // The pointer starts at the centre: off it by a third of a picture pixel, it stays over the
+  // picture's (160, 100) until the capture warps it back.
+  MovePointer(centre[0] + 1, centre[1]);
+  ASSERT_TRUE(captured()) << "not captured";
+  // The crosshair's place, moved by (dx, dy) window pixels to (toX, toY). The program adds up the
+  // motion between two of its steps before the crosshair moves (and clamps only then), so each
+  // motion waits for the crosshair to show where it leads; SDL loses the first motion after its
+  // warp to the centre: if the crosshair still stands where it was, the motion is made once more.
+  int x = 240, y = 125;
+  const auto move = [&](int dx, int dy, int toX, int toY) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      MovePointer(centre[0] + dx, centre[1] + dy);
+      ASSERT_TRUE(captured()) << "not captured";
+      if (shownAt(toX, toY)) break;
+      ASSERT_EQ(attempt, 0) << "the crosshair is not at " << toX << ", " << toY << " but at " << Where(crosshair);
+      ASSERT_TRUE(shownAt(x, y)) << "the crosshair jumped to " << Where(crosshair);
+    }
+    x = toX;
+    y = toY;
+  };
+  // 60 window pixels are 20 picture pixels: against the right edge, where the crosshair stops
+  // while the host pointer goes on to 240. Then 21 pixels left at a time and 10 up, to the plain
+  // blue right of the tank.
+  for (int i = 0; i < 4 && !HasFatalFailure(); ++i) move(60, 0, std::min(x + 20, 319), y);
+  while (x > 110 && !HasFatalFailure()) move(-63, 0, x - 21, y);
+  while (y > 75 && !HasFatalFailure()) move(0, -36, x, y - 10);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ((std::array<int, 2>{x, y}), (std::array<int, 2>{109, 75}));
+
+  Type({XK_F10, ControlMask});
+  const std::array<int, 2> onCrosshair{kDefault.WindowX(x), kDefault.WindowY(y)};
+  const auto near = [](std::array<int, 2> a, std::array<int, 2> b) {
+    return std::abs(a[0] - b[0]) <= 1 && std::abs(a[1] - b[1]) <= 1;
+  };
+  EXPECT_TRUE(WaitFor([&] { return near(PointerInWindow(), onCrosshair); }, 5.0))
+      << "host pointer at " << PointerInWindow()[0] << ", " << PointerInWindow()[1] << ", crosshair at "
+      << onCrosshair[0] << ", " << onCrosshair[1];
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(shownAt(x, y)) << "the release moved the crosshair to " << Where(crosshair);
+
+  // The click that takes the mouse back, where the pointer is; then 10 picture pixels each way.
+  const std::array<int, 2> here = PointerInWindow();
+  Click(true, here[0], here[1]);
+  Click(false, here[0], here[1]);
+  ASSERT_TRUE(captured()) << "not captured again";
+  move(30, 36, x + 10, y + 10);
 }
 
 // laplace's button bar only reads the mouse and draws the crosshair where the pointer comes to
