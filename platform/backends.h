@@ -14,7 +14,8 @@ Backend* CreateHeadlessBackend(const platform::Options& options);
 Backend* CreateWindowBackend(const platform::Options& options, std::string* error);
 // The canvas of a web page (WebAssembly builds only).
 Backend* CreateWebBackend(const platform::Options& options);
-// Converts, uploads and presents the picture at once (benchmarks); nothing without a window.
+// Presents what changed on the machine's screen at once, as a poll point would, and waits until
+// the window shows it (benchmarks); nothing without a window.
 void PresentWindowNow();
 // Presents the window has made since it opened (benchmarks).
 double WindowPresentCount();

@@ -101,13 +101,51 @@ bool RendersInSoftware(SDL_Renderer* renderer) {
   return false;
 }
 
-// One picture row in drawable colours, each pixel kScale wide.
+// `count` picture pixels in drawable colours, each kScale wide.
 template <int kScale>
-void WidenRow(uint32_t* to, const uint8_t* from, const uint32_t* colours) {
-  for (int x = 0; x < pc::kScreenWidth; ++x) {
+void Widen(uint32_t* to, const uint8_t* from, int count, const uint32_t* colours) {
+  for (int x = 0; x < count; ++x) {
     const uint32_t c = colours[from[x]];
     for (int k = 0; k < kScale; ++k) to[kScale * x + k] = c;
   }
+}
+
+// A run of picture columns [begin, end) of one row.
+struct ColumnRun {
+  int begin = 0;
+  int end = 0;
+};
+
+// `run` widened into `built` (a drawable row) when the scale is one of kScales, each with the
+// scale known to the compiler; false otherwise.
+template <int... kScales>
+bool WidenWhole(int scale, uint32_t* built, const uint8_t* from, ColumnRun run, const uint32_t* colours) {
+  return ((scale == kScales &&
+           (Widen<kScales>(built + kScales * run.begin, from + run.begin, run.end - run.begin, colours), true)) ||
+          ...);
+}
+
+constexpr int kRunWord = 8;  // columns compared at a time
+constexpr int kMaxRuns = pc::kScreenWidth / kRunWord / 2 + 1;
+
+// The columns of a picture row that differ from `before`, eight at a time, in at most kMaxRuns
+// runs; runs apart by one unchanged word are joined (writing it costs less than a second copy).
+int ChangedRuns(const uint8_t* now, const uint8_t* before, ColumnRun* runs) {
+  int count = 0;
+  int lastChanged = -2;
+  for (int w = 0; w < pc::kScreenWidth / kRunWord; ++w) {
+    uint64_t a = 0, b = 0;
+    std::memcpy(&a, now + kRunWord * w, sizeof a);
+    std::memcpy(&b, before + kRunWord * w, sizeof b);
+    if (a == b) continue;
+    if (w - lastChanged <= 2 && count > 0) {
+      runs[count - 1].end = kRunWord * (w + 1);
+    } else {
+      runs[count++] = ColumnRun{kRunWord * w, kRunWord * (w + 1)};
+    }
+    lastChanged = w;
+  }
+  return count;
 }
 
 // The console's characters scaled into `r` of a drawable of 32-bit pixels, `on` on `off` (the
@@ -180,8 +218,9 @@ class Presenter {
   bool Software() const { return renderer_ == nullptr; }
   // The window changed size (or fullscreen): the next present lays the picture out again.
   void LayoutChanged();
-  // Shows `frame`; rows first..last are those that differ from the last present.
-  void Present(const Frame& frame, int firstChangedRow, int lastChangedRow, bool registersChanged);
+  // Shows `frame`; rows first..last are those that differ from the last present. `whole`: draw
+  // all of it, though most pixels are as they were (the console or the mode changed).
+  void Present(const Frame& frame, int firstChangedRow, int lastChangedRow, bool registersChanged, bool whole);
   // Waits until the last frame handed over is in the window.
   void Flush();
   // Window points to picture pixels, for the pointer (may lie off the picture).
@@ -208,28 +247,33 @@ class Presenter {
     // The picture column and row of each drawable column and row of the picture.
     std::vector<uint16_t> sourceColumn;
     std::vector<uint16_t> sourceRow;
+    // The first drawable column of each picture column, and one past the last.
+    std::vector<uint16_t> columnStart;
     std::vector<uint32_t> rowBuffer;  // one drawable row, built once per picture row
     int wholeScaleX = 0;              // drawable columns a picture column when whole, else 0
+    // The picture the surface holds (where drawn from a picture): only what differs from it is
+    // written, as writing the surface, which the display server has just read, is a present's cost.
+    uint8_t drawn[pc::kPictureBytes] = {};
   };
-  // A frame handed over to the thread.
+  // A frame handed over to the thread (in pending_).
   struct Handover {
-    Frame frame;
     int first = pc::kScreenHeight;
     int last = -1;
     bool registersChanged = false;
+    bool whole = false;
     bool waiting = false;
     bool drawing = false;
     bool stop = false;
     bool layoutStale = false;
   };
 
-  void Draw(const Frame& frame, int first, int last, bool registersChanged);
+  void Draw(const Frame& frame, int first, int last, bool registersChanged, bool whole);
   void DrawOnRenderer(const Frame& frame);
-  void DrawOnSurface(const Frame& frame, int first, int last);
+  void DrawOnSurface(const Frame& frame, int first, int last, bool whole);
   void DrawConsole(const windowparts::ConsoleScreen& screen, const windowparts::ConsoleFont* font, bool textMode);
   void UpdateDrawing();
   void RebuildColours(const uint8_t registers[pc::kPaletteBytes]);
-  void ScaleRows(const Frame& frame, int firstRow, int lastRow);
+  SDL_Rect ScaleRows(const Frame& frame, int firstRow, int lastRow, bool whole);
   void Run();
   const Placement& Mapping();
 
@@ -251,7 +295,10 @@ class Presenter {
   std::condition_variable wake_;
   std::condition_variable done_;
   Handover handover_;
-  Frame work_;  // the thread's copy of the frame it draws
+  // Two frames that change places: the program fills the pending one, the thread draws the other.
+  Frame frames_[2];
+  Frame* pending_ = &frames_[0];
+  Frame* work_ = &frames_[1];
 };
 
 bool Presenter::Open(SDL_Window* window, bool squarePixels, std::string* error) {
@@ -334,18 +381,20 @@ void Presenter::LayoutChanged() {
   handover_.layoutStale = true;
 }
 
-void Presenter::Present(const Frame& frame, int firstChangedRow, int lastChangedRow, bool registersChanged) {
+void Presenter::Present(const Frame& frame, int firstChangedRow, int lastChangedRow, bool registersChanged,
+                        bool whole) {
   if (!thread_.joinable()) {
-    Draw(frame, firstChangedRow, lastChangedRow, registersChanged);
+    Draw(frame, firstChangedRow, lastChangedRow, registersChanged, whole);
     return;
   }
   {
     const std::lock_guard<std::mutex> lock(mutex_);
-    handover_.frame = frame;
+    *pending_ = frame;
     // Frames the thread has not drawn yet fold into this one.
     handover_.first = std::min(handover_.first, firstChangedRow);
     handover_.last = std::max(handover_.last, lastChangedRow);
     handover_.registersChanged = handover_.registersChanged || registersChanged;
+    handover_.whole = handover_.whole || whole;
     handover_.waiting = true;
   }
   wake_.notify_one();
@@ -363,16 +412,16 @@ void Presenter::Run() {
   for (;;) {
     wake_.wait(lock, [&] { return handover_.waiting || handover_.stop; });
     if (handover_.stop) return;
-    work_ = handover_.frame;
+    std::swap(pending_, work_);
     const int first = handover_.first, last = handover_.last;
-    const bool registersChanged = handover_.registersChanged;
+    const bool registersChanged = handover_.registersChanged, whole = handover_.whole;
     drawing_.stale = drawing_.stale || handover_.layoutStale;
     handover_.first = pc::kScreenHeight;
     handover_.last = -1;
-    handover_.registersChanged = handover_.layoutStale = handover_.waiting = false;
+    handover_.registersChanged = handover_.whole = handover_.layoutStale = handover_.waiting = false;
     handover_.drawing = true;
     lock.unlock();
-    Draw(work_, first, last, registersChanged);
+    Draw(*work_, first, last, registersChanged, whole);
     lock.lock();
     handover_.drawing = false;
     done_.notify_all();
@@ -400,8 +449,12 @@ void Presenter::UpdateDrawing() {
   d.sourceColumn.resize(static_cast<size_t>(r.w));
   d.sourceRow.resize(static_cast<size_t>(r.h));
   d.rowBuffer.resize(static_cast<size_t>(r.w));
-  for (int x = 0; x < r.w; ++x)
-    d.sourceColumn[static_cast<size_t>(x)] = static_cast<uint16_t>(x * pc::kScreenWidth / r.w);
+  d.columnStart.assign(pc::kScreenWidth + 1, static_cast<uint16_t>(r.w));
+  for (int x = r.w - 1; x >= 0; --x) {
+    const int column = x * pc::kScreenWidth / r.w;
+    d.sourceColumn[static_cast<size_t>(x)] = static_cast<uint16_t>(column);
+    d.columnStart[static_cast<size_t>(column)] = static_cast<uint16_t>(x);
+  }
   for (int y = 0; y < r.h; ++y)
     d.sourceRow[static_cast<size_t>(y)] = static_cast<uint16_t>(y * pc::kScreenHeight / r.h);
   d.wholeScaleX = r.w % pc::kScreenWidth == 0 ? r.w / pc::kScreenWidth : 0;
@@ -420,9 +473,10 @@ void Presenter::RebuildColours(const uint8_t registers[pc::kPaletteBytes]) {
   d.colourOfValid = true;
 }
 
-// Scales picture rows first..last into the surface: each drawable row is built once per picture
-// row and copied to the rows that repeat it.
-void Presenter::ScaleRows(const Frame& frame, int firstRow, int lastRow) {
+// Scales picture rows first..last into the surface, all of them or only the runs of columns that
+// differ from the picture drawn before: each run is built once per picture row and copied to the
+// drawable rows that repeat it. Returns the drawable rectangle written (empty when none).
+SDL_Rect Presenter::ScaleRows(const Frame& frame, int firstRow, int lastRow, bool whole) {
   Drawing& d = drawing_;
   auto* base = static_cast<uint8_t*>(d.surface->pixels);
   const int pitch = d.surface->pitch;
@@ -430,57 +484,64 @@ void Presenter::ScaleRows(const Frame& frame, int firstRow, int lastRow) {
   uint32_t* built = d.rowBuffer.data();
   const uint32_t* colours = d.colourOf;
   const uint16_t* columns = d.sourceColumn.data();
+  const uint16_t* starts = d.columnStart.data();
+  ColumnRun runs[kMaxRuns];
+  int runCount = 0;
+  int left = r.w, right = 0, top = r.h, bottom = 0;
   int builtRow = -1;
   for (int y = 0; y < r.h; ++y) {
     const int row = d.sourceRow[static_cast<size_t>(y)];
     if (row < firstRow) continue;
     if (row > lastRow) break;
     if (row != builtRow) {
-      const uint8_t* from = frame.picture + pc::kScreenWidth * row;
-      switch (d.wholeScaleX) {
-        case 1:
-          WidenRow<1>(built, from, colours);
-          break;
-        case 2:
-          WidenRow<2>(built, from, colours);
-          break;
-        case 3:
-          WidenRow<3>(built, from, colours);
-          break;
-        case 4:
-          WidenRow<4>(built, from, colours);
-          break;
-        case 5:
-          WidenRow<5>(built, from, colours);
-          break;
-        case 6:
-          WidenRow<6>(built, from, colours);
-          break;
-        default:
-          for (int x = 0; x < r.w; ++x) built[x] = colours[from[columns[x]]];
-      }
       builtRow = row;
+      const uint8_t* from = frame.picture + pc::kScreenWidth * row;
+      uint8_t* drawn = d.drawn + pc::kScreenWidth * row;
+      if (whole) {
+        runs[0] = ColumnRun{0, pc::kScreenWidth};
+        runCount = 1;
+      } else {
+        runCount = ChangedRuns(from, drawn, runs);
+      }
+      for (int i = 0; i < runCount; ++i) {
+        const ColumnRun run = runs[i];
+        std::memcpy(drawn + run.begin, from + run.begin, static_cast<size_t>(run.end - run.begin));
+        if (!WidenWhole<1, 2, 3, 4, 5, 6>(d.wholeScaleX, built, from, run, colours)) {
+          for (int x = starts[run.begin]; x < starts[run.end]; ++x) built[x] = colours[from[columns[x]]];
+        }
+      }
+      if (runCount > 0) {
+        left = std::min(left, static_cast<int>(starts[runs[0].begin]));
+        right = std::max(right, static_cast<int>(starts[runs[runCount - 1].end]));
+      }
     }
+    if (runCount == 0) continue;
+    top = std::min(top, y);
+    bottom = y + 1;
     // Plain stores: the surface stays in the shared cache, where the display server reads it
     // (streaming stores past the cache measured slower).
     auto* to = reinterpret_cast<uint32_t*>(base + static_cast<ptrdiff_t>(r.y + y) * pitch) + r.x;
-    std::memcpy(to, built, static_cast<size_t>(r.w) * 4);
+    for (int i = 0; i < runCount; ++i) {
+      const int x0 = starts[runs[i].begin], x1 = starts[runs[i].end];
+      std::memcpy(to + x0, built + x0, static_cast<size_t>(x1 - x0) * 4);
+    }
   }
+  if (top >= bottom) return SDL_Rect{r.x, r.y, 0, 0};
+  return SDL_Rect{r.x + left, r.y + top, right - left, bottom - top};
 }
 
-void Presenter::Draw(const Frame& frame, int first, int last, bool registersChanged) {
+void Presenter::Draw(const Frame& frame, int first, int last, bool registersChanged, bool whole) {
   Drawing& d = drawing_;
   if (d.stale) UpdateDrawing();
   if (registersChanged || !d.colourOfValid ||
       std::memcmp(d.colourOfRegisters, frame.registers, sizeof d.colourOfRegisters) != 0) {
     RebuildColours(frame.registers);
-    first = 0;
-    last = pc::kScreenHeight - 1;
+    whole = true;
   }
   if (renderer_ != nullptr) {
     DrawOnRenderer(frame);
   } else {
-    DrawOnSurface(frame, first, last);
+    DrawOnSurface(frame, first, last, whole);
   }
 }
 
@@ -523,33 +584,31 @@ void Presenter::DrawOnRenderer(const Frame& frame) {
   SDL_RenderPresent(renderer_);
 }
 
-void Presenter::DrawOnSurface(const Frame& frame, int first, int last) {
+void Presenter::DrawOnSurface(const Frame& frame, int first, int last, bool whole) {
   Drawing& d = drawing_;
   if (d.surface == nullptr) return;
   if (d.mustRedrawAll || !frame.graphics) {
     SDL_FillRect(d.surface, nullptr, SDL_MapRGB(d.surface->format, 0, 0, 0));
+    whole = true;
+  }
+  if (whole) {
     first = 0;
     last = pc::kScreenHeight - 1;
   }
-  if (frame.graphics && first <= last) ScaleRows(frame, first, last);
+  SDL_Rect written{0, 0, 0, 0};
+  if (frame.graphics && first <= last) written = ScaleRows(frame, first, last, whole);
   if (!frame.graphics) {
     DrawConsole(frame.console, windowparts::TextScreenFont(), true);
-  } else if (!frame.console.empty && first <= last) {
+  } else if (!frame.console.empty && written.h > 0) {
+    // The lines over the picture again, on what was just written under them.
     DrawConsole(frame.console, windowparts::GraphicsFont(), false);
-    first = 0;
-    last = pc::kScreenHeight - 1;
+    written = d.placement.picture;
   }
   if (d.mustRedrawAll || !frame.graphics) {
     SDL_UpdateWindowSurface(window_);
-  } else if (first <= last) {
-    // Only the band of changed rows goes to the display server.
-    const SDL_Rect& r = d.placement.picture;
-    int top = 0;
-    while (top < r.h && d.sourceRow[static_cast<size_t>(top)] < first) ++top;
-    int bottom = top;
-    while (bottom < r.h && d.sourceRow[static_cast<size_t>(bottom)] <= last) ++bottom;
-    const SDL_Rect band{r.x, r.y + top, r.w, bottom - top};
-    if (band.h > 0) SDL_UpdateWindowSurfaceRects(window_, &band, 1);
+  } else if (written.w > 0 && written.h > 0) {
+    // Only what was written goes to the display server.
+    SDL_UpdateWindowSurfaceRects(window_, &written, 1);
   }
   d.mustRedrawAll = false;
 }
@@ -832,11 +891,12 @@ void PresentFrame(const uint8_t* picture, const uint8_t* registers, bool graphic
     // A recording takes what the window shows, as it shows it.
     if (recorder::Show(now, now, picture, registers) != recorder::Change::kNone) UpdateTitle();
   }
-  if (modeChanged || consoleChanged || showing.mustPresent) {
+  const bool whole = modeChanged || consoleChanged || showing.mustPresent;
+  if (whole) {
     first = 0;
     last = pc::kScreenHeight - 1;
   }
-  presenter.Present(showing.shown, first, last, registersChanged);
+  presenter.Present(showing.shown, first, last, registersChanged, whole);
   ++showing.presentCount;
   showing.mustPresent = false;
   const uint64_t end = Now();
@@ -1475,8 +1535,6 @@ double WindowPresentCount() { return static_cast<double>(showing.presentCount); 
 
 void PresentWindowNow() {
   if (window == nullptr) return;
-  showing.mustPresent = true;
-  showing.shown.graphics = !pc::InGraphicsMode();  // counts as a change: convert and upload again
   PresentIfChanged(Now());
   presenter.Flush();
 }

@@ -105,11 +105,16 @@ host::Backend* Window(std::string* why, int speed = 0) {
   return backend;
 }
 
-// A step's picture: every row changes, as in wave320.
-void ChangeEveryRow(int* phase) {
+// A step's picture: every row changes (a pixel in each), as with waves running through the
+// picture; with `everyPixel` every pixel changes, the worst a present meets.
+void ChangeEveryRow(int* phase, bool everyPixel = false) {
   ++*phase;
-  for (int y = 0; y < pc::kScreenHeight; ++y)
-    pc::Picture()[pc::kScreenWidth * y + (*phase + y) % pc::kScreenWidth] ^= 1;
+  uint8_t* picture = pc::Picture();
+  if (everyPixel) {
+    for (int i = 0; i < pc::kPictureBytes; ++i) picture[i] = static_cast<uint8_t>(picture[i] + 1);
+    return;
+  }
+  for (int y = 0; y < pc::kScreenHeight; ++y) picture[pc::kScreenWidth * y + (*phase + y) % pc::kScreenWidth] ^= 1;
 }
 
 void SpinFor(std::chrono::microseconds span) {
@@ -118,7 +123,8 @@ void SpinFor(std::chrono::microseconds span) {
   }
 }
 
-// One picture, changed in every row since the last: compared, converted, scaled, presented.
+// One picture, changed in every row since the last (arg 1: in every pixel): compared, converted,
+// scaled, presented.
 void BM_PresentOnePicture(benchmark::State& state) {
   std::string why;
   if (Window(&why) == nullptr) {
@@ -128,7 +134,7 @@ void BM_PresentOnePicture(benchmark::State& state) {
   int phase = 0;
   const double cpuBefore = ProcessCpuSeconds();
   for (auto _ : state) {
-    ChangeEveryRow(&phase);
+    ChangeEveryRow(&phase, state.range(0) != 0);
     host::PresentWindowNow();
   }
   const double cpu = ProcessCpuSeconds() - cpuBefore;
@@ -136,7 +142,7 @@ void BM_PresentOnePicture(benchmark::State& state) {
   state.counters["presents/s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_PresentOnePicture)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PresentOnePicture)->ArgName("every_pixel")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The same, a display frame (16 ms) apart as in a run, so that the display server has finished
 // the last one: the cost a program pays at each present, in CPU of all threads and in its time.
@@ -151,7 +157,7 @@ void BM_PresentOnePictureAFrameApart(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     usleep(16000);
-    ChangeEveryRow(&phase);
+    ChangeEveryRow(&phase, state.range(0) != 0);
     const double before = ProcessCpuSeconds();
     state.ResumeTiming();
     host::PresentWindowNow();
@@ -161,7 +167,13 @@ void BM_PresentOnePictureAFrameApart(benchmark::State& state) {
   }
   state.counters["CPU ms/present"] = 1000.0 * cpu / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_PresentOnePictureAFrameApart)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(200);
+BENCHMARK(BM_PresentOnePictureAFrameApart)
+    ->ArgName("every_pixel")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Iterations(200);
 
 // A program stepping flat out (no speed limit) whose step takes `range(0)` microseconds and
 // changes every row: the share of its time that goes to the key test (events, presents), and how

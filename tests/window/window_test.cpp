@@ -231,6 +231,54 @@ TEST_F(WindowTest, TextModeShowsBlackAndEveryChangeIsPresented) {
   EXPECT_EQ(NextLines(3), (std::vector<std::string>{"key 116", "key 103", "key 112"}));
 }
 
+// The window shows only what changed since the last present: scattered single pixels, short runs
+// and both edges, set and taken back, and a register change that changes no picture byte. Every
+// window pixel must then be the picture's, through the registers.
+TEST_F(WindowTest, EveryPixelOfTheWindowFollowsThePictureThroughSmallChanges) {
+  Launch({"--speed", "max"});
+  ASSERT_FALSE(HasFatalFailure());
+  const Layout layout{0, 0, 3, 3.6};
+  ExpectPicture(layout);
+  bool dots = false, green = false;
+  // The test program's picture, as the window must show it.
+  const auto expected = [&](int column, int row) -> Rgb {
+    static const int dotRows[] = {0, 57, 58, 199};
+    static const int dotColumns[] = {0, 9, 17, 33, 34, 35, 100, 159, 160, 318, 319};
+    const bool dot = dots && std::find(std::begin(dotRows), std::end(dotRows), row) != std::end(dotRows) &&
+                     std::find(std::begin(dotColumns), std::end(dotColumns), column) != std::end(dotColumns);
+    if (dot || (column >= 300 && row >= 180)) return {255, 255, 255};
+    if (column < 20 && row < 20) return {255, 130, 53};
+    if (column < 160) return green ? Rgb{0, 255, 0} : Rgb{170, 0, 0};
+    return {0, 0, 170};
+  };
+  // Window pixels unlike the picture (the n-th window row shows picture row n * 200 / 720).
+  const auto wrongPixels = [&] {
+    XImage* image = XGetImage(display_, window_, 0, 0, 960, 720, AllPlanes, ZPixmap);
+    if (image == nullptr) return -1;
+    int wrong = 0;
+    for (int y = 0; y < 720; ++y) {
+      for (int x = 0; x < 960; ++x) {
+        const unsigned long p = XGetPixel(image, x, y);
+        const Rgb shown{static_cast<int>(p >> 16 & 255), static_cast<int>(p >> 8 & 255), static_cast<int>(p & 255)};
+        wrong += shown == expected(x / 3, y * 200 / 720) ? 0 : 1;
+      }
+    }
+    XDestroyImage(image);
+    return wrong;
+  };
+  EXPECT_TRUE(WaitFor([&] { return wrongPixels() == 0; }, 5.0)) << wrongPixels() << " pixels wrong at the start";
+  const struct {
+    KeySym key;
+    bool* toggles;
+  } steps[] = {{XK_d, &dots}, {XK_r, &green}, {XK_d, &dots}, {XK_d, &dots}, {XK_r, &green}, {XK_d, &dots}};
+  for (const auto& step : steps) {
+    Type({step.key, 0});
+    *step.toggles = !*step.toggles;
+    EXPECT_TRUE(WaitFor([&] { return wrongPixels() == 0; }, 5.0))
+        << wrongPixels() << " pixels wrong with dots " << dots << ", green " << green;
+  }
+}
+
 // The grey of the console's characters among the window's pixels from (0, 0) to (width, height).
 int GreyPixels(Display* display, Window window, int width, int height) {
   XImage* image =

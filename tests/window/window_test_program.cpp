@@ -2,7 +2,8 @@
 // and mouse change it sees written on stdout (straight, not through the PC's console). Escape
 // ends it; t and g switch to text mode and back; p paints a white square; h installs an
 // event-mouse handler, after which the motion counters are written too; w writes "bonjour" with
-// the runtime's console line.
+// the runtime's console line; d sets scattered pixels to register 15 and takes them back at the next
+// d; r changes register 4 to green and back.
 #include <cstdio>
 #include <string>
 
@@ -29,6 +30,21 @@ void DrawPicture() {
   Fill(300, 180, 20, 20, 15);
 }
 
+// Single pixels and short runs a few columns apart, at both edges, in rows at both ends.
+void ToggleDots() {
+  static bool set = false;
+  set = !set;
+  const int rows[] = {0, 57, 58, 199};
+  const int columns[] = {0, 9, 17, 33, 34, 35, 100, 159, 160, 318, 319};
+  for (const int y : rows) {
+    for (const int x : columns) {
+      const bool corner = (x < 20 && y < 20) || (x >= 300 && y >= 180);
+      const uint8_t was = corner ? (x < 20 ? 200 : 15) : (x < 160 ? 4 : 1);
+      pc::Picture()[pc::kScreenWidth * y + x] = set ? 15 : was;
+    }
+  }
+}
+
 void OnMouseEvent(uint16_t, uint16_t, uint16_t, uint16_t) {}
 
 void Say(const std::string& line) {
@@ -53,6 +69,12 @@ int main(int argc, char** argv) {
       if (key == 't') pc::EnterTextMode();
       if (key == 'g') DrawPicture();
       if (key == 'p') Fill(100, 100, 20, 20, 15);
+      if (key == 'd') ToggleDots();
+      if (key == 'r') {
+        static bool green = false;
+        green = !green;
+        pc::WriteColourRegister(4, green ? 0 : 42, green ? 63 : 0, 0);
+      }
       if (key == 'w') {
         rt::WriteLine("bonjour");
         std::fflush(stdout);
