@@ -755,16 +755,27 @@ std::pair<int, int> ChangedRows(const uint8_t* picture) {
 
 // ---- What the PC's monitor would show between two poll points ----------------------------------
 
+// The calling thread's running time (async-signal-safe): a step measured in it is not lengthened
+// by the time a loaded machine holds the program off its core.
+int64_t ThreadRunningNanoseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+}
+
 // The PC's monitor scans picture memory out all the time, so what a program draws after reading a
 // key and covers again in its next step (wave320's value panel) stands there for most of that
 // step, though no poll point ever sees it. After a key read the window takes one sample of the
 // screen during the step that follows, from a timer signal on the program's thread, and presents
-// it next instead of the machine's screen.
+// it next instead of the machine's screen. The moment is counted in the thread's own running time:
+// a program held off its core right after the key (a loaded machine) has not drawn yet when the
+// timer fires, so the timer is set again for the running time still to come.
 class KeySampler {
  public:
   void Open();
   void Close();
-  // Samples the screen after `nanoseconds` (unless a sample waits to be shown).
+  // Samples the screen once the program's thread has run `nanoseconds` more (unless a sample
+  // waits to be shown).
   void Arm(uint64_t nanoseconds);
   void Disarm();
   // The sample taken since the last arming, if any; once.
@@ -772,11 +783,15 @@ class KeySampler {
 
  private:
   static void OnSignal(int);
+  static void SetTimer(int64_t nanoseconds);
 
   static Frame sample_;
   static volatile std::sig_atomic_t wanted_;
   static volatile std::sig_atomic_t taken_;
-  timer_t timer_{};
+  static int64_t armedAt_;  // the thread's running time at arming
+  static int64_t runFor_;
+  static int settings_;  // times the timer was set since arming
+  static timer_t timer_;
   bool made_ = false;
   int signal_ = 0;
   struct sigaction previous_ {};
@@ -785,9 +800,27 @@ class KeySampler {
 Frame KeySampler::sample_;
 volatile std::sig_atomic_t KeySampler::wanted_ = 0;
 volatile std::sig_atomic_t KeySampler::taken_ = 0;
+int64_t KeySampler::armedAt_ = 0;
+int64_t KeySampler::runFor_ = 0;
+int KeySampler::settings_ = 0;
+timer_t KeySampler::timer_{};
+
+void KeySampler::SetTimer(int64_t nanoseconds) {
+  itimerspec when{};
+  when.it_value.tv_sec = static_cast<time_t>(nanoseconds / 1000000000);
+  when.it_value.tv_nsec = static_cast<long>(nanoseconds % 1000000000);
+  timer_settime(timer_, 0, &when, nullptr);
+}
 
 void KeySampler::OnSignal(int) {
   if (wanted_ == 0) return;
+  // Held off its core: not there yet (a few times at most, should the clock lag).
+  const int64_t toRun = runFor_ - (ThreadRunningNanoseconds() - armedAt_);
+  if (toRun > 2000 && settings_ < 8) {
+    ++settings_;
+    SetTimer(std::max<int64_t>(toRun, 5000));
+    return;
+  }
   sample_.TakeFromMachine();
   wanted_ = 0;
   std::atomic_signal_fence(std::memory_order_release);
@@ -820,11 +853,12 @@ void KeySampler::Close() {
 
 void KeySampler::Arm(uint64_t nanoseconds) {
   if (!made_ || taken_ != 0) return;
+  armedAt_ = ThreadRunningNanoseconds();
+  runFor_ = static_cast<int64_t>(nanoseconds);
+  settings_ = 0;
+  std::atomic_signal_fence(std::memory_order_release);
   wanted_ = 1;
-  itimerspec when{};
-  when.it_value.tv_sec = static_cast<time_t>(nanoseconds / 1000000000u);
-  when.it_value.tv_nsec = static_cast<long>(nanoseconds % 1000000000u);
-  timer_settime(timer_, 0, &when, nullptr);
+  SetTimer(runFor_);
 }
 
 void KeySampler::Disarm() {
@@ -849,14 +883,15 @@ KeySampler keySampler;
 // after the waiting mouse events have been delivered (their handler draws the pointer). A loop
 // that does not step (waiting for a click, a key) is shown from any poll.
 struct StepWatch {
-  uint64_t stepStart = 0;   // when the last key test returned
-  uint64_t stepLength = 0;  // the last step's run, key test to key test, the pacing wait left out
+  uint64_t stepStart = 0;        // when the last key test returned
+  int64_t stepStartRunning = 0;  // the thread's running time then
+  int64_t stepRunning = 0;       // the last step's running time, key test to key test
   int readsThisStep = 0;
   int readsLastStep = 0;
 
-  void Reached(PollKind kind, uint64_t now) {
+  void Reached(PollKind kind) {
     if (kind == PollKind::KeyTest) {
-      if (stepStart != 0) stepLength = now - stepStart;
+      if (stepStart != 0) stepRunning = ThreadRunningNanoseconds() - stepStartRunning;
       readsLastStep = readsThisStep;
       readsThisStep = 0;
     } else if (kind == PollKind::MouseRead) {
@@ -864,6 +899,10 @@ struct StepWatch {
     }
   }
   bool Stepping(uint64_t now, uint64_t within) const { return stepStart != 0 && now - stepStart < within; }
+  void Left(uint64_t now) {
+    stepStart = now;
+    stepStartRunning = ThreadRunningNanoseconds();
+  }
   bool TakesPictureAt(PollKind kind, uint64_t now, uint64_t within) const {
     if (!Stepping(now, within)) return true;
     if (readsLastStep >= 2) return kind == PollKind::MouseRead && readsThisStep >= 2;
@@ -921,11 +960,11 @@ bool PresentDue(uint64_t now, bool waiting) {
          (now >= showing.lastPresent + timing.presentInterval && (waiting || now >= showing.busyPresentAt));
 }
 
-// A key was read: sample the screen a third into the step that follows (what the key's handling
-// draws comes first, and the signal takes some microseconds to arrive).
+// A key was read: sample the screen a third into the step that follows, in the program's running
+// time (what the key's handling draws comes first, and the signal takes some microseconds to
+// arrive).
 void SampleAfterKey() {
-  const uint64_t third = steps.stepLength / 3 * 1000000000u / timing.ticksPerSecond;
-  keySampler.Arm(std::clamp<uint64_t>(third, 20000u, 50000000u));
+  keySampler.Arm(static_cast<uint64_t>(std::clamp<int64_t>(steps.stepRunning / 3, 20000, 50000000)));
 }
 
 // ---- Title, speed, fullscreen, screenshots -----------------------------------------------------
@@ -1322,7 +1361,7 @@ class WindowBackend final : public Backend {
     StopIfAsked();
     ReleaseHeldButtons();
     uint64_t now = Now();
-    steps.Reached(kind, now);
+    steps.Reached(kind);
     if (kind == PollKind::KeyTest) keySampler.Disarm();  // the step is over
     if (now >= input.nextPump) {
       PumpEvents(now);
@@ -1356,7 +1395,7 @@ class WindowBackend final : public Backend {
     }
     input.inputArrived = false;
     MarkPressesSeen(kind);
-    if (kind == PollKind::KeyTest) steps.stepStart = Now();
+    if (kind == PollKind::KeyTest) steps.Left(Now());
   }
 
   // A loop that only reads the mouse (following the pointer, waiting for a click) reacts to a

@@ -141,9 +141,10 @@ TEST_F(ProgramWindowTest, Wave320PanelAfterAKeyWithTheRightButtonDownFlashesInTh
     flashes += seen ? 1 : 0;
   }
   DeviceButton(3, false);
-  // The sample is taken by a timer signal a few tens of microseconds into a step that lasts about
-  // a hundred: on a machine loaded to every core one may come late.
-  EXPECT_GE(flashes, kKeys - 1);
+  // The sample is taken by a timer signal a few tens of microseconds of the program's running
+  // time into a step that runs about a hundred, so a machine loaded to every core, holding the
+  // program off its core, must not make it miss one.
+  EXPECT_EQ(flashes, kKeys);
 }
 
 // wave100 starts its crosshair at the picture's centre plus the driver's position, (240, 125),
