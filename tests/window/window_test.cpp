@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "gif_frames.h"
+#include "window_test_dots.h"
 
 namespace windowtest {
 namespace {
@@ -242,10 +243,8 @@ TEST_F(WindowTest, EveryPixelOfTheWindowFollowsThePictureThroughSmallChanges) {
   bool dots = false, green = false;
   // The test program's picture, as the window must show it.
   const auto expected = [&](int column, int row) -> Rgb {
-    static const int dotRows[] = {0, 57, 58, 199};
-    static const int dotColumns[] = {0, 9, 17, 33, 34, 35, 100, 159, 160, 318, 319};
-    const bool dot = dots && std::find(std::begin(dotRows), std::end(dotRows), row) != std::end(dotRows) &&
-                     std::find(std::begin(dotColumns), std::end(dotColumns), column) != std::end(dotColumns);
+    const bool dot = dots && std::ranges::find(kDotRows, row) != std::end(kDotRows) &&
+                     std::ranges::find(kDotColumns, column) != std::end(kDotColumns);
     if (dot || (column >= 300 && row >= 180)) return {255, 255, 255};
     if (column < 20 && row < 20) return {255, 130, 53};
     if (column < 160) return green ? Rgb{0, 255, 0} : Rgb{170, 0, 0};

@@ -10,6 +10,7 @@
 #include "pc.h"
 #include "runtime.h"
 #include "start.h"
+#include "window_test_dots.h"
 
 namespace {
 
@@ -30,14 +31,11 @@ void DrawPicture() {
   Fill(300, 180, 20, 20, 15);
 }
 
-// Single pixels and short runs a few columns apart, at both edges, in rows at both ends.
 void ToggleDots() {
   static bool set = false;
   set = !set;
-  const int rows[] = {0, 57, 58, 199};
-  const int columns[] = {0, 9, 17, 33, 34, 35, 100, 159, 160, 318, 319};
-  for (const int y : rows) {
-    for (const int x : columns) {
+  for (const int y : windowtest::kDotRows) {
+    for (const int x : windowtest::kDotColumns) {
       const bool corner = (x < 20 && y < 20) || (x >= 300 && y >= 180);
       const uint8_t was = corner ? (x < 20 ? 200 : 15) : (x < 160 ? 4 : 1);
       pc::Picture()[pc::kScreenWidth * y + x] = set ? 15 : was;
