@@ -34,11 +34,15 @@
 #include "host.h"
 #include "pc.h"
 #include "pc_keys.h"
-#include "platform_internal.h"
+#include "machine_internal.h"
+#include "options.h"
+#include "picture_files.h"
+#include "pointer_locator.h"
+#include "record_settings.h"
+#include "window_backend.h"
 #include "recorder.h"
 #include "runtime.h"
 #include "script.h"
-#include "start.h"
 #include "window_console.h"
 
 namespace host {
@@ -465,8 +469,8 @@ void Presenter::RebuildColours(const uint8_t registers[pc::kPaletteBytes]) {
   Drawing& d = drawing_;
   std::memcpy(d.colourOfRegisters, registers, sizeof d.colourOfRegisters);
   for (int i = 0; i < 256; ++i) {
-    const uint8_t r = EightBitComponent(registers[3 * i]), g = EightBitComponent(registers[3 * i + 1]),
-                  b = EightBitComponent(registers[3 * i + 2]);
+    const uint8_t r = media::EightBitComponent(registers[3 * i]), g = media::EightBitComponent(registers[3 * i + 1]),
+                  b = media::EightBitComponent(registers[3 * i + 2]);
     d.colourOf[i] = d.surface != nullptr ? SDL_MapRGB(d.surface->format, r, g, b)
                                          : 0xFF000000u | uint32_t{r} << 16 | uint32_t{g} << 8 | b;
   }
@@ -1006,10 +1010,10 @@ void ToggleRecording() {
 }
 
 void WriteScreenshot() {
-  const std::string name = FreshName(".png", &input.shotNumber);
+  const std::string name = media::FreshName(platform::ProgramName(), ".png", &input.shotNumber);
   std::error_code ignored;
   std::string error;
-  if (WritePicturePng(name, &error, squarePixels)) {
+  if (media::WritePicturePng(name, &error, squarePixels)) {
     const std::filesystem::path where = std::filesystem::absolute(name, ignored);
     std::fprintf(stderr, "screenshot written to %s\n", where.string().c_str());
   } else {
@@ -1378,10 +1382,6 @@ class WindowBackend final : public Backend {
       PresentIfChanged(now);
       now = Now();
     }
-    // A script given with the window plays as headless; when it has run out the user goes on.
-    if (platform::Script* script = platform::RunScript(); script != nullptr && kind != PollKind::Delay) {
-      script->CountPoll(kind);
-    }
     if (kind == PollKind::KeyRead && rt::internal::KeyWaiting()) SampleAfterKey();
     if (kind == PollKind::MouseRead && !steps.Stepping(now, timing.steppingWithin)) {
       IdleInMouseLoop(now);
@@ -1547,7 +1547,7 @@ bool Open(const platform::Options& options, std::string* error) {
   steps = StepWatch{};
   console.Clear(false);
   keySampler.Open();
-  recordSettings = recorder::SettingsFor(options, timing.ticksPerSecond, recorder::kMostFramesPerSecond, true);
+  recordSettings = RecordSettingsFor(options, timing.ticksPerSecond, recorder::kMostFramesPerSecond, true);
   if (!options.recordPath.empty()) recorder::Start(options.recordPath, recordSettings);
   UpdateTitle();
   SDL_StartTextInput();

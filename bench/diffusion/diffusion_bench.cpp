@@ -14,9 +14,9 @@
 #include "host.h"
 #include "lattices.h"
 #include "mousepoll.h"
-#include "program.h"
+#include "program_testing.h"
 #include "runtime.h"
-#include "start.h"
+#include "testing.h"
 #include "vgascreen.h"
 
 namespace {

@@ -6,13 +6,12 @@
 
 #include "drawing.h"
 #include "figures.h"
-#include "loop.h"
 #include "laplace_figures.h"
 #include "lattice.h"
 #include "loop.h"
 #include "mousepoll.h"
 #include "pc.h"
-#include "program.h"
+#include "program_testing.h"
 #include "runtime.h"
 #include "vgascreen.h"
 

@@ -8,7 +8,7 @@
 #include "noise3d_figures.h"
 #include "noise_model.h"
 #include "noise_views.h"
-#include "program.h"
+#include "program_testing.h"
 #include "runtime.h"
 #include "vgascreen.h"
 

@@ -25,7 +25,7 @@
 #include "pc.h"
 #include "recorder.h"
 #include "runtime.h"
-#include "start.h"
+#include "testing.h"
 
 extern char** environ;
 

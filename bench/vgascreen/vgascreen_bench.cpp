@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "program.h"
+#include "program_testing.h"
 #include "vgascreen.h"
 
 namespace {

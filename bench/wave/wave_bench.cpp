@@ -3,16 +3,15 @@
 
 #include <cstring>
 
-#include "loop.h"
 #include "figures.h"
+#include "loop.h"
 #include "mouseevents.h"
-#include "program.h"
+#include "program_testing.h"
 #include "runtime.h"
-#include "start.h"
+#include "testing.h"
 #include "vgascreen.h"
 #include "wave_draw.h"
 #include "wave_figures.h"
-#include "loop.h"
 #include "wave_model.h"
 
 namespace wave {

@@ -18,8 +18,10 @@
 
 #include "backends.h"
 #include "host.h"
+#include "options.h"
 #include "pc.h"
-#include "start.h"
+#include "testing.h"
+#include "window_backend.h"
 
 extern char** environ;
 

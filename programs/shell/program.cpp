@@ -30,11 +30,6 @@ void StartProgramModules(void (*mouseUnitStart)()) {
   }
 }
 
-void StartProgramForTest(void (*mouseUnitStart)(), bool mousePresent) {
-  platform::StartHeadlessForTest(mousePresent);
-  StartProgramModules(mouseUnitStart);
-}
-
 int RunProgram(int argc, char** argv, const char* name, void (*mouseUnitStart)(), void (*programMain)()) {
   platform::StartPlatform(argc, argv, name);
   StartProgramModules(mouseUnitStart);

@@ -15,7 +15,3 @@ int RunProgram(int argc, char** argv, const char* name, void (*mouseUnitStart)()
 // What RunProgram starts between the runtime and the program's code: MouseHooks, the screen
 // library, then `mouseUnitStart` unless it is null.
 void StartProgramModules(void (*mouseUnitStart)());
-
-// For in-process tests and benchmarks: a fresh headless test machine (platform::StartHeadlessForTest)
-// and then the same modules as RunProgram, in its order. The program's own start-up is the caller's.
-void StartProgramForTest(void (*mouseUnitStart)() = nullptr, bool mousePresent = true);

@@ -13,7 +13,7 @@
 #include "mousepoll.h"
 #include "pc.h"
 #include "picture_text.h"
-#include "program.h"
+#include "program_testing.h"
 #include "vgascreen.h"
 
 namespace {

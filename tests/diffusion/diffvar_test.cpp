@@ -10,7 +10,7 @@
 #include "mousepoll.h"
 #include "pc.h"
 #include "picture_text.h"
-#include "program.h"
+#include "program_testing.h"
 #include "steady_field.h"
 #include "vgascreen.h"
 

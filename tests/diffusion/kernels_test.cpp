@@ -10,7 +10,7 @@
 
 #include "lattices.h"
 #include "runtime.h"
-#include "start.h"
+#include "testing.h"
 
 namespace {
 

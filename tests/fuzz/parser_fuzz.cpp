@@ -7,7 +7,8 @@
 #include <string_view>
 
 #include "host.h"
-#include "platform_internal.h"
+#include "machine_internal.h"
+#include "picture_files.h"
 #include "runtime.h"
 #include "script.h"
 
@@ -16,9 +17,11 @@ namespace host {
 void KeyStroke(uint8_t, uint8_t) { std::abort(); }
 void PointerMoveTo(int, int) { std::abort(); }
 void Button(bool, bool) { std::abort(); }
+}  // namespace host
+namespace media {
 bool WritePicturePng(const std::string&, std::string*, bool) { std::abort(); }
 bool WritePictureDump(const std::string&, std::string*) { std::abort(); }
-}  // namespace host
+}  // namespace media
 namespace rt {
 void Halt(int) { std::abort(); }
 namespace internal {

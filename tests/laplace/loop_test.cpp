@@ -7,7 +7,7 @@
 #include "loop.h"
 #include "mousepoll.h"
 #include "pc.h"
-#include "program.h"
+#include "program_testing.h"
 #include "vgascreen.h"
 
 namespace laplace {

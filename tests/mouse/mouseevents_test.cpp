@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "host.h"
+#include "machine_internal.h"
 #include "mouseevents.h"
 #include "mousehooks.h"
 #include "pc.h"
-#include "platform_internal.h"
-#include "program.h"
+#include "pointer_locator.h"
+#include "program_testing.h"
 #include "runtime.h"
-#include "start.h"
+#include "testing.h"
 #include "vgascreen.h"
 
 namespace {

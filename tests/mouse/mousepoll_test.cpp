@@ -10,8 +10,8 @@
 #include "host.h"
 #include "mousepoll.h"
 #include "pc.h"
-#include "program.h"
-#include "start.h"
+#include "program_testing.h"
+#include "testing.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "noise_model.h"
 #include "runtime.h"
-#include "start.h"
+#include "testing.h"
 
 namespace noise3d {
 

@@ -7,7 +7,7 @@
 
 #include "noise_model.h"
 #include "noise_views.h"
-#include "program.h"
+#include "program_testing.h"
 #include "vgascreen.h"
 
 namespace noise3d {

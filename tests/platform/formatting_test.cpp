@@ -8,9 +8,9 @@
 #include <vector>
 #include <string>
 
-#include "platform_internal.h"
+#include "machine_internal.h"
 #include "runtime.h"
-#include "start.h"
+#include "testing.h"
 
 namespace {
 
@@ -166,9 +166,7 @@ TEST(Random, RandomizeUsesTheSeedOptionOrTheClock) {
   rt::Randomize();
   EXPECT_NE(rt::randomState, rt::kInitialRandomState);
 
-  platform::Options options;
-  options.seed = 12345;
-  platform::internal::SetCurrentOptions(options, "test");
+  rt::internal::SetSeedOption(12345);
   rt::Randomize();
   const uint64_t seeded = rt::randomState;
   rt::Random(10);

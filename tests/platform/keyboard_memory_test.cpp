@@ -7,7 +7,7 @@
 #include "host.h"
 #include "pc_keys.h"
 #include "runtime.h"
-#include "start.h"
+#include "testing.h"
 
 namespace {
 

@@ -13,7 +13,8 @@
 #include "headless_run.h"
 #include "host.h"
 #include "pc.h"
-#include "start.h"
+#include "picture_files.h"
+#include "testing.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ TEST(PictureFiles, DumpIsPictureThenRegisters) {
   PaintKnownPicture();
   const std::string path = testsupport::TempFile("known.dump");
   std::string error;
-  ASSERT_TRUE(host::WritePictureDump(path, &error)) << error;
+  ASSERT_TRUE(media::WritePictureDump(path, &error)) << error;
   const testsupport::Picture dump = testsupport::LoadDump(path);
   EXPECT_TRUE(std::equal(dump.pixels.begin(), dump.pixels.end(), pc::Picture()));
   EXPECT_TRUE(std::equal(dump.registers.begin(), dump.registers.end(), pc::ColourRegisters()));
@@ -107,7 +108,7 @@ TEST(PictureFiles, PngIsIndexedThroughTheRegistersWithTheMonitorAspect) {
   PaintKnownPicture();
   const std::string path = testsupport::TempFile("known.png");
   std::string error;
-  ASSERT_TRUE(host::WritePicturePng(path, &error)) << error;
+  ASSERT_TRUE(media::WritePicturePng(path, &error)) << error;
 
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
@@ -158,10 +159,10 @@ TEST(PictureFiles, AFailedWriteIsReported) {
   platform::StartHeadlessForTest();
   const std::string path = testsupport::TempFile("no-such-folder/picture");
   std::string error;
-  EXPECT_FALSE(host::WritePictureDump(path, &error));
+  EXPECT_FALSE(media::WritePictureDump(path, &error));
   EXPECT_NE(error.find("cannot write " + path), std::string::npos) << error;
   error.clear();
-  EXPECT_FALSE(host::WritePicturePng(path + ".png", &error));
+  EXPECT_FALSE(media::WritePicturePng(path + ".png", &error));
   EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
 }
 

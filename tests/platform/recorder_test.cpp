@@ -13,7 +13,7 @@
 #include "headless_run.h"
 #include "pc.h"
 #include "recorder.h"
-#include "start.h"
+#include "testing.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "pc.h"
 #include "runtime.h"
 #include "script.h"
-#include "start.h"
+#include "testing.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "pc.h"
-#include "program.h"
+#include "program_testing.h"
 #include "vgascreen.h"
 
 using Point = std::pair<int, int>;

@@ -10,7 +10,7 @@
 
 #include "host.h"
 #include "mouseevents.h"
-#include "program.h"
+#include "program_testing.h"
 #include "vgascreen.h"
 #include "wave_draw.h"
 #include "wave_model.h"

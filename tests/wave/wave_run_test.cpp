@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "headless_run.h"
-#include "program.h"
+#include "program_testing.h"
 #include "vgascreen.h"
 
 using testsupport::LoadDump;

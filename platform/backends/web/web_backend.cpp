@@ -1,0 +1,271 @@
+// web_backend.cpp - the emulated PC in a web page (WebAssembly): the page's canvas shows the
+// picture through the colour registers, DOM keys and pointer events become the PC's keystrokes
+// and mouse, the steps are paced. The page's script (web/page/lattice.js) is the other half.
+//
+// The program keeps its own loop: at its poll points this backend takes the page's input and,
+// every few milliseconds, yields to the browser (ASYNCIFY), which then draws, runs the page and
+// queues input. The picture is presented from the page's animation frames, at the display's
+// rate at most: the page calls WebPresent while the program is suspended.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+#include "backends.h"
+#include "colour.h"
+#include "dom_keys.h"
+#include "host.h"
+#include "machine_internal.h"
+#include "options.h"
+#include "pc.h"
+#include "runtime.h"
+#include "script.h"
+#include "speed.h"
+
+// ---- The page's side ----------------------------------------------------------------------------
+
+// Lets the browser run: a message to itself, so that neither timers' clamping nor animation
+// frames hold the program back.
+// The JavaScript inside these macros is not C++: clang-format must leave it alone.
+// clang-format off
+EM_ASYNC_JS(void, JsYield, (), { await Module.lattice.yieldToBrowser(); });
+// Sleeps `ms` milliseconds, or less when `wakeOnInput` and input arrives.
+EM_ASYNC_JS(void, JsSleep, (double ms, int wakeOnInput), { await Module.lattice.sleep(ms, wakeOnInput !== 0); });
+// The next input of the page's queue into `fields` (kind, a, b, c) and, for a key, its DOM key and
+// code values into `key` and `code`. Returns 0 when the queue is empty.
+EM_JS(int, JsTakeInput, (int32_t* fields, char* key, char* code, int textSize), {
+  const input = Module.lattice.takeInput();
+  if (!input) return 0;
+  HEAP32[(fields >> 2) + 0] = input.kind;
+  HEAP32[(fields >> 2) + 1] = input.a | 0;
+  HEAP32[(fields >> 2) + 2] = input.b | 0;
+  HEAP32[(fields >> 2) + 3] = input.c | 0;
+  stringToUTF8(input.key || "", key, textSize);
+  stringToUTF8(input.code || "", code, textSize);
+  return 1;
+});
+EM_JS(void, JsSpeedChanged, (int stepsPerSecond), { Module.lattice.speedChanged(stepsPerSecond); });
+EM_JS(void, JsEventMouse, (int active), { Module.lattice.eventMouseChanged(active !== 0); });
+// clang-format on
+
+namespace host {
+namespace {
+
+// Input kinds as the page queues them.
+enum InputKind : int32_t { kKey = 1, kMoveTo = 2, kMotion = 3, kButton = 4, kSpeed = 5, kMeetAt = 6 };
+enum SpeedRequest : int32_t { kSlower = 1, kFaster = 2 };
+// Key modifiers (field a of a key).
+constexpr int32_t kCtrl = 1, kAlt = 2;
+
+constexpr double kYieldIntervalMs = 4.0;  // a busy program lets the browser run this often
+constexpr double kIdleAfterMs = 50.0;     // quiet this long: polls sleep until input
+constexpr double kIdleSleepMs = 16.0;     // input ends it at once
+constexpr double kKeyWaitMs = 50.0;
+
+int speed = 60;  // steps a second at most, 0 for no limit
+double stepDeadline = 0.0;
+double nextYield = 0.0;
+double lastActivity = 0.0;
+bool inputArrived = false;
+bool buttonDown[2] = {false, false};  // left, right as the machine has them
+
+// What the canvas shows, and the same as RGBA bytes for the page's ImageData.
+uint8_t shownPicture[pc::kPictureBytes];
+uint8_t shownRegisters[pc::kPaletteBytes];
+bool shownGraphics = false;
+bool mustPresent = true;
+uint32_t rgba[pc::kPictureBytes];
+uint32_t colourOf[256];
+
+double Now() { return emscripten_get_now(); }
+
+// ---- Presenting ---------------------------------------------------------------------------------
+
+bool ScreenChanged() {
+  const bool graphics = pc::InGraphicsMode();
+  if (graphics != shownGraphics) return true;
+  return graphics && (std::memcmp(shownRegisters, pc::ColourRegisters(), sizeof shownRegisters) != 0 ||
+                      std::memcmp(shownPicture, pc::Picture(), sizeof shownPicture) != 0);
+}
+
+void Convert() {
+  for (int i = 0; i < 256; ++i) {
+    // Little-endian RGBA bytes.
+    colourOf[i] = 0xFF000000u | uint32_t{media::EightBitComponent(shownRegisters[3 * i + 2])} << 16 |
+                  uint32_t{media::EightBitComponent(shownRegisters[3 * i + 1])} << 8 |
+                  media::EightBitComponent(shownRegisters[3 * i]);
+  }
+  if (!shownGraphics) {
+    std::fill(std::begin(rgba), std::end(rgba), 0xFF000000u);  // text mode shows black
+    return;
+  }
+  for (int i = 0; i < pc::kPictureBytes; ++i) rgba[i] = colourOf[shownPicture[i]];
+}
+
+void SetSpeed(int stepsPerSecond) {
+  speed = stepsPerSecond;
+  stepDeadline = Now();
+  JsSpeedChanged(speed);
+}
+
+void Slower() { SetSpeed(SlowerSpeed(speed)); }
+void Faster() {
+  if (speed != 0) SetSpeed(FasterSpeed(speed));
+}
+
+// ---- Input ---------------------------------------------------------------------------------------
+
+void SetButton(int which, bool down) {
+  if (buttonDown[which] == down) return;
+  buttonDown[which] = down;
+  Button(which == 0, down);
+}
+
+void TakeInput() {
+  int32_t fields[4];
+  char key[32];
+  char code[32];
+  while (JsTakeInput(fields, key, code, sizeof key) != 0) {
+    switch (fields[0]) {
+      case kKey:
+        if (const std::optional<pc::KeyCode> pcKey =
+                PcKeyOfDomKey(key, code, (fields[1] & kCtrl) != 0, (fields[1] & kAlt) != 0)) {
+          KeyStroke(pcKey->character, pcKey->scanCode);
+        }
+        break;
+      case kMoveTo:
+        PointerMoveTo(fields[1], fields[2]);
+        break;
+      case kMotion:
+        PointerMickeys(fields[1], fields[2]);
+        break;
+      case kMeetAt:
+        // The event mouse's pointer knows only motion: pushed into the top-left corner, where it
+        // stops, then moved to (x, y), it stands where the page's pointer is.
+        // The handler sees the two motions apart (the driver sums motion waiting for it).
+        PointerMickeys(-8 * pc::kScreenWidth, -8 * pc::kScreenHeight);
+        DeliverMouseEvents();
+        PointerMoveTo(fields[1], fields[2]);
+        break;
+      case kButton:
+        SetButton(fields[1] == 0 ? 0 : 1, fields[2] != 0);
+        break;
+      case kSpeed:
+        if (fields[1] == kSlower) Slower();
+        if (fields[1] == kFaster) Faster();
+        break;
+      default:
+        continue;
+    }
+    inputArrived = true;
+    lastActivity = Now();
+  }
+}
+
+// Lets the browser run (draw, take input), then takes what arrived.
+void Yield() {
+  JsYield();
+  nextYield = Now() + kYieldIntervalMs;
+  TakeInput();
+}
+
+void Sleep(double ms, bool wakeOnInput) {
+  if (ms > 0.0) JsSleep(ms, wakeOnInput ? 1 : 0);
+  nextYield = Now() + kYieldIntervalMs;
+  TakeInput();
+}
+
+// One step a key test at most `speed` a second. A step that ran late is not made up for.
+// True when it slept.
+bool PaceStep(double now) {
+  const bool early = now < stepDeadline;
+  if (early) {
+    Sleep(stepDeadline - now, false);
+  } else if (now - stepDeadline > 100.0) {
+    stepDeadline = now;
+  }
+  stepDeadline += 1000.0 / speed;
+  return early;
+}
+
+class WebBackend final : public Backend {
+ public:
+  void Poll(PollKind kind) override {
+    // The clock is asked once a poll unless the program slept or yielded.
+    double now = Now();
+    if (kind == PollKind::KeyTest && speed != 0 && PaceStep(now)) now = Now();
+    // Also a paced program whose steps take longer than their time lets the browser run.
+    if (now >= nextYield) {
+      Yield();
+      now = Now();
+    }
+    // Nothing moved on screen and no input for a while: the program waits, so let it sleep.
+    if (now > lastActivity + kIdleAfterMs && !inputArrived) {
+      if (ScreenChanged()) {
+        lastActivity = now;  // drawing, only not presented yet
+      } else {
+        Sleep(kIdleSleepMs, true);
+      }
+    }
+    inputArrived = false;
+  }
+
+  void WaitForKey() override {
+    inputArrived = false;
+    const platform::Script* script = platform::RunScript();
+    const bool playing = script != nullptr && !script->Ended();
+    if (platform::CountKeyTestOfEmptyRead()) return;
+    // While a script plays every look counts, as on the headless machine; then the user types.
+    if (playing) {
+      Yield();
+      return;
+    }
+    while (!inputArrived) Sleep(kKeyWaitMs, true);
+  }
+
+  void Delay(uint32_t milliseconds) override { Sleep(milliseconds, false); }
+
+  void ModeChanged() override { mustPresent = true; }
+
+  void EventMouseChanged(bool active) override { JsEventMouse(active ? 1 : 0); }
+
+  // Shutdown: nothing to restore; the page learns the end and its status from the runtime's exit
+  // and shows the last picture.
+};
+
+WebBackend backend;
+
+}  // namespace
+
+Backend* CreateWebBackend(const platform::Options& options) {
+  speed = options.speed;
+  const double now = Now();
+  stepDeadline = nextYield = lastActivity = now;
+  inputArrived = false;
+  buttonDown[0] = buttonDown[1] = false;
+  shownGraphics = false;
+  mustPresent = true;
+  JsSpeedChanged(speed);
+  return &backend;
+}
+
+}  // namespace host
+
+// Called by the page once an animation frame, and once when the program has ended: the RGBA
+// picture when it changed since the last call (or the canvas needs drawing), else null.
+extern "C" EMSCRIPTEN_KEEPALIVE const uint32_t* WebPresent() {
+  using namespace host;
+  const bool changed = ScreenChanged();
+  if (!changed && !mustPresent) return nullptr;
+  shownGraphics = pc::InGraphicsMode();
+  if (shownGraphics) {
+    std::memcpy(shownRegisters, pc::ColourRegisters(), sizeof shownRegisters);
+    std::memcpy(shownPicture, pc::Picture(), sizeof shownPicture);
+  }
+  if (changed) lastActivity = Now();
+  mustPresent = false;
+  Convert();
+  return rgba;
+}

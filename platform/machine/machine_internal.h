@@ -1,0 +1,44 @@
+// machine_internal.h - what the rest of the platform asks of the machine and the runtime, and no
+// program calls: the start-up resets, a few queries, and the hooks through which the parts above
+// (the session) take part in the runtime's poll points and its way out without the machine
+// knowing them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "host.h"
+
+namespace pc::internal {
+// The machine as just switched on: picture 0, registers 0, text mode, driver reset, host pointer
+// at the picture's centre, no buttons down, no events waiting.
+void ResetMachine(bool mousePresent);
+// True while a mouse event handler runs (poll points then answer without polling).
+bool DeliveringEvents();
+}  // namespace pc::internal
+
+namespace rt::internal {
+// Keyboard empty, generator at its initial state, no blocks held, heap limit back to the PC's, no
+// seed option, no poll or halt hooks.
+void ResetRuntime();
+// A keystroke (or the second half of one) waits.
+bool KeyWaiting();
+inline constexpr std::size_t kDefaultHeapLimit = 655360;
+
+// A poll point (key test, key read, mouse read, delay): the active backend's poll, the poll
+// observer, then the waiting mouse events. Inside a mouse event handler it does nothing, so
+// delivery never nests.
+void PollPoint(host::PollKind kind);
+
+// The run's --seed: Randomize takes it instead of the clock.
+void SetSeedOption(std::optional<uint64_t> seed);
+// Called at every poll point but delays, after the backend's own poll and before the waiting
+// mouse events are delivered (the run's script counts its polls there).
+using PollObserver = void (*)(host::PollKind kind);
+void SetPollObserver(PollObserver observer);
+// Called once on the way out through Halt, before the backend shuts down: false when what the run
+// wrote (its figures) is not all written, which turns an exit status of 0 into 1.
+using HaltCheck = bool (*)();
+void SetHaltCheck(HaltCheck check);
+}  // namespace rt::internal

@@ -1,0 +1,132 @@
+// The --figures file: rows gathered in a buffer and written to the file in whole rows.
+#include "figures.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "machine_internal.h"
+#include "runtime.h"
+
+namespace figures {
+namespace {
+
+std::string_view registeredHeader;
+void (*registeredWriter)() = nullptr;
+
+std::FILE* file = nullptr;
+std::string filePath;
+bool writeFailed = false;
+char buffer[1 << 16];
+std::size_t buffered = 0;
+
+void WriteOut() {
+  if (file == nullptr || buffered == 0) {
+    buffered = 0;
+    return;
+  }
+  if (!writeFailed && (std::fwrite(buffer, 1, buffered, file) != buffered || std::fflush(file) != 0)) {
+    writeFailed = true;
+    std::fprintf(stderr, "figures: cannot write %s: %s (no more rows are written)\n", filePath.c_str(),
+                 std::strerror(errno));
+  }
+  buffered = 0;
+}
+
+void Append(const char* text, std::size_t length) {
+  if (file == nullptr || writeFailed) {
+    return;
+  }
+  if (buffered + length > sizeof buffer) {
+    WriteOut();
+  }
+  std::memcpy(buffer + buffered, text, length);
+  buffered += length;
+}
+
+}  // namespace
+
+void Register(std::string_view header, void (*writeRow)()) {
+  registeredHeader = header;
+  registeredWriter = writeRow;
+}
+
+void Row::Separate() {
+  if (length_ > 0) {
+    text_[length_++] = ',';
+  }
+}
+
+Row& Row::Add(int64_t value) {
+  Separate();
+  length_ = static_cast<int>(std::to_chars(text_ + length_, text_ + sizeof text_ - 1, value).ptr - text_);
+  return *this;
+}
+
+Row& Row::Add(double value) {
+  Separate();
+  if (value == 0.0) {
+    value = 0.0;  // no "-0"
+  }
+#ifdef __EMSCRIPTEN__
+  // The browser's C++ library has no to_chars for reals; %.10g is the same text.
+  const int room = static_cast<int>(sizeof text_) - 1 - length_;
+  const int written = std::snprintf(text_ + length_, static_cast<std::size_t>(room), "%.10g", value);
+  length_ += std::clamp(written, 0, room - 1);
+#else
+  const auto result = std::to_chars(text_ + length_, text_ + sizeof text_ - 1, value, std::chars_format::general, 10);
+  length_ = static_cast<int>(result.ptr - text_);
+#endif
+  return *this;
+}
+
+void Row::End() {
+  text_[length_++] = '\n';
+  Append(text_, static_cast<std::size_t>(length_));
+  length_ = 0;
+}
+
+namespace internal {
+
+bool Open(const char* path, const char* programName) {
+  Close();
+  file = std::fopen(path, "wb");
+  if (file == nullptr) {
+    std::fprintf(stderr, "%s: cannot write the figures file %s: %s\n", programName, path, std::strerror(errno));
+    return false;
+  }
+  std::setvbuf(file, nullptr, _IONBF, 0);  // the rows are gathered here, written whole
+  filePath = path;
+  writeFailed = false;
+  rt::internal::SetHaltCheck(Flush);  // what is buffered goes out on every way out
+  if (registeredWriter == nullptr) {
+    std::fprintf(stderr, "%s: records no figures; %s stays empty\n", programName, path);
+    return true;
+  }
+  Append(registeredHeader.data(), registeredHeader.size());
+  Append("\n", 1);
+  rt::SetStepObserver(registeredWriter);
+  return true;
+}
+
+bool Flush() {
+  WriteOut();
+  return !writeFailed;
+}
+
+void Close() {
+  rt::SetStepObserver(nullptr);
+  rt::internal::SetHaltCheck(nullptr);
+  if (file != nullptr) {
+    std::fclose(file);
+  }
+  file = nullptr;
+  buffered = 0;
+  writeFailed = false;
+}
+
+}  // namespace internal
+}  // namespace figures

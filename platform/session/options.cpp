@@ -1,0 +1,153 @@
+// The platform options, the only arguments a program takes.
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "numbers.h"
+#include "options.h"
+
+namespace platform {
+namespace {
+
+Options currentOptions;
+const char* currentProgramName = "test";
+
+[[noreturn]] void BadOptions(const char* programName, const std::string& what) {
+  std::fprintf(stderr, "%s: %s\n%s", programName, what.c_str(), Usage(programName).c_str());
+  std::fflush(stderr);
+  std::exit(2);
+}
+
+}  // namespace
+
+std::string Usage(const char* programName) {
+  std::string usage = "usage: ";
+  usage += programName;
+  usage +=
+      " [options]\n"
+      "  --headless       run without a window: virtual time, input from the script only\n"
+      "  --script FILE    play the input commands of FILE (- for standard input)\n"
+      "  --seed N         fix the random generator, 0..18446744073709551615 (else the clock)\n"
+      "  --speed N|max    at most N steps a second in the window, 1..100000 (default 60);\n"
+      "                   headless, the pace of a recording\n"
+      "  --scale N        window scale 1..16 (default: the largest that fits the screen)\n"
+      "  --fullscreen     start in fullscreen\n"
+      "  --square-pixels  show square pixels instead of the VGA monitor's 4:3 picture\n"
+      "  --no-mouse       a machine without a mouse driver\n"
+      "  --record FILE    record the run into the animated GIF FILE (Ctrl+F7 in the window)\n"
+      "  --record-fps N   frames a second of a recording, 1..50 (default 30 headless, 50 in the window)\n"
+      "  --record-max MB  end a recording at this size, 1..100000 MB of 10^6 bytes (default 100)\n"
+      "  --figures FILE   write the program's figures, one CSV row a step, into FILE\n"
+      "  --help           show this help and stop\n";
+  return usage;
+}
+
+Options ParseOptions(int argc, char** argv, const char* programName) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    std::string_view value;
+    bool hasValue = false;
+    if (const std::size_t equals = arg.find('='); arg.starts_with("--") && equals != std::string_view::npos) {
+      value = arg.substr(equals + 1);
+      arg = arg.substr(0, equals);
+      hasValue = true;
+    }
+    const std::string name(arg);
+    const bool takesValue = arg == "--script" || arg == "--seed" || arg == "--speed" || arg == "--scale" ||
+                            arg == "--record" || arg == "--record-fps" || arg == "--record-max" || arg == "--figures";
+    if (takesValue && !hasValue) {
+      if (i + 1 >= argc) {
+        BadOptions(programName, name + " needs a value");
+      }
+      value = argv[++i];
+      hasValue = true;
+    } else if (!takesValue && hasValue) {
+      BadOptions(programName, name + " takes no value");
+    }
+    // Appended piece by piece: GCC 12 takes "'" + std::string(value) for an overlapping copy.
+    std::string shown = "'";
+    shown += value;
+    shown += '\'';
+    if (arg == "--help") {
+      std::fputs(Usage(programName).c_str(), stdout);
+      std::fflush(stdout);
+      std::exit(0);
+    } else if (arg == "--headless") {
+      options.headless = true;
+    } else if (arg == "--script") {
+      if (value.empty()) {
+        BadOptions(programName, "--script needs a file name (or -)");
+      }
+      options.scriptPath = std::string(value);
+    } else if (arg == "--seed") {
+      uint64_t seed = 0;
+      if (!ParseWholeNumber<uint64_t>(value, 0, UINT64_MAX, &seed)) {
+        BadOptions(programName, "bad value " + shown + " for --seed (a whole number 0..18446744073709551615)");
+      }
+      options.seed = seed;
+    } else if (arg == "--speed") {
+      int speed = 0;
+      if (value == "max") {
+        options.speed = 0;
+      } else if (ParseWholeNumber(value, 1, 100000, &speed)) {
+        options.speed = speed;
+      } else {
+        BadOptions(programName, "bad value " + shown + " for --speed (1..100000 or max)");
+      }
+    } else if (arg == "--scale") {
+      int scale = 0;
+      if (!ParseWholeNumber(value, 1, 16, &scale)) {
+        BadOptions(programName, "bad value " + shown + " for --scale (1..16)");
+      }
+      options.scale = scale;
+    } else if (arg == "--fullscreen") {
+      options.fullscreen = true;
+    } else if (arg == "--square-pixels") {
+      options.squarePixels = true;
+    } else if (arg == "--figures") {
+      if (value.empty()) {
+        BadOptions(programName, "--figures needs a file name");
+      }
+      options.figuresPath = std::string(value);
+    } else if (arg == "--no-mouse") {
+      options.noMouse = true;
+    } else if (arg == "--record") {
+      if (value.empty()) {
+        BadOptions(programName, "--record needs a file name");
+      }
+      options.recordPath = std::string(value);
+    } else if (arg == "--record-fps") {
+      if (!ParseWholeNumber(value, 1, 50, &options.recordFramesPerSecond)) {
+        BadOptions(programName, "bad value " + shown + " for --record-fps (1..50)");
+      }
+    } else if (arg == "--record-max") {
+      if (!ParseWholeNumber<uint64_t>(value, 1, 100000, &options.recordMaxMegabytes)) {
+        BadOptions(programName, "bad value " + shown + " for --record-max (1..100000)");
+      }
+    } else if (arg.starts_with("-")) {
+      BadOptions(programName, "unknown option '" + name + "'");
+    } else {
+      BadOptions(programName, "unexpected argument '" + name + "' (the program takes options only)");
+    }
+  }
+  return options;
+}
+
+const Options& CurrentOptions() { return currentOptions; }
+const char* ProgramName() { return currentProgramName; }
+
+namespace internal {
+
+void ResetOptionsForTest() {
+  currentOptions = Options{};
+  currentProgramName = "test";
+}
+
+void SetCurrentOptions(const Options& options, const char* programName) {
+  currentOptions = options;
+  currentProgramName = programName;
+}
+
+}  // namespace internal
+}  // namespace platform

@@ -1,0 +1,44 @@
+// options.h - the platform options of a run (the command line every program takes), read once at
+// start-up and kept for the run: which backend, the script, the seed, the pace, the window's
+// shape, recording and figures.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+struct Options {
+  bool headless = false;
+  std::string scriptPath;        // empty: no script; "-": standard input
+  std::optional<uint64_t> seed;  // replaces the clock seed and the fixed initial state
+  int speed = 60;                // steps (key tests) a second at most; 0 = no limit
+  int scale = 0;                 // 0 = largest integer scale that fits the screen
+  bool fullscreen = false;
+  bool squarePixels = false;  // 1:1 pixels instead of the VGA monitor's 4:3 picture
+  bool noMouse = false;       // a machine without a mouse driver
+  // Recording into an animated GIF.
+  std::string recordPath;         // empty: no recording from the start
+  int recordFramesPerSecond = 0;  // 0: the backend's default
+  uint64_t recordMaxMegabytes = 100;
+  std::string figuresPath;  // empty: no figures recorded
+};
+
+// Parses the options; on --help prints the usage and ends with 0; on a bad option prints one
+// line and the usage to stderr and ends with 2. Opens nothing in either case.
+Options ParseOptions(int argc, char** argv, const char* programName);
+std::string Usage(const char* programName);
+
+// The options of this run and the program's name ("test" on the in-process test machine).
+const Options& CurrentOptions();
+const char* ProgramName();
+
+namespace internal {
+// Records what the start-up parsed.
+void SetCurrentOptions(const Options& options, const char* programName);
+// Options back to their defaults, program name "test" (the in-process test machine).
+void ResetOptionsForTest();
+}  // namespace internal
+
+}  // namespace platform

@@ -1,0 +1,21 @@
+// The in-process test machine.
+#include "testing.h"
+
+#include "headless_backend.h"
+#include "machine_internal.h"
+#include "options.h"
+#include "pointer_locator.h"
+#include "script.h"
+
+namespace platform {
+
+void StartHeadlessForTest(bool mousePresent) {
+  internal::ResetOptionsForTest();
+  SetPointerLocator(nullptr);
+  SetRunScript(nullptr);
+  host::SetBackend(host::TestMachineBackend());
+  pc::internal::ResetMachine(mousePresent);
+  rt::internal::ResetRuntime();
+}
+
+}  // namespace platform

@@ -1,0 +1,2 @@
+// Must not build: the test machine's hooks are for tests and benchmarks, not for programs.
+#include "testing.h"
