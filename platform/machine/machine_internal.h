@@ -20,7 +20,7 @@ bool DeliveringEvents();
 
 namespace rt::internal {
 // Keyboard empty, generator at its initial state, no blocks held, heap limit back to the PC's, no
-// seed option, no poll or halt hooks.
+// seed option, no hooks.
 void ResetRuntime();
 // A keystroke (or the second half of one) waits.
 bool KeyWaiting();
@@ -37,6 +37,23 @@ void SetSeedOption(std::optional<uint64_t> seed);
 // mouse events are delivered (the run's script counts its polls there).
 using PollObserver = void (*)(host::PollKind kind);
 void SetPollObserver(PollObserver observer);
+// Called after each WaitForKey of a key read that found the queue empty: one more look, which the
+// headless machine counts as a key test.
+using EmptyReadObserver = void (*)();
+void SetEmptyReadObserver(EmptyReadObserver observer);
+// Host input as it reaches the machine, each call of host.h's input functions in turn.
+struct HostInput {
+  enum class Kind { Key, MoveTo, Mickeys, PlacedAt, Button };
+  Kind kind;
+  int a;  // key: character; pointer: x or dx; button: left (1) or right (0)
+  int b;  // key: scan code; pointer: y or dy; button: down (1) or up (0)
+};
+using InputObserver = void (*)(const HostInput& input);
+void SetInputObserver(InputObserver observer);
+void NoteHostInput(const HostInput& input);
+// The seed the generator was last set from (--seed, or the clock by Randomize); none while it
+// runs from its fixed initial state.
+std::optional<uint64_t> LastSeed();
 // Called once on the way out through Halt, before the backend shuts down: false when what the run
 // wrote (its figures) is not all written, which turns an exit status of 0 into 1.
 using HaltCheck = bool (*)();

@@ -248,6 +248,7 @@ bool DeliveringEvents() { return delivering; }
 namespace host {
 
 void PointerMoveTo(int x, int y) {
+  rt::internal::NoteHostInput({rt::internal::HostInput::Kind::MoveTo, x, y});
   const int64_t fineX = int64_t{x} * 4;
   const int64_t fineY = int64_t{y} * 4;
   // Four mickeys a pixel of the whole motion, measured from the whole pixel the pointer is on.
@@ -257,15 +258,20 @@ void PointerMoveTo(int x, int y) {
 }
 
 void PointerMickeys(int mickeysX, int mickeysY) {
+  rt::internal::NoteHostInput({rt::internal::HostInput::Kind::Mickeys, mickeysX, mickeysY});
   // A captured pointer has no place outside the picture.
   const int64_t fineX = std::clamp<int64_t>(pc::hostFineX + mickeysX, 0, pc::kScreenWidth * 4 - 1);
   const int64_t fineY = std::clamp<int64_t>(pc::hostFineY + mickeysY, 0, pc::kScreenHeight * 4 - 1);
   pc::MoveHostPointer(fineX, fineY, mickeysX, mickeysY);
 }
 
-void PointerPlacedAt(int x, int y) { pc::MoveHostPointer(int64_t{x} * 4, int64_t{y} * 4, 0, 0); }
+void PointerPlacedAt(int x, int y) {
+  rt::internal::NoteHostInput({rt::internal::HostInput::Kind::PlacedAt, x, y});
+  pc::MoveHostPointer(int64_t{x} * 4, int64_t{y} * 4, 0, 0);
+}
 
 void Button(bool left, bool down) {
+  rt::internal::NoteHostInput({rt::internal::HostInput::Kind::Button, left ? 1 : 0, down ? 1 : 0});
   const uint16_t bit = left ? pc::kButtonLeft : pc::kButtonRight;
   const bool wasDown = (pc::driverState.buttons & bit) != 0;
   if (wasDown == down) {

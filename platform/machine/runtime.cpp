@@ -65,7 +65,10 @@ bool KeyWaitingNow() { return scanCodePending || keyCount > 0; }
 StepObserver stepObserver = nullptr;
 internal::PollObserver pollObserver = nullptr;
 internal::HaltCheck haltCheck = nullptr;
+internal::EmptyReadObserver emptyReadObserver = nullptr;
+internal::InputObserver inputObserver = nullptr;
 std::optional<uint64_t> seedOption;
+std::optional<uint64_t> lastSeed;
 
 // ---- Memory blocks ----------------------------------------------------------------------------
 
@@ -123,7 +126,10 @@ void Randomize() {
   SetRandomSeed(static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
 }
 
-void SetRandomSeed(uint64_t seed) { randomState = StateFromSeed(seed); }
+void SetRandomSeed(uint64_t seed) {
+  randomState = StateFromSeed(seed);
+  lastSeed = seed;
+}
 
 RandomJump MakeRandomJump(uint32_t draws) {
   // Column `bit` of the matrix: where a state holding that bit alone goes.
@@ -246,6 +252,9 @@ uint8_t ReadKey() {
   internal::PollPoint(host::PollKind::KeyRead);
   while (!KeyWaitingNow()) {
     activeBackend->WaitForKey();
+    if (emptyReadObserver != nullptr) {
+      emptyReadObserver();
+    }
     if (!pc::internal::DeliveringEvents()) {
       host::DeliverMouseEvents();
     }
@@ -347,7 +356,10 @@ void ResetRuntime() {
   stepObserver = nullptr;
   pollObserver = nullptr;
   haltCheck = nullptr;
+  emptyReadObserver = nullptr;
+  inputObserver = nullptr;
   seedOption.reset();
+  lastSeed.reset();
   for (const auto& [block, size] : BlockTable()) {
     (void)size;
     std::free(block);
@@ -362,6 +374,12 @@ bool KeyWaiting() { return KeyWaitingNow(); }
 void SetSeedOption(std::optional<uint64_t> seed) { seedOption = seed; }
 void SetPollObserver(PollObserver observer) { pollObserver = observer; }
 void SetHaltCheck(HaltCheck check) { haltCheck = check; }
+void SetEmptyReadObserver(EmptyReadObserver observer) { emptyReadObserver = observer; }
+void SetInputObserver(InputObserver observer) { inputObserver = observer; }
+void NoteHostInput(const HostInput& input) {
+  if (inputObserver != nullptr) inputObserver(input);
+}
+std::optional<uint64_t> LastSeed() { return lastSeed; }
 
 }  // namespace internal
 }  // namespace rt
@@ -372,6 +390,7 @@ Backend& ActiveBackend() { return *rt::activeBackend; }
 void SetBackend(Backend* backend) { rt::activeBackend = backend != nullptr ? backend : &rt::inertBackend; }
 
 void KeyStroke(uint8_t character, uint8_t scanCode) {
+  rt::internal::NoteHostInput({rt::internal::HostInput::Kind::Key, character, scanCode});
   if (rt::keyCount >= rt::kKeyQueueCapacity) {
     return;  // the PC's buffer is full: the keystroke is lost
   }

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <string>
 
-#include "machine_internal.h"
 #include "runtime.h"
 
 namespace figures {
@@ -101,7 +100,6 @@ bool Open(const char* path, const char* programName) {
   std::setvbuf(file, nullptr, _IONBF, 0);  // the rows are gathered here, written whole
   filePath = path;
   writeFailed = false;
-  rt::internal::SetHaltCheck(Flush);  // what is buffered goes out on every way out
   if (registeredWriter == nullptr) {
     std::fprintf(stderr, "%s: records no figures; %s stays empty\n", programName, path);
     return true;
@@ -119,7 +117,6 @@ bool Flush() {
 
 void Close() {
   rt::SetStepObserver(nullptr);
-  rt::internal::SetHaltCheck(nullptr);
   if (file != nullptr) {
     std::fclose(file);
   }

@@ -38,6 +38,8 @@ std::string Usage(const char* programName) {
       "  --record-fps N   frames a second of a recording, 1..50 (default 30 headless, 50 in the window)\n"
       "  --record-max MB  end a recording at this size, 1..100000 MB of 10^6 bytes (default 100)\n"
       "  --figures FILE   write the program's figures, one CSV row a step, into FILE\n"
+      "  --save-script FILE  write the run's input into FILE as a script that replays it\n"
+      "                   headless (Ctrl+F8 in the window: PROGRAM-001.txt and on)\n"
       "  --help           show this help and stop\n";
   return usage;
 }
@@ -55,7 +57,8 @@ Options ParseOptions(int argc, char** argv, const char* programName) {
     }
     const std::string name(arg);
     const bool takesValue = arg == "--script" || arg == "--seed" || arg == "--speed" || arg == "--scale" ||
-                            arg == "--record" || arg == "--record-fps" || arg == "--record-max" || arg == "--figures";
+                            arg == "--record" || arg == "--record-fps" || arg == "--record-max" || arg == "--figures" ||
+                            arg == "--save-script";
     if (takesValue && !hasValue) {
       if (i + 1 >= argc) {
         BadOptions(programName, name + " needs a value");
@@ -110,6 +113,11 @@ Options ParseOptions(int argc, char** argv, const char* programName) {
         BadOptions(programName, "--figures needs a file name");
       }
       options.figuresPath = std::string(value);
+    } else if (arg == "--save-script") {
+      if (value.empty()) {
+        BadOptions(programName, "--save-script needs a file name");
+      }
+      options.saveScriptPath = std::string(value);
     } else if (arg == "--no-mouse") {
       options.noMouse = true;
     } else if (arg == "--record") {

@@ -22,7 +22,8 @@ struct Options {
   std::string recordPath;         // empty: no recording from the start
   int recordFramesPerSecond = 0;  // 0: the backend's default
   uint64_t recordMaxMegabytes = 100;
-  std::string figuresPath;  // empty: no figures recorded
+  std::string figuresPath;     // empty: no figures recorded
+  std::string saveScriptPath;  // empty: the input is not saved at the end
 };
 
 // Parses the options; on --help prints the usage and ends with 0; on a bad option prints one

@@ -10,6 +10,7 @@
 #include <optional>
 #include <utility>
 
+#include "input_log.h"
 #include "machine_internal.h"
 #include "numbers.h"
 #include "pc_keys.h"
@@ -86,7 +87,7 @@ bool ReadAll(int fd, std::string* text) {
 
 std::string UnknownKey(std::string_view word) {
   return "unknown key " + Quoted(word) +
-         " (a visible character ! to ~, a code 01..255 of two or more digits, or a name such as Escape, Up, F1)";
+         " (a visible character ! to ~, a code 01..255 of two or more digits, or a name such as Escape, Up, F1, Alt+Q)";
 }
 
 constexpr int64_t kMoveLimit = 1000000;
@@ -125,7 +126,7 @@ bool Script::Parse(std::string_view text, std::string* error) {
     Command command{Op::Key, lineNumber, 0, 0, {}};
     if (name == "key") {
       arguments = 1;
-    } else if (name == "move") {
+    } else if (name == "move" || name == "place" || name == "motion") {
       arguments = 2;
     } else if (name == "press" || name == "release" || name == "wait" || name == "idle" || name == "shot" ||
                name == "dump") {
@@ -154,7 +155,9 @@ bool Script::Parse(std::string_view text, std::string* error) {
       } else {
         int code = 0;
         bool known = false;
-        if (const std::optional<pc::KeyCode> key = pc::KeyNamed(argument)) {
+        std::optional<pc::KeyCode> key = pc::KeyNamed(argument);
+        if (!key && argument.size() == 5 && argument.starts_with("Alt+")) key = pc::AltLetter(argument[4]);
+        if (key) {
           command.a = key->character;
           command.b = key->scanCode;
           known = true;
@@ -167,14 +170,15 @@ bool Script::Parse(std::string_view text, std::string* error) {
           return fail(UnknownKey(argument));
         }
       }
-    } else if (name == "move") {
-      command.op = Op::Move;
+    } else if (name == "move" || name == "place" || name == "motion") {
+      command.op = name == "move" ? Op::Move : name == "place" ? Op::Place : Op::Motion;
+      const char* what = command.op == Op::Motion ? " DX DY from -1000000 to 1000000 (mickeys), not "
+                                                  : " X Y from -1000000 to 1000000 (picture pixels), not ";
       int64_t x = 0;
       int64_t y = 0;
       for (const auto& [word, value] : {std::pair{words[1], &x}, std::pair{words[2], &y}}) {
         if (!ParseWholeNumber(word, -kMoveLimit, kMoveLimit, value)) {
-          return fail("move needs two whole numbers X Y from -1000000 to 1000000 (picture pixels), not " +
-                      Quoted(word));
+          return fail(std::string(name) + " needs two whole numbers" + what + Quoted(word));
         }
       }
       command.a = x;
@@ -293,14 +297,22 @@ void Script::Run(const Command& command) {
     case Op::Move:
       host::PointerMoveTo(static_cast<int>(command.a), static_cast<int>(command.b));
       break;
+    case Op::Place:
+      host::PointerPlacedAt(static_cast<int>(command.a), static_cast<int>(command.b));
+      break;
+    case Op::Motion:
+      host::PointerMickeys(static_cast<int>(command.a), static_cast<int>(command.b));
+      break;
     case Op::Button:
       host::Button(command.a != 0, command.b != 0);
       break;
     case Op::Shot:
       written = media::WritePicturePng(command.file, &error);
+      NotePictureInInputLog("shot", command.file);
       break;
     case Op::Dump:
       written = media::WritePictureDump(command.file, &error);
+      NotePictureInInputLog("dump", command.file);
       break;
     case Op::Wait:
     case Op::Idle:

@@ -2,8 +2,11 @@
 // the program starts, then played at the poll points by whichever backend runs.
 //
 //   key K          a keystroke: one visible character (! to ~), a decimal code 1..255 of two or
-//                  more digits (07, 27), or a key name (Escape, Up, F1)
+//                  more digits (07, 27), a key name (Escape, Up, F1), or Alt+A .. Alt+Z
 //   move X Y       the host pointer to (X, Y) in picture pixels, each -1000000..1000000
+//   place X Y      the same without motion (a window that puts its pointer back): the polled
+//                  position follows, the event mouse sees nothing
+//   motion DX DY   relative motion in mickeys, as a captured mouse gives it, each -1000000..1000000
 //   press B, release B   B = left | right
 //   wait N         until N more key tests have been made (N 1..2^63-1); the next commands run
 //                  inside the N-th
@@ -22,12 +25,12 @@ namespace platform {
 
 class Script {
  public:
-  enum class Op { Key, Move, Button, Wait, Idle, Shot, Dump };
+  enum class Op { Key, Move, Place, Motion, Button, Wait, Idle, Shot, Dump };
   struct Command {
     Op op;
     int line;
-    int64_t a = 0;  // key: character; move: x; button: left (1) or right (0); wait/idle: count
-    int64_t b = 0;  // key: scan code; move: y; button: down (1) or up (0)
+    int64_t a = 0;  // key: character; move, place: x; motion: dx; button: left (1) or right (0); wait/idle: count
+    int64_t b = 0;  // key: scan code; move, place: y; motion: dy; button: down (1) or up (0)
     std::string file;
   };
 

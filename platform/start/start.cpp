@@ -1,12 +1,15 @@
 // The runtime's start-up: options, script, a freshly switched-on machine, then the backend.
 #include "start.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "backends.h"
 #include "figures.h"
+#include "input_log.h"
 #include "machine_internal.h"
 #include "options.h"
 #include "runtime.h"
@@ -16,9 +19,35 @@ namespace platform {
 
 namespace {
 
-// Every poll point but delays counts for the run's script, whichever backend runs.
-void CountScriptPoll(host::PollKind kind) {
+// Every poll point but delays counts for the run's script and the input log, whichever backend
+// runs; the script first, so that what it types is logged at this poll.
+void CountPoll(host::PollKind kind) {
   if (Script* script = RunScript(); script != nullptr) script->CountPoll(kind);
+  CountPollInInputLog();
+}
+
+// On every way out: the figures' rows and the saved script written whole.
+bool FinishRun() {
+  bool whole = figures::internal::Flush();
+  if (const std::string& path = CurrentOptions().saveScriptPath; !path.empty()) {
+    std::string error;
+    if (!WriteInputLog(path, &error)) {
+      std::fprintf(stderr, "%s: script not saved: %s\n", ProgramName(), error.c_str());
+      whole = false;
+    }
+  }
+  return whole;
+}
+
+// The target of --save-script can be written (as --figures checks its file at the start).
+bool CanWrite(const std::string& path, const char* programName) {
+  std::FILE* file = std::fopen(path.c_str(), "ab");
+  if (file == nullptr) {
+    std::fprintf(stderr, "%s: cannot write the script file %s: %s\n", programName, path.c_str(), std::strerror(errno));
+    return false;
+  }
+  std::fclose(file);
+  return true;
 }
 
 }  // namespace
@@ -50,9 +79,19 @@ void StartPlatform(int argc, char** argv, const char* programName) {
   if (options.seed) {
     rt::SetRandomSeed(*options.seed);
   }
-  rt::internal::SetPollObserver(CountScriptPoll);
+  rt::internal::SetPollObserver(CountPoll);
+  rt::internal::SetHaltCheck(FinishRun);
   if (!options.figuresPath.empty() && !figures::internal::Open(options.figuresPath.c_str(), programName)) {
     std::exit(2);
+  }
+  if (!options.saveScriptPath.empty() && !CanWrite(options.saveScriptPath, programName)) {
+    std::exit(2);
+  }
+  // The window and the page keep the input always (a hotkey saves it, the page shares it).
+  if (!options.headless || !options.saveScriptPath.empty()) {
+    StartInputLog();
+  } else {
+    StopInputLog();
   }
 
   host::Backend* backend = nullptr;

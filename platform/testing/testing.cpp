@@ -2,6 +2,7 @@
 #include "testing.h"
 
 #include "headless_backend.h"
+#include "input_log.h"
 #include "machine_internal.h"
 #include "options.h"
 #include "pointer_locator.h"
@@ -16,6 +17,7 @@ void StartHeadlessForTest(bool mousePresent) {
   host::SetBackend(host::TestMachineBackend());
   pc::internal::ResetMachine(mousePresent);
   rt::internal::ResetRuntime();
+  StopInputLog();
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "host.h"
+#include "input_log.h"
 #include "machine_internal.h"
 #include "picture_files.h"
 #include "runtime.h"
@@ -16,12 +17,17 @@
 namespace host {
 void KeyStroke(uint8_t, uint8_t) { std::abort(); }
 void PointerMoveTo(int, int) { std::abort(); }
+void PointerPlacedAt(int, int) { std::abort(); }
+void PointerMickeys(int, int) { std::abort(); }
 void Button(bool, bool) { std::abort(); }
 }  // namespace host
 namespace media {
 bool WritePicturePng(const std::string&, std::string*, bool) { std::abort(); }
 bool WritePictureDump(const std::string&, std::string*) { std::abort(); }
 }  // namespace media
+namespace platform {
+void NotePictureInInputLog(std::string_view, std::string_view) { std::abort(); }
+}  // namespace platform
 namespace rt {
 void Halt(int) { std::abort(); }
 namespace internal {
@@ -77,8 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(command.a == 0 || command.b == 0, "a key is a character or a scan code", text);
         break;
       case Op::Move:
+      case Op::Place:
+      case Op::Motion:
         Check(command.a >= -1000000 && command.a <= 1000000 && command.b >= -1000000 && command.b <= 1000000,
-              "a move lies within -1000000..1000000", text);
+              "a move, place or motion lies within -1000000..1000000", text);
         break;
       case Op::Button:
         Check((command.a == 0 || command.a == 1) && (command.b == 0 || command.b == 1),

@@ -38,6 +38,13 @@ TEST(ScriptParse, BadLinesNameTheirLine) {
        "script:1: move needs two whole numbers X Y from -1000000 to 1000000 (picture pixels), not '1000001'"},
       {"move 0 -1000001",
        "script:1: move needs two whole numbers X Y from -1000000 to 1000000 (picture pixels), not '-1000001'"},
+      {"motion 3", "script:1: motion needs two arguments"},
+      {"motion 1 x", "script:1: motion needs two whole numbers DX DY from -1000000 to 1000000 (mickeys), not 'x'"},
+      {"place 0 1000001",
+       "script:1: place needs two whole numbers X Y from -1000000 to 1000000 (picture pixels), not '1000001'"},
+      {"key Alt+", "script:1: unknown key 'Alt+'"},
+      {"key Alt+1", "script:1: unknown key 'Alt+1'"},
+      {"key alt+q", "script:1: unknown key 'alt+q'"},
       {"press middle", "script:1: press needs left or right, not 'middle'"},
       {"release", "script:1: release needs an argument"},
       {"wait 0", "script:1: wait needs a count from 1 to 9223372036854775807, not '0'"},
@@ -113,13 +120,13 @@ TEST(ScriptKeys, CharactersCodesAndNames) {
     const char* key;
     std::vector<uint8_t> codes;
   } cases[] = {
-      {"a", {'a'}},      {"A", {'A'}},        {"5", {'5'}},        {"#", {'#'}},     {"0", {'0'}},
-      {"!", {'!'}},      {"~", {'~'}},        {"01", {1}},         {"07", {7}},      {"007", {7}},
-      {"10", {10}},      {"27", {27}},        {"255", {255}},      {"Escape", {27}}, {"Space", {32}},
-      {"Enter", {13}},   {"Tab", {9}},        {"Backspace", {8}},  {"Up", {0, 72}},  {"Down", {0, 80}},
-      {"Left", {0, 75}}, {"Right", {0, 77}},  {"Home", {0, 71}},   {"End", {0, 79}}, {"PgUp", {0, 73}},
-      {"PgDn", {0, 81}}, {"Insert", {0, 82}}, {"Delete", {0, 83}}, {"F1", {0, 59}},  {"F10", {0, 68}},
-      {"F11", {0, 133}}, {"F12", {0, 134}},
+      {"a", {'a'}},      {"A", {'A'}},        {"5", {'5'}},        {"#", {'#'}},       {"0", {'0'}},
+      {"!", {'!'}},      {"~", {'~'}},        {"01", {1}},         {"07", {7}},        {"007", {7}},
+      {"10", {10}},      {"27", {27}},        {"255", {255}},      {"Escape", {27}},   {"Space", {32}},
+      {"Enter", {13}},   {"Tab", {9}},        {"Backspace", {8}},  {"Up", {0, 72}},    {"Down", {0, 80}},
+      {"Left", {0, 75}}, {"Right", {0, 77}},  {"Home", {0, 71}},   {"End", {0, 79}},   {"PgUp", {0, 73}},
+      {"PgDn", {0, 81}}, {"Insert", {0, 82}}, {"Delete", {0, 83}}, {"F1", {0, 59}},    {"F10", {0, 68}},
+      {"F11", {0, 133}}, {"F12", {0, 134}},   {"Alt+Q", {0, 16}},  {"Alt+a", {0, 30}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TypedBy(std::string("key ") + c.key), c.codes) << c.key;

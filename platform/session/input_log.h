@@ -1,0 +1,33 @@
+// input_log.h - the session's input kept as a script of the headless machine: every keystroke,
+// pointer move, relative motion and button at the poll where the program saw it, and the user's
+// screenshots as `shot` lines, after a first line naming the options that make the run the same
+// (`# options: --seed N`, `--no-mouse`). `PROGRAM --headless --script FILE` with those options
+// replays the session exactly.
+//
+// A poll here is what the script's `idle` counts: every poll point but delays, and every look of a
+// key read at an empty queue. Input that comes while poll N runs (or during a delay after it) is
+// written after an `idle` that ends at poll N (N + 1 for a delay): in the replay it reaches the
+// machine at that poll, before the poll answers, as it did.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Starts keeping the input (again, from nothing): hooks the machine's input and its key reads'
+// empty looks. The start-up calls it after the runtime's reset.
+void StartInputLog();
+void StopInputLog();
+bool InputLogActive();
+// One poll point (not a delay) has been made; the run's poll observer calls it.
+void CountPollInInputLog();
+// A picture written now, as a `shot FILE` or `dump FILE` line (`command`): the user's screenshot,
+// or one of the run's own script, so that the replay writes the same files.
+void NotePictureInInputLog(std::string_view command, std::string_view file);
+// The script so far: the options line, then the commands.
+std::string InputLogText();
+// Writes InputLogText() to `path`; false with `error` set when it cannot.
+bool WriteInputLog(const std::string& path, std::string* error);
+
+}  // namespace platform

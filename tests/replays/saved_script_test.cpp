@@ -1,0 +1,116 @@
+// A run's input saved with --save-script and replayed: the replay draws the same pictures. Each
+// program is driven by its long golden script (keys, moves, presses, pauses of every kind), with a
+// dump in the middle and at the end, and the saved script is run again on its own options line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "headless_run.h"
+
+namespace {
+
+const std::string kTop = SOURCE_TOP;
+const std::string kFolder = PROGRAM_FOLDER;
+
+// The words after "# options:" of a saved script.
+std::vector<std::string> SavedOptions(const std::string& script) {
+  std::istringstream in(script);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.starts_with("# options:")) continue;
+    std::istringstream words(line.substr(10));
+    std::vector<std::string> options;
+    for (std::string word; words >> word;) options.push_back(word);
+    return options;
+  }
+  ADD_FAILURE() << "no options line in:\n" << script.substr(0, 400);
+  return {};
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// The script with a dump after its first half of lines and one at its end.
+std::string WithDumps(const std::string& script, const std::string& tag) {
+  std::istringstream in(script);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    out += lines[i] + "\n";
+    if (i + 1 == lines.size() / 2) out += "dump @/" + tag + "-middle.dump\n";
+  }
+  return out + "dump @/" + tag + "-end.dump\n";
+}
+
+struct Case {
+  const char* program;
+  std::string script;
+  std::vector<std::string> options;
+};
+
+std::string LongScript(const std::string& program) {
+  return testsupport::ReadWholeFile(kTop + "/tests/replays/scripts/" + program + "-long.txt");
+}
+
+std::vector<Case> Cases() {
+  std::vector<Case> cases;
+  for (const char* program : {"diffcomp", "diffvar", "laplace", "wave100", "wave320", "noise3d"}) {
+    cases.push_back({program, LongScript(program), {}});
+  }
+  // A seed of the user's, and the event mouse moved by relative motion and placed without any.
+  cases.push_back({"diffcomp", LongScript("diffcomp"), {"--seed", "77"}});
+  cases.push_back({"wave100",
+                   "wait 20\nmotion 40 -12\nidle 2\nmotion -300 90\npress left\nwait 5\nmotion 8 8\nplace 10 10\n"
+                   "wait 5\nrelease left\nkey c\nwait 10\nmotion 1 1\nwait 3\n",
+                   {}});
+  // Blocking key reads at an empty queue: each look counts as a poll of its own.
+  cases.push_back(
+      {"platform_test_program", "wait 2\nkey w\nidle 4\nkey b\nwait 3\nkey w\nidle 7\nkey c\nwait 2\n", {}});
+  cases.push_back({"diffcomp", "wait 5\nplace 100 50\nwait 2\nmove 30 40\nidle 3\nkey a\nwait 4\nkey x\nwait 6\n", {}});
+  return cases;
+}
+
+TEST(SavedScript, ReplayingASavedRunDrawsTheSamePictures) {
+  int index = 0;
+  for (const Case& c : Cases()) {
+    const std::string tag = "run" + std::to_string(index++);
+    const std::string saved = testsupport::TempFile(tag + "-saved.txt");
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"--save-script", saved});
+    const auto first = testsupport::RunHeadless(kFolder + "/" + c.program, WithDumps(c.script, tag), args);
+    const std::string log = testsupport::ReadWholeFile(saved);
+    ASSERT_FALSE(log.empty()) << c.program << ": nothing saved; " << first.err;
+
+    // The replay writes its dumps under other names.
+    const std::string replayScript = Replaced(log, tag + "-", tag + "-again-");
+    const auto again = testsupport::RunHeadless(kFolder + "/" + c.program, replayScript, SavedOptions(log));
+    EXPECT_EQ(again.status, first.status) << c.program << " " << tag << ": " << again.err;
+    for (const char* part : {"-middle.dump", "-end.dump"}) {
+      // A run that ends itself (laplace's "fin") writes no last dump, nor does its replay.
+      const bool wrote = std::filesystem::exists(testsupport::TempFile(tag + part));
+      EXPECT_EQ(std::filesystem::exists(testsupport::TempFile(tag + "-again" + part)), wrote) << c.program << part;
+      if (!wrote) continue;
+      const testsupport::Picture was = testsupport::LoadDump(testsupport::TempFile(tag + part));
+      const testsupport::Picture now = testsupport::LoadDump(testsupport::TempFile(tag + "-again" + part));
+      EXPECT_TRUE(was.pixels == now.pixels && was.registers == now.registers)
+          << c.program << " " << tag << part << " differs in the replay; saved script begins:\n"
+          << log.substr(0, 600);
+    }
+  }
+}
+
+TEST(SavedScript, ATargetThatCannotBeWrittenStopsBeforeTheRun) {
+  const auto run = testsupport::RunHeadless(kFolder + "/wave100", "wait 2\nkey Escape\n",
+                                            {"--save-script", testsupport::TempDir() + "/no/such/folder.txt"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("cannot write the script file"), std::string::npos) << run.err;
+}
+
+}  // namespace
