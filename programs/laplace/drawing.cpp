@@ -36,12 +36,25 @@ std::string_view Written(const char* text, const char* end) { return {text, stat
 
 }  // namespace
 
+namespace {
+int16_t stepLabelEnd = kStepLabelX;  // one past the last label's right edge
+}  // namespace
+
+void StartDrawing() { stepLabelEnd = kStepLabelX; }
+
 void DrawStepLabel(int16_t counter) {
   char text[32];
   char* end = Append(text, "etape");
   end = Append(end, rt::FormatInt(counter, 0));
   SaveClipFullScreen();
-  DrawTextAt(kStepLabelX, kBarTop, kTextColour, kBarBackground, Written(text, end));
+  const std::string_view label = Written(text, end);
+  DrawTextAt(kStepLabelX, kBarTop, kTextColour, kBarBackground, label);
+  // A shorter number than the last (a new run after a long one) leaves no old digits behind.
+  const auto labelEnd = static_cast<int16_t>(kStepLabelX + 8 * static_cast<int>(label.size()));
+  if (labelEnd < stepLabelEnd) {
+    FillBox(labelEnd, kBarTop, static_cast<int16_t>(stepLabelEnd - 1), kBarTop + 7, 0);
+  }
+  stepLabelEnd = labelEnd;
   RestoreClip();
 }
 

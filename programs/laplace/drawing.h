@@ -21,8 +21,10 @@ inline constexpr int16_t kReadoutX = 210;
 // An inverted frame draws nothing.
 void ShowFrame();
 
+// Forgets the last step label (start of the program).
+void StartDrawing();
 // "etape" directly followed by the counter, drawn with the whole screen open; the clip window is
-// put back afterwards.
+// put back afterwards. Where the last label was longer, its end is blacked out.
 void DrawStepLabel(int16_t counter);
 
 // "x:" and the column, "y:" and the row, each right-aligned in 3 places, drawn with the whole

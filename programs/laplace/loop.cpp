@@ -96,6 +96,7 @@ void ButtonBar() {
 void StartLaplace() {
   StartLattice();
   StartTools();
+  StartDrawing();
   stepCounter = 0;
 }
 

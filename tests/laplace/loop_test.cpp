@@ -59,5 +59,29 @@ TEST(RunLoopStep, CounterWrapsFrom32767ToMinus32768) {
   EXPECT_EQ(second, drawn("etape-32768"));
 }
 
+// A new run after a long one: the label shows the new count alone, not the old one's last digits.
+TEST(RunLoopStep, AShorterCountLeavesNoOldDigits) {
+  StartProgramForTest(StartMousePoll);
+  OpenScreen();
+  StartLaplace();
+  alignas(64) static uint8_t a[kLatticeBytes];
+  alignas(64) static uint8_t b[kLatticeBytes];
+  current = a;
+  next = b;
+  frame = {10, 10, 12, 12};
+  auto bar = [] { return std::string(reinterpret_cast<const char*>(pc::pictureMemory) + 320 * 190, 320 * 8); };
+
+  for (const int16_t before : {int16_t{1770}, int16_t{-32768}, int16_t{94}}) {
+    std::memset(pc::pictureMemory, 0, pc::kPictureBytes);
+    stepCounter = before;
+    EXPECT_FALSE(RunLoopStep());
+    stepCounter = 0;  // what the next run starts from
+    EXPECT_FALSE(RunLoopStep());
+    const std::string shown = bar();
+    std::memset(pc::pictureMemory, 0, pc::kPictureBytes);
+    DrawTextAt(230, 190, 15, 2, "etape0");
+    EXPECT_EQ(shown, bar()) << "after etape" << before;
+  }
+}
 }  // namespace
 }  // namespace laplace
