@@ -1,10 +1,12 @@
 // The runtime's start-up: options, script, a freshly switched-on machine, then the backend.
 #include "start.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "backends.h"
@@ -50,6 +52,27 @@ bool CanWrite(const std::string& path, const char* programName) {
   return true;
 }
 
+// The target of --record, checked before the run so that a recording never fails at its end: a
+// GIF's name, not a folder, in a folder where its temporary file can be made.
+bool CanRecordInto(const std::string& path, const char* programName) {
+  const auto fail = [&](const std::string& why) {
+    std::fprintf(stderr, "%s: cannot record into %s: %s\n", programName, path.c_str(), why.c_str());
+    return false;
+  };
+  std::string ending = path.size() >= 4 ? path.substr(path.size() - 4) : path;
+  for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ending != ".gif") return fail("a recording is an animated GIF: name it FILE.gif");
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored)) return fail("it is a folder");
+  const std::string probe = path + ".part";
+  const bool existed = std::filesystem::exists(probe, ignored);
+  std::FILE* file = std::fopen(probe.c_str(), "ab");
+  if (file == nullptr) return fail(std::strerror(errno));
+  std::fclose(file);
+  if (!existed) std::filesystem::remove(probe, ignored);
+  return true;
+}
+
 }  // namespace
 
 void StartPlatform(int argc, char** argv, const char* programName) {
@@ -85,6 +108,9 @@ void StartPlatform(int argc, char** argv, const char* programName) {
     std::exit(2);
   }
   if (!options.saveScriptPath.empty() && !CanWrite(options.saveScriptPath, programName)) {
+    std::exit(2);
+  }
+  if (!options.recordPath.empty() && !CanRecordInto(options.recordPath, programName)) {
     std::exit(2);
   }
   // The window and the page keep the input always (a hotkey saves it, the page shares it).

@@ -205,12 +205,25 @@ TEST(HeadlessRecording, AFailedWriteEndsTheRunWithOneAndLeavesNoFile) {
   EXPECT_FALSE(std::filesystem::exists(gif + ".part"));
 }
 
-TEST(HeadlessRecording, AnUnwritableFileEndsTheRunWithOneBeforeItStarts) {
-  const auto run =
-      RunHeadless(kProgram, "wait 1\ndump @/never\nkey Escape\n", {"--record", TempFile("no-such-folder/x.gif")});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err.rfind("recording not started: cannot write", 0), 0u) << run.err;
-  EXPECT_FALSE(std::filesystem::exists(TempFile("never")));
+// The target is checked before the run, as --figures checks its file: one line naming it, status
+// 2, nothing run, nothing left behind.
+TEST(HeadlessRecording, ATargetThatCannotBeARecordingStopsTheRunBeforeItStarts) {
+  std::filesystem::create_directories(TempFile("a-folder.gif"));
+  const struct {
+    std::string target;
+    const char* why;
+  } cases[] = {
+      {TempFile("no-such-folder/x.gif"), "No such file or directory"},
+      {TempFile("x.png"), "a recording is an animated GIF: name it FILE.gif"},
+      {TempFile("a-folder.gif"), "it is a folder"},
+  };
+  for (const auto& c : cases) {
+    const auto run = RunHeadless(kProgram, "wait 1\ndump @/never\nkey Escape\n", {"--record", c.target});
+    EXPECT_EQ(run.status, 2) << c.target;
+    EXPECT_EQ(run.err, "platformtest: cannot record into " + c.target + ": " + c.why + "\n");
+    EXPECT_FALSE(std::filesystem::exists(TempFile("never"))) << c.target;
+    EXPECT_FALSE(std::filesystem::exists(c.target + ".part")) << c.target;
+  }
 }
 
 TEST(HeadlessRecording, BadRecordingOptions) {
