@@ -327,7 +327,7 @@ TEST_F(WindowTest, ConsoleLinesShowOverThePictureAndOnTheTextScreenOnBothPaths) 
   }
 }
 
-TEST_F(WindowTest, SpeedHotkeysHalveAndDoubleWithinTheLimits) {
+TEST_F(WindowTest, SpeedHotkeysWalkTheLadderWithinTheLimits) {
   struct Case {
     std::vector<std::string> args;
     std::string first;
@@ -347,7 +347,7 @@ TEST_F(WindowTest, SpeedHotkeysHalveAndDoubleWithinTheLimits) {
        {{XK_F12, "windowtest - max"},
         {XK_F12, "windowtest - max"},
         {XK_F11, "windowtest - 100000 steps/s"},
-        {XK_F11, "windowtest - 50000 steps/s"}}},
+        {XK_F11, "windowtest - 61440 steps/s"}}},
       {{"--speed", "max"}, "windowtest - max", {}},
   };
   for (const Case& c : cases) {

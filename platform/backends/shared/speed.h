@@ -1,19 +1,38 @@
-// speed.h - the steps of the speed hotkeys, the same in the window and on the page: halving and
-// doubling between 1 and 100000 steps a second, and 0 for no limit beyond the highest.
+// speed.h - the speed hotkeys' ladder, the same in the window and on the page: Ctrl+F11 and the
+// page's "-" take the next step down, Ctrl+F12 and "+" the next step up. The steps halve and
+// double through 60, the default, so that going down and up again comes back to it; above the
+// highest limit is no limit (0).
 #pragma once
 
 #include <algorithm>
+#include <array>
 
 namespace host {
 
 inline constexpr int kLowestSpeed = 1;
+inline constexpr int kDefaultSpeed = 60;
 inline constexpr int kHighestSpeed = 100000;
 
-// Halving goes from no limit to the highest limit.
-constexpr int SlowerSpeed(int speed) { return speed == 0 ? kHighestSpeed : std::max(kLowestSpeed, speed / 2); }
-// Doubling goes from the highest limit to no limit, and stays there.
+inline constexpr std::array<int, 18> kSpeedLadder{1,   2,   4,    8,    15,   30,    60,    120,   240,
+                                                  480, 960, 1920, 3840, 7680, 15360, 30720, 61440, kHighestSpeed};
+
+// The next step below `speed` (a speed between two steps goes to the lower); from no limit the
+// highest limit; the lowest stays.
+constexpr int SlowerSpeed(int speed) {
+  if (speed == 0) return kHighestSpeed;
+  int slower = kLowestSpeed;
+  for (const int step : kSpeedLadder) {
+    if (step < speed) slower = step;
+  }
+  return slower;
+}
+// The next step above `speed`; from the highest limit no limit, which stays.
 constexpr int FasterSpeed(int speed) {
-  return speed == 0 || speed >= kHighestSpeed ? 0 : std::min(kHighestSpeed, speed * 2);
+  if (speed == 0 || speed >= kHighestSpeed) return 0;
+  for (const int step : kSpeedLadder) {
+    if (step > speed) return step;
+  }
+  return 0;
 }
 
 }  // namespace host
