@@ -73,7 +73,7 @@ std::vector<std::string> EnvironmentWith(const std::vector<std::string>& extra) 
 }
 
 int SpawnProcess(const std::string& binary, const std::vector<std::string>& args, const std::vector<std::string>& env,
-                 const std::string& outPath, const std::string& errPath, const std::string& folder, int passFd) {
+                 const std::string& outPath, const std::string& errPath, const std::string& folder) {
   std::vector<std::string> argStore{binary};
   argStore.insert(argStore.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -89,7 +89,6 @@ int SpawnProcess(const std::string& binary, const std::vector<std::string>& args
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (passFd >= 0) posix_spawn_file_actions_adddup2(&actions, passFd, 3);
   if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   pid_t pid = -1;
   const int failed = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data());
