@@ -14,19 +14,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 extern char** environ;
 
 namespace testsupport {
 namespace {
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -121,8 +113,8 @@ RunResult RunCommand(const std::string& binary, const std::vector<std::string>& 
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  result.out = ReadWhole(outPath);
-  result.err = ReadWhole(errPath);
+  result.out = ReadWholeFile(outPath);
+  result.err = ReadWholeFile(errPath);
   return result;
 }
 
@@ -139,7 +131,7 @@ RunResult RunHeadless(const std::string& binary, const std::string& script, cons
 
 Picture LoadDump(const std::string& path) {
   Picture picture;
-  const std::string bytes = ReadWhole(path);
+  const std::string bytes = ReadWholeFile(path);
   if (bytes.size() != picture.pixels.size() + picture.registers.size()) {
     ADD_FAILURE() << "dump " << path << " has " << bytes.size() << " bytes, expected 64768";
     return picture;

@@ -54,8 +54,9 @@ inline std::string FindOnPath(const std::string& name) {
   return {};
 }
 
-// The environment less any display, plus `extra`.
-inline std::vector<std::string> EnvironmentWith(const std::vector<std::string>& extra) {
+// This process's environment less any display, with DISPLAY=`display` when given, plus `extra`.
+inline std::vector<std::string> EnvironmentOnDisplay(const std::string& display,
+                                                     const std::vector<std::string>& extra = {}) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
@@ -65,6 +66,7 @@ inline std::vector<std::string> EnvironmentWith(const std::vector<std::string>& 
     }
     env.push_back(entry);
   }
+  if (!display.empty()) env.push_back("DISPLAY=" + display);
   env.insert(env.end(), extra.begin(), extra.end());
   return env;
 }
@@ -244,7 +246,7 @@ class WindowTest : public ::testing::Test {
 
   // Starts the window test program and waits for its window and its first line.
   void Launch(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-    LaunchProgram(WINDOW_TEST_PROGRAM, "windowtest", args, env);
+    LaunchProgram(WINDOW_TEST_BINARY, "windowtest", args, env);
     if (HasFatalFailure()) return;
     ASSERT_TRUE(SeesLine("ready")) << program_->Err();
   }
@@ -256,7 +258,7 @@ class WindowTest : public ::testing::Test {
     program_.reset();
     XSync(display_, True);
     program_ = std::make_unique<Child>();
-    ASSERT_TRUE(program_->Start(binary, args, WithoutLeakCheck(EnvironmentWith(WithDisplay(env))), folder_));
+    ASSERT_TRUE(program_->Start(binary, args, WithoutLeakCheck(EnvironmentOnDisplay(server_.name(), env)), folder_));
     ASSERT_TRUE(WaitFor([&] { return (window_ = FindWindow(display_, name)) != 0 || !program_->Running(); }))
         << "no window appeared";
     ASSERT_NE(window_, 0u) << "the program ended: " << program_->Err();
@@ -312,11 +314,6 @@ class WindowTest : public ::testing::Test {
       }
     }
     return false;
-  }
-
-  std::vector<std::string> WithDisplay(std::vector<std::string> env) {
-    env.push_back("DISPLAY=" + server_.name());
-    return env;
   }
 
   std::array<int, 2> WindowSize() {
