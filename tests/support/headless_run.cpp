@@ -20,13 +20,6 @@ extern char** environ;
 namespace testsupport {
 namespace {
 
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
-
 struct TempFolder {
   std::filesystem::path path;
   TempFolder() {
@@ -51,6 +44,13 @@ std::string TempDir() {
 }
 
 std::string TempFile(const std::string& name) { return TempDir() + "/" + name; }
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
 
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -52,5 +52,7 @@ Picture LoadDump(const std::string& path);
 std::string TempFile(const std::string& name);
 // The whole file as bytes; empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
+// `text` with every `from` replaced by `to`, left to right.
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to);
 
 }  // namespace testsupport
