@@ -4,11 +4,6 @@
 // Runs in the display named by DISPLAY, else in an Xvfb of its own (1920 x 1080, so the default
 // window is 1280 x 960), else with SDL's dummy driver.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,53 +17,17 @@
 #include "pc.h"
 #include "testing.h"
 #include "window_backend.h"
-
-extern char** environ;
+#include "xvfb.h"
 
 namespace {
 
-pid_t xvfb = -1;
-
-void StopXvfb() {
-  if (xvfb > 0) {
-    kill(xvfb, SIGTERM);
-    waitpid(xvfb, nullptr, 0);
-  }
-}
+// Stopped at exit, after the benchmarks.
+testsupport::Xvfb xvfb;
 
 // Starts Xvfb on a display it picks; true when DISPLAY names it.
 bool StartXvfb() {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return false;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-  char* argv[] = {const_cast<char*>("Xvfb"),      const_cast<char*>("-displayfd"), const_cast<char*>("3"),
-                  const_cast<char*>("-screen"),   const_cast<char*>("0"),          const_cast<char*>("1920x1080x24"),
-                  const_cast<char*>("-nolisten"), const_cast<char*>("tcp"),        nullptr};
-  const bool spawned = posix_spawnp(&xvfb, "Xvfb", &actions, nullptr, argv, environ) == 0;
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  std::string number;
-  pollfd readable{fds[0], POLLIN, 0};
-  while (spawned && number.find('\n') == std::string::npos && poll(&readable, 1, 10000) > 0) {
-    char buffer[16];
-    const ssize_t got = read(fds[0], buffer, sizeof buffer);
-    if (got <= 0) break;
-    number.append(buffer, static_cast<size_t>(got));
-  }
-  close(fds[0]);
-  if (number.find('\n') == std::string::npos) {
-    if (spawned) StopXvfb();
-    xvfb = -1;
-    return false;
-  }
-  std::atexit(StopXvfb);
-  std::string display = ":";
-  display += number.substr(0, number.find('\n'));
-  setenv("DISPLAY", display.c_str(), 1);
+  if (!xvfb.Start("1920x1080x24").empty()) return false;
+  setenv("DISPLAY", xvfb.display().c_str(), 1);
   return true;
 }
 

@@ -1,16 +1,37 @@
 // The platform options, the only arguments a program takes.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "numbers.h"
 #include "options.h"
+#include "recorder.h"
 
 namespace platform {
 namespace {
 
 Options currentOptions;
 const char* currentProgramName = "test";
+
+// The options' own limits. The speed's are the speed ladder's (host::kLowestSpeed, kHighestSpeed),
+// which live with the backends, above this part; the recording's come from the recorder.
+constexpr int kLowestSpeed = 1;
+constexpr int kHighestSpeed = 100000;
+constexpr int kLargestScale = 16;
+constexpr uint64_t kLargestRecordMegabytes = 100000;
+
+// "lowest..highest", as the usage and the errors show a range.
+template <typename T>
+std::string Range(T lowest, T highest) {
+  return std::to_string(lowest) + ".." + std::to_string(highest);
+}
+
+std::string Seeds() { return Range<uint64_t>(0, UINT64_MAX); }
+std::string Speeds() { return Range(kLowestSpeed, kHighestSpeed); }
+std::string Scales() { return Range(1, kLargestScale); }
+std::string FrameRates() { return Range(1, recorder::kMostFramesPerSecond); }
+std::string RecordSizes() { return Range<uint64_t>(1, kLargestRecordMegabytes); }
 
 [[noreturn]] void BadOptions(const char* programName, const std::string& what) {
   std::fprintf(stderr, "%s: %s\n%s", programName, what.c_str(), Usage(programName).c_str());
@@ -23,26 +44,29 @@ const char* currentProgramName = "test";
 std::string Usage(const char* programName) {
   std::string usage = "usage: ";
   usage += programName;
-  usage +=
-      " [options]\n"
-      "  --headless       run without a window: virtual time, input from the script only\n"
-      "  --script FILE    play the input commands of FILE (- for standard input)\n"
-      "  --seed N         start the random generator from N, 0..18446744073709551615 (without it\n"
-      "                   the programs that seed take the clock, the others the same fixed state\n"
-      "                   every run)\n"
-      "  --speed N|max    at most N steps a second in the window, 1..100000 (default 60);\n"
-      "                   headless, the pace of a recording\n"
-      "  --scale N        window scale 1..16 (default: the largest that fits the screen)\n"
-      "  --fullscreen     start in fullscreen\n"
-      "  --square-pixels  show square pixels instead of the VGA monitor's 4:3 picture\n"
-      "  --no-mouse       a machine without a mouse driver\n"
-      "  --record FILE    record the run into the animated GIF FILE (Ctrl+F7 in the window)\n"
-      "  --record-fps N   frames a second of a recording, 1..50 (default 30 headless, 50 in the window)\n"
-      "  --record-max MB  end a recording at this size, 1..100000 MB of 10^6 bytes (default 100)\n"
-      "  --figures FILE   write the program's figures, one CSV row a step, into FILE\n"
-      "  --save-script FILE  write the run's input into FILE as a script that replays it\n"
-      "                   headless (Ctrl+F8 in the window: PROGRAM-001.txt and on)\n"
-      "  --help           show this help and stop\n";
+  usage += " [options]\n";
+  usage += "  --headless       run without a window: virtual time, input from the script only\n";
+  usage += "  --script FILE    play the input commands of FILE (- for standard input)\n";
+  usage += "  --seed N         start the random generator from N, " + Seeds() + " (without it\n";
+  usage += "                   the programs that seed take the clock, the others the same fixed state\n";
+  usage += "                   every run)\n";
+  usage += "  --speed N|max    at most N steps a second in the window, " + Speeds() + " (default " +
+           std::to_string(Options{}.speed) + ");\n";
+  usage += "                   headless, the pace of a recording\n";
+  usage += "  --scale N        window scale " + Scales() + " (default: the largest that fits the screen)\n";
+  usage += "  --fullscreen     start in fullscreen\n";
+  usage += "  --square-pixels  show square pixels instead of the VGA monitor's 4:3 picture\n";
+  usage += "  --no-mouse       a machine without a mouse driver\n";
+  usage += "  --record FILE    record the run into the animated GIF FILE (Ctrl+F7 in the window)\n";
+  // 30 is the headless backend's own choice; the window records at the most.
+  usage += "  --record-fps N   frames a second of a recording, " + FrameRates() + " (default 30 headless, " +
+           std::to_string(recorder::kMostFramesPerSecond) + " in the window)\n";
+  usage += "  --record-max MB  end a recording at this size, " + RecordSizes() + " MB of 10^6 bytes (default " +
+           std::to_string(Options{}.recordMaxMegabytes) + ")\n";
+  usage += "  --figures FILE   write the program's figures, one CSV row a step, into FILE\n";
+  usage += "  --save-script FILE  write the run's input into FILE as a script that replays it\n";
+  usage += "                   headless (Ctrl+F8 in the window: PROGRAM-001.txt and on)\n";
+  usage += "  --help           show this help and stop\n";
   return usage;
 }
 
@@ -88,22 +112,22 @@ Options ParseOptions(int argc, char** argv, const char* programName) {
     } else if (arg == "--seed") {
       uint64_t seed = 0;
       if (!ParseWholeNumber<uint64_t>(value, 0, UINT64_MAX, &seed)) {
-        BadOptions(programName, "bad value " + shown + " for --seed (a whole number 0..18446744073709551615)");
+        BadOptions(programName, "bad value " + shown + " for --seed (a whole number " + Seeds() + ")");
       }
       options.seed = seed;
     } else if (arg == "--speed") {
       int speed = 0;
       if (value == "max") {
         options.speed = 0;
-      } else if (ParseWholeNumber(value, 1, 100000, &speed)) {
+      } else if (ParseWholeNumber(value, kLowestSpeed, kHighestSpeed, &speed)) {
         options.speed = speed;
       } else {
-        BadOptions(programName, "bad value " + shown + " for --speed (1..100000 or max)");
+        BadOptions(programName, "bad value " + shown + " for --speed (" + Speeds() + " or max)");
       }
     } else if (arg == "--scale") {
       int scale = 0;
-      if (!ParseWholeNumber(value, 1, 16, &scale)) {
-        BadOptions(programName, "bad value " + shown + " for --scale (1..16)");
+      if (!ParseWholeNumber(value, 1, kLargestScale, &scale)) {
+        BadOptions(programName, "bad value " + shown + " for --scale (" + Scales() + ")");
       }
       options.scale = scale;
     } else if (arg == "--fullscreen") {
@@ -128,12 +152,12 @@ Options ParseOptions(int argc, char** argv, const char* programName) {
       }
       options.recordPath = std::string(value);
     } else if (arg == "--record-fps") {
-      if (!ParseWholeNumber(value, 1, 50, &options.recordFramesPerSecond)) {
-        BadOptions(programName, "bad value " + shown + " for --record-fps (1..50)");
+      if (!ParseWholeNumber(value, 1, recorder::kMostFramesPerSecond, &options.recordFramesPerSecond)) {
+        BadOptions(programName, "bad value " + shown + " for --record-fps (" + FrameRates() + ")");
       }
     } else if (arg == "--record-max") {
-      if (!ParseWholeNumber<uint64_t>(value, 1, 100000, &options.recordMaxMegabytes)) {
-        BadOptions(programName, "bad value " + shown + " for --record-max (1..100000)");
+      if (!ParseWholeNumber<uint64_t>(value, 1, kLargestRecordMegabytes, &options.recordMaxMegabytes)) {
+        BadOptions(programName, "bad value " + shown + " for --record-max (" + RecordSizes() + ")");
       }
     } else if (arg.starts_with("-")) {
       BadOptions(programName, "unknown option '" + name + "'");

@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "headless_run.h"
@@ -45,13 +44,6 @@ std::string RandomKey(std::mt19937_64& random) {
 }
 
 std::string Move(int x, int y) { return "move " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream whole;
-  whole << in.rdbuf();
-  return whole.str();
-}
 
 // The first line of a sanitizer's report, or "".
 std::string SanitizerReport(const std::string& err) {
@@ -136,7 +128,7 @@ Verdict RunScript(const std::string& binary, const std::vector<std::string>& opt
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  verdict.output = ReadWhole(errPath);
+  verdict.output = testsupport::ReadWholeFile(errPath);
   if (!timedOut && WIFEXITED(status)) {
     verdict.status = WEXITSTATUS(status);
   }

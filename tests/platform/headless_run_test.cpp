@@ -16,7 +16,7 @@ using testsupport::RunCommand;
 using testsupport::RunHeadless;
 using testsupport::TempFile;
 
-const std::string kProgram = PLATFORM_TEST_PROGRAM;
+const std::string kProgram = PLATFORM_TEST_BINARY;
 
 // The test program keeps its step count in the first four bytes of the picture.
 uint32_t Step(const testsupport::Picture& p) {

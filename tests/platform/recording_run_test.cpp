@@ -23,7 +23,7 @@ using testsupport::ReadWholeFile;
 using testsupport::RunHeadless;
 using testsupport::TempFile;
 
-const std::string kProgram = PLATFORM_TEST_PROGRAM;
+const std::string kProgram = PLATFORM_TEST_BINARY;
 
 std::string Difference(const testsupport::GifFrame& frame, const testsupport::Picture& dump) {
   return testsupport::FrameDifference(frame, dump.pixels.data(), dump.registers.data());

@@ -18,13 +18,6 @@ namespace {
 const std::string kTop = SOURCE_TOP;
 const std::string kDigests = kTop + "/tests/replays/digests.txt";
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream whole;
-  whole << in.rdbuf();
-  return whole.str();
-}
-
 std::vector<std::string> Words(const std::string& line) {
   std::istringstream in(line);
   std::vector<std::string> words;
@@ -69,7 +62,7 @@ bool ParseReplay(const std::string& line, Replay* replay) {
 
 std::vector<Replay> Replays() {
   std::vector<Replay> replays;
-  std::istringstream in(ReadWhole(kDigests));
+  std::istringstream in(testsupport::ReadWholeFile(kDigests));
   for (std::string line; std::getline(in, line);) {
     if (Replay replay; ParseReplay(line, &replay)) {
       replays.push_back(replay);
@@ -121,7 +114,7 @@ Outcome Play(const Replay& replay) {
   const std::string folder = testsupport::TempDir() + "/replay-" + std::to_string(++played);
   std::filesystem::create_directories(folder);
   std::string lastDump;
-  const std::string text = ReadWhole(kTop + "/" + replay.script);
+  const std::string text = testsupport::ReadWholeFile(kTop + "/" + replay.script);
   if (text.empty()) {
     return {"", "cannot read " + replay.script};
   }
@@ -136,7 +129,7 @@ Outcome Play(const Replay& replay) {
   if (run.status != 0) {
     return {"", "ended with status " + std::to_string(run.status) + ": " + run.err};
   }
-  const std::string dump = ReadWhole(folder + "/" + lastDump);
+  const std::string dump = testsupport::ReadWholeFile(folder + "/" + lastDump);
   if (dump.size() != 64768) {
     return {"", lastDump + " has " + std::to_string(dump.size()) + " bytes"};
   }
@@ -172,7 +165,7 @@ TEST(GoldenReplays, EveryProgramHasItsDocsScriptAndALongerRun) {
 
 // Replays every line again and writes the digests it finds; says which changed.
 int Renew() {
-  std::istringstream in(ReadWhole(kDigests));
+  std::istringstream in(testsupport::ReadWholeFile(kDigests));
   std::string renewed;
   int changed = 0;
   int failed = 0;

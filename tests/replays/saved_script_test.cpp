@@ -29,13 +29,6 @@ std::vector<std::string> SavedOptions(const std::string& script) {
   return {};
 }
 
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
-
 // The script with a dump after its first half of lines and one at its end.
 std::string WithDumps(const std::string& script, const std::string& tag) {
   std::istringstream in(script);
@@ -89,7 +82,7 @@ TEST(SavedScript, ReplayingASavedRunDrawsTheSamePictures) {
     ASSERT_FALSE(log.empty()) << c.program << ": nothing saved; " << first.err;
 
     // The replay writes its dumps under other names.
-    const std::string replayScript = Replaced(log, tag + "-", tag + "-again-");
+    const std::string replayScript = testsupport::ReplaceAll(log, tag + "-", tag + "-again-");
     const auto again = testsupport::RunHeadless(kFolder + "/" + c.program, replayScript, SavedOptions(log));
     EXPECT_EQ(again.status, first.status) << c.program << " " << tag << ": " << again.err;
     for (const char* part : {"-middle.dump", "-end.dump"}) {

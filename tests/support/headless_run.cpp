@@ -14,26 +14,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 extern char** environ;
 
 namespace testsupport {
 namespace {
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
 
 struct TempFolder {
   std::filesystem::path path;
@@ -60,6 +45,13 @@ std::string TempDir() {
 
 std::string TempFile(const std::string& name) { return TempDir() + "/" + name; }
 
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -73,7 +65,7 @@ std::vector<std::string> EnvironmentWith(const std::vector<std::string>& extra) 
 }
 
 int SpawnProcess(const std::string& binary, const std::vector<std::string>& args, const std::vector<std::string>& env,
-                 const std::string& outPath, const std::string& errPath, const std::string& folder, int passFd) {
+                 const std::string& outPath, const std::string& errPath, const std::string& folder) {
   std::vector<std::string> argStore{binary};
   argStore.insert(argStore.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -89,7 +81,6 @@ int SpawnProcess(const std::string& binary, const std::vector<std::string>& args
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (passFd >= 0) posix_spawn_file_actions_adddup2(&actions, passFd, 3);
   if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   pid_t pid = -1;
   const int failed = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data());
@@ -122,8 +113,8 @@ RunResult RunCommand(const std::string& binary, const std::vector<std::string>& 
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  result.out = ReadWhole(outPath);
-  result.err = ReadWhole(errPath);
+  result.out = ReadWholeFile(outPath);
+  result.err = ReadWholeFile(errPath);
   return result;
 }
 
@@ -140,7 +131,7 @@ RunResult RunHeadless(const std::string& binary, const std::string& script, cons
 
 Picture LoadDump(const std::string& path) {
   Picture picture;
-  const std::string bytes = ReadWhole(path);
+  const std::string bytes = ReadWholeFile(path);
   if (bytes.size() != picture.pixels.size() + picture.registers.size()) {
     ADD_FAILURE() << "dump " << path << " has " << bytes.size() << " bytes, expected 64768";
     return picture;

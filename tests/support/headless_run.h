@@ -39,11 +39,10 @@ RunResult RunCommand(const std::string& binary, const std::vector<std::string>& 
                      const std::vector<std::string>& extraEnv = {});
 
 // Starts `binary args...` in the background with exactly `env` as its environment, standard input
-// from /dev/null, output and errors into the two files, in `folder` (empty: the current one);
-// `passFd`, when given, becomes the child's descriptor 3. Returns the pid, or -1.
+// from /dev/null, output and errors into the two files, in `folder` (empty: the current one).
+// Returns the pid, or -1.
 int SpawnProcess(const std::string& binary, const std::vector<std::string>& args, const std::vector<std::string>& env,
-                 const std::string& outPath, const std::string& errPath, const std::string& folder = "",
-                 int passFd = -1);
+                 const std::string& outPath, const std::string& errPath, const std::string& folder = "");
 // This process's environment plus `extra`.
 std::vector<std::string> EnvironmentWith(const std::vector<std::string>& extra);
 
@@ -53,5 +52,7 @@ Picture LoadDump(const std::string& path);
 std::string TempFile(const std::string& name);
 // The whole file as bytes; empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
+// `text` with every `from` replaced by `to`, left to right.
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to);
 
 }  // namespace testsupport

@@ -9,10 +9,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +24,7 @@
 #include <vector>
 
 #include "headless_run.h"
+#include "xvfb.h"
 
 extern char** environ;
 
@@ -56,8 +54,9 @@ inline std::string FindOnPath(const std::string& name) {
   return {};
 }
 
-// The environment less any display, plus `extra`.
-inline std::vector<std::string> EnvironmentWith(const std::vector<std::string>& extra) {
+// This process's environment less any display, with DISPLAY=`display` when given, plus `extra`.
+inline std::vector<std::string> EnvironmentOnDisplay(const std::string& display,
+                                                     const std::vector<std::string>& extra = {}) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
@@ -67,6 +66,7 @@ inline std::vector<std::string> EnvironmentWith(const std::vector<std::string>& 
     }
     env.push_back(entry);
   }
+  if (!display.empty()) env.push_back("DISPLAY=" + display);
   env.insert(env.end(), extra.begin(), extra.end());
   return env;
 }
@@ -93,14 +93,13 @@ class Child {
   Child& operator=(const Child&) = delete;
   ~Child() { Kill(); }
 
-  // `passFd`, when given, becomes the child's descriptor 3.
   bool Start(const std::string& binary, const std::vector<std::string>& args, const std::vector<std::string>& env,
-             const std::string& folder, int passFd = -1) {
+             const std::string& folder) {
     static int counter = 0;
     ++counter;
     outPath_ = testsupport::TempFile("child" + std::to_string(counter) + ".out");
     errPath_ = testsupport::TempFile("child" + std::to_string(counter) + ".err");
-    pid_ = testsupport::SpawnProcess(binary, args, env, outPath_, errPath_, folder, passFd);
+    pid_ = testsupport::SpawnProcess(binary, args, env, outPath_, errPath_, folder);
     return pid_ > 0;
   }
 
@@ -144,47 +143,30 @@ class Child {
 // Windows come and go with the programs: a request about one that is gone is no failure.
 inline int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
 
-// An Xvfb server of 1024 x 768 on a free display, which it picks itself.
+// An Xvfb server of 1024 x 768 on a free display, and a connection to it.
 class XServer {
  public:
   ~XServer() {
     if (display_ != nullptr) XCloseDisplay(display_);
-    xvfb_.Signal(SIGTERM);
-    if (xvfb_.WaitExit(5.0) < 0) xvfb_.Kill();
   }
 
   // Empty when it runs, else why not.
   std::string Start() {
-    const std::string binary = FindOnPath("Xvfb");
-    if (binary.empty()) return "no Xvfb on PATH";
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return "no pipe";
-    const bool started = xvfb_.Start(binary, {"-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-                                     EnvironmentWith({}), testsupport::TempDir(), fds[1]);
-    close(fds[1]);
-    std::string number;
-    pollfd readable{fds[0], POLLIN, 0};
-    while (started && number.find('\n') == std::string::npos && poll(&readable, 1, 10000) > 0) {
-      char buffer[16];
-      const ssize_t got = read(fds[0], buffer, sizeof buffer);
-      if (got <= 0) break;
-      number.append(buffer, static_cast<size_t>(got));
-    }
-    close(fds[0]);
-    if (number.find('\n') == std::string::npos) return "Xvfb did not start: " + xvfb_.Err();
-    name_ = ":" + number.substr(0, number.find('\n'));
-    display_ = XOpenDisplay(name_.c_str());
-    if (display_ == nullptr) return "cannot connect to Xvfb on " + name_;
+    static int counter = 0;
+    const std::string why =
+        xvfb_.Start("1024x768x24", testsupport::TempFile("xvfb" + std::to_string(++counter) + ".err"));
+    if (!why.empty()) return why;
+    display_ = XOpenDisplay(name().c_str());
+    if (display_ == nullptr) return "cannot connect to Xvfb on " + name();
     XSetErrorHandler(IgnoreXErrors);
     return {};
   }
 
   Display* display() const { return display_; }
-  const std::string& name() const { return name_; }
+  const std::string& name() const { return xvfb_.display(); }
 
  private:
-  Child xvfb_;
-  std::string name_;
+  testsupport::Xvfb xvfb_;
   Display* display_ = nullptr;
 };
 
@@ -264,7 +246,7 @@ class WindowTest : public ::testing::Test {
 
   // Starts the window test program and waits for its window and its first line.
   void Launch(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-    LaunchProgram(WINDOW_TEST_PROGRAM, "windowtest", args, env);
+    LaunchProgram(WINDOW_TEST_BINARY, "windowtest", args, env);
     if (HasFatalFailure()) return;
     ASSERT_TRUE(SeesLine("ready")) << program_->Err();
   }
@@ -276,7 +258,7 @@ class WindowTest : public ::testing::Test {
     program_.reset();
     XSync(display_, True);
     program_ = std::make_unique<Child>();
-    ASSERT_TRUE(program_->Start(binary, args, WithoutLeakCheck(EnvironmentWith(WithDisplay(env))), folder_));
+    ASSERT_TRUE(program_->Start(binary, args, WithoutLeakCheck(EnvironmentOnDisplay(server_.name(), env)), folder_));
     ASSERT_TRUE(WaitFor([&] { return (window_ = FindWindow(display_, name)) != 0 || !program_->Running(); }))
         << "no window appeared";
     ASSERT_NE(window_, 0u) << "the program ended: " << program_->Err();
@@ -332,11 +314,6 @@ class WindowTest : public ::testing::Test {
       }
     }
     return false;
-  }
-
-  std::vector<std::string> WithDisplay(std::vector<std::string> env) {
-    env.push_back("DISPLAY=" + server_.name());
-    return env;
   }
 
   std::array<int, 2> WindowSize() {

@@ -45,8 +45,8 @@ class ProgramWindowTest : public WindowTest {
 // diffcomp draws its panels, then reads the mouse four times a step and redraws the crosshair on
 // top each time: on the PC the crosshair stands over the panels for most of every step.
 TEST_F(ProgramWindowTest, DiffcompCrosshairAtRestOverAPanelIsInNearlyEveryFrame) {
-  const Rgb crosshair = RegisterColour(DIFFCOMP_PROGRAM, 15);
-  LaunchProgram(DIFFCOMP_PROGRAM, "diffcomp", {});
+  const Rgb crosshair = RegisterColour(DIFFCOMP_BINARY, 15);
+  LaunchProgram(DIFFCOMP_BINARY, "diffcomp", {});
   ASSERT_FALSE(HasFatalFailure());
   // Over the byte panel, far from its sources.
   MovePointer(kDefault.WindowX(59), kDefault.WindowY(41));
@@ -64,8 +64,8 @@ TEST_F(ProgramWindowTest, DiffcompCrosshairAtRestOverAPanelIsInNearlyEveryFrame)
 // wave320 copies its lattice over the whole picture every step, covering the crosshair; a moving
 // mouse redraws it at each event, and it then stands there while the next step is computed.
 TEST_F(ProgramWindowTest, Wave320CrosshairShowsWhileThePointerMovesAndIsCoveredAtRest) {
-  const Rgb crosshair = RegisterColour(WAVE320_PROGRAM, 15);
-  LaunchProgram(WAVE320_PROGRAM, "wave320", {}, {"SDL_MOUSE_RELATIVE_MODE_WARP=1"});
+  const Rgb crosshair = RegisterColour(WAVE320_BINARY, 15);
+  LaunchProgram(WAVE320_BINARY, "wave320", {}, {"SDL_MOUSE_RELATIVE_MODE_WARP=1"});
   ASSERT_FALSE(HasFatalFailure());
   const std::array<int, 2> centre{480, 360};
   ASSERT_TRUE(WaitFor([&] { return PointerInWindow() == centre; }, 5.0)) << "not captured";
@@ -107,9 +107,9 @@ TEST_F(ProgramWindowTest, Wave320CrosshairShowsWhileThePointerMovesAndIsCoveredA
 // (255 on 1) are both the white of water at rest, so it shows as a white band over the noise of
 // the random update.
 TEST_F(ProgramWindowTest, Wave320PanelAfterAKeyWithTheRightButtonDownFlashesInTheWindow) {
-  const Rgb white = RegisterColour(WAVE320_PROGRAM, 1);
-  ASSERT_EQ(white, RegisterColour(WAVE320_PROGRAM, 255));
-  LaunchProgram(WAVE320_PROGRAM, "wave320", {});
+  const Rgb white = RegisterColour(WAVE320_BINARY, 1);
+  ASSERT_EQ(white, RegisterColour(WAVE320_BINARY, 255));
+  LaunchProgram(WAVE320_BINARY, "wave320", {});
   ASSERT_FALSE(HasFatalFailure());
   // The damping's value: ten characters from column 138, rows 20 to 27; the share of its pixels
   // not white.
@@ -152,8 +152,8 @@ TEST_F(ProgramWindowTest, Wave320PanelAfterAKeyWithTheRightButtonDownFlashesInTh
 // part. Released with Ctrl+F10 the host pointer comes back on the crosshair; taken back with a
 // click, the crosshair goes on from there.
 TEST_F(ProgramWindowTest, Wave100HostPointerComesBackOnTheCrosshairAndARecaptureGoesOnFromThere) {
-  const Rgb crosshair = RegisterColour(WAVE100_PROGRAM, 15);
-  LaunchProgram(WAVE100_PROGRAM, "wave100", {}, {"SDL_MOUSE_RELATIVE_MODE_WARP=1"});
+  const Rgb crosshair = RegisterColour(WAVE100_BINARY, 15);
+  LaunchProgram(WAVE100_BINARY, "wave100", {}, {"SDL_MOUSE_RELATIVE_MODE_WARP=1"});
   ASSERT_FALSE(HasFatalFailure());
   const std::array<int, 2> centre{480, 360};
   const auto captured = [&] { return WaitFor([&] { return PointerInWindow() == centre; }, 5.0); };
@@ -211,8 +211,8 @@ TEST_F(ProgramWindowTest, Wave100HostPointerComesBackOnTheCrosshairAndARecapture
 // laplace's button bar only reads the mouse and draws the crosshair where the pointer comes to
 // rest; between inputs the window lets it sleep, which must not keep the crosshair from coming.
 TEST_F(ProgramWindowTest, LaplaceBarDrawsTheCrosshairWhereThePointerComesToRest) {
-  const Rgb crosshair = RegisterColour(LAPLACE_PROGRAM, 15);
-  LaunchProgram(LAPLACE_PROGRAM, "laplace", {});
+  const Rgb crosshair = RegisterColour(LAPLACE_BINARY, 15);
+  LaunchProgram(LAPLACE_BINARY, "laplace", {});
   ASSERT_FALSE(HasFatalFailure());
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   // A tap ends the title's run; the bar follows.
@@ -232,7 +232,7 @@ TEST_F(ProgramWindowTest, TheNoMouseMessageShowsInTheWindowAndTheTerminal) {
   if (!std::filesystem::exists("/usr/share/consolefonts/Uni2-VGA8.psf.gz")) {
     GTEST_SKIP() << "no VGA console font (Debian's console-setup-linux)";
   }
-  LaunchProgram(DIFFCOMP_PROGRAM, "diffcomp", {"--no-mouse"});
+  LaunchProgram(DIFFCOMP_BINARY, "diffcomp", {"--no-mouse"});
   ASSERT_FALSE(HasFatalFailure());
   // "souris non installée": 20 cells of 8 x 8 picture pixels at the top left.
   const auto written = [&] {

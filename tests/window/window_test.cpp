@@ -514,7 +514,7 @@ TEST_F(WindowTest, FullscreenFromTheOptionAndBothHotkeysLetterboxesThePicture) {
   const std::string openbox = FindOnPath("openbox");
   if (openbox.empty()) GTEST_SKIP() << "no openbox on PATH: fullscreen not tested";
   Child manager;
-  ASSERT_TRUE(manager.Start(openbox, {}, EnvironmentWith(WithDisplay({})), folder_));
+  ASSERT_TRUE(manager.Start(openbox, {}, EnvironmentOnDisplay(server_.name()), folder_));
   ASSERT_TRUE(WaitFor([&] {
     Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", True);
     return check != 0 || !manager.Running();
@@ -564,7 +564,7 @@ TEST_F(WindowTest, FullscreenFromTheOptionAndBothHotkeysLetterboxesThePicture) {
 
 TEST(WindowWithoutDisplayTest, SaysSoInOneLineAndEndsWithStatusOne) {
   Child program;
-  ASSERT_TRUE(program.Start(WINDOW_TEST_PROGRAM, {}, EnvironmentWith({}), testsupport::TempDir()));
+  ASSERT_TRUE(program.Start(WINDOW_TEST_BINARY, {}, EnvironmentOnDisplay(""), testsupport::TempDir()));
   ASSERT_EQ(program.WaitExit(), 1);
   const std::string err = program.Err();
   EXPECT_NE(err.find("no display"), std::string::npos) << err;
