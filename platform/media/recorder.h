@@ -15,6 +15,8 @@ namespace recorder {
 
 inline constexpr int kMostFramesPerSecond = 50;  // GIF delays are hundredths; 1 is shown as 10
 inline constexpr uint64_t kDefaultMaxMegabytes = 100;
+// The grid of a headless recording, unless --record-fps says otherwise (the window records at the most).
+inline constexpr int kHeadlessFramesPerSecond = 30;
 
 struct Settings {
   int framesPerSecond = 30;  // the grid, 1..kMostFramesPerSecond

@@ -14,10 +14,7 @@ namespace {
 Options currentOptions;
 const char* currentProgramName = "test";
 
-// The options' own limits. The speed's are the speed ladder's (host::kLowestSpeed, kHighestSpeed),
-// which live with the backends, above this part; the recording's come from the recorder.
-constexpr int kLowestSpeed = 1;
-constexpr int kHighestSpeed = 100000;
+// The options' own limits; the speed's are in options.h, the recording's come from the recorder.
 constexpr int kLargestScale = 16;
 constexpr uint64_t kLargestRecordMegabytes = 100000;
 
@@ -58,8 +55,8 @@ std::string Usage(const char* programName) {
   usage += "  --square-pixels  show square pixels instead of the VGA monitor's 4:3 picture\n";
   usage += "  --no-mouse       a machine without a mouse driver\n";
   usage += "  --record FILE    record the run into the animated GIF FILE (Ctrl+F7 in the window)\n";
-  // 30 is the headless backend's own choice; the window records at the most.
-  usage += "  --record-fps N   frames a second of a recording, " + FrameRates() + " (default 30 headless, " +
+  usage += "  --record-fps N   frames a second of a recording, " + FrameRates() + " (default " +
+           std::to_string(recorder::kHeadlessFramesPerSecond) + " headless, " +
            std::to_string(recorder::kMostFramesPerSecond) + " in the window)\n";
   usage += "  --record-max MB  end a recording at this size, " + RecordSizes() + " MB of 10^6 bytes (default " +
            std::to_string(Options{}.recordMaxMegabytes) + ")\n";

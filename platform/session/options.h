@@ -7,13 +7,20 @@
 #include <optional>
 #include <string>
 
+#include "recorder.h"
+
 namespace platform {
+
+// The pace's limits, steps (key tests) a second; the speed ladder of the hotkeys runs between them.
+inline constexpr int kLowestSpeed = 1;
+inline constexpr int kDefaultSpeed = 60;
+inline constexpr int kHighestSpeed = 100000;
 
 struct Options {
   bool headless = false;
   std::string scriptPath;        // empty: no script; "-": standard input
   std::optional<uint64_t> seed;  // replaces the clock seed and the fixed initial state
-  int speed = 60;                // steps (key tests) a second at most; 0 = no limit
+  int speed = kDefaultSpeed;     // steps (key tests) a second at most; 0 = no limit
   int scale = 0;                 // 0 = largest integer scale that fits the screen
   bool fullscreen = false;
   bool squarePixels = false;  // 1:1 pixels instead of the VGA monitor's 4:3 picture
@@ -21,7 +28,7 @@ struct Options {
   // Recording into an animated GIF.
   std::string recordPath;         // empty: no recording from the start
   int recordFramesPerSecond = 0;  // 0: the backend's default
-  uint64_t recordMaxMegabytes = 100;
+  uint64_t recordMaxMegabytes = recorder::kDefaultMaxMegabytes;
   std::string figuresPath;     // empty: no figures recorded
   std::string saveScriptPath;  // empty: the input is not saved at the end
 };

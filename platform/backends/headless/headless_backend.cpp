@@ -50,10 +50,11 @@ class HeadlessBackend final : public Backend {
   static constexpr uint64_t kStepTicks = 1000;
 
   void StartRecording(const platform::Options& options) {
-    recordPace_ = options.speed > 0 ? static_cast<uint64_t>(options.speed) : 60;
+    recordPace_ = static_cast<uint64_t>(options.speed > 0 ? options.speed : platform::kDefaultSpeed);
     if (options.recordPath.empty()) return;
     CatchStopSignals(true);  // before the file exists: from then on a signal leaves it whole
-    if (!recorder::Start(options.recordPath, RecordSettingsFor(options, recordPace_ * kStepTicks, 30, false))) {
+    if (!recorder::Start(options.recordPath, RecordSettingsFor(options, recordPace_ * kStepTicks,
+                                                               recorder::kHeadlessFramesPerSecond, false))) {
       rt::Halt(1);
     }
   }
@@ -97,7 +98,7 @@ class HeadlessBackend final : public Backend {
 
   platform::Script* script_;
   uint64_t virtualTicks_ = 0;
-  uint64_t recordPace_ = 60;
+  uint64_t recordPace_ = platform::kDefaultSpeed;
 };
 
 }  // namespace

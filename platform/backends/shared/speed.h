@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <array>
 
+#include "options.h"
+
 namespace host {
 
-inline constexpr int kLowestSpeed = 1;
-inline constexpr int kDefaultSpeed = 60;
-inline constexpr int kHighestSpeed = 100000;
+inline constexpr int kLowestSpeed = platform::kLowestSpeed;
+inline constexpr int kDefaultSpeed = platform::kDefaultSpeed;
+inline constexpr int kHighestSpeed = platform::kHighestSpeed;
 
 inline constexpr std::array<int, 18> kSpeedLadder{1,   2,   4,    8,    15,   30,    60,    120,   240,
                                                   480, 960, 1920, 3840, 7680, 15360, 30720, 61440, kHighestSpeed};
