@@ -57,20 +57,6 @@ Rectangle ChangedRectangle(const uint8_t* now, const uint8_t* before) {
 
 }  // namespace
 
-void TakeScreen(Screen* screen) {
-  if (pc::InGraphicsMode()) {
-    std::memcpy(screen->pixels, pc::Picture(), sizeof screen->pixels);
-    std::memcpy(screen->registers, pc::ColourRegisters(), sizeof screen->registers);
-  } else {
-    std::memset(screen, 0, sizeof *screen);
-  }
-}
-
-bool SameScreen(const Screen& a, const Screen& b) {
-  return std::memcmp(a.pixels, b.pixels, sizeof a.pixels) == 0 &&
-         std::memcmp(a.registers, b.registers, sizeof a.registers) == 0;
-}
-
 GifEncoder::~GifEncoder() {
   if (gif_ != nullptr) EGifCloseFile(gif_, nullptr);
 }

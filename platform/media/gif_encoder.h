@@ -12,21 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "frames.h"
 #include "pc.h"
 
 struct GifFileType;
 
 namespace recorder {
-
-// One screen as recorded: text mode is all zero (a black picture).
-struct Screen {
-  uint8_t pixels[pc::kPictureBytes];
-  uint8_t registers[pc::kPaletteBytes];
-};
-
-// The screen the machine shows now.
-void TakeScreen(Screen* screen);
-bool SameScreen(const Screen& a, const Screen& b);
 
 class GifEncoder {
  public:

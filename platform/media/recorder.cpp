@@ -1,4 +1,4 @@
-// The recorder: a timeline of grid moments on the backend's clock, a bounded queue of screen
+// The native recorder: the grid of moments on the program's thread, a bounded queue of screen
 // copies, and an encoding thread that merges identical frames, encodes through GifEncoder and
 // writes the file.
 #include "recorder.h"
@@ -15,17 +15,14 @@
 
 #include <pthread.h>
 
+#include "frames.h"
 #include "gif_encoder.h"
 #include "pc.h"
-#include "picture_files.h"
 
 namespace recorder {
 namespace {
 
-using Wide = unsigned __int128;
-
 constexpr size_t kQueueSlots = 8;
-constexpr uint64_t kLongestDelay = 65535;
 
 struct QueuedFrame {
   Screen screen;
@@ -41,12 +38,7 @@ std::string temporaryPath;
 // ---- Program thread --------------------------------------------------------------------------------
 
 bool recording = false;
-bool begun = false;            // the first screen in the graphics mode has come
-uint64_t origin = 0;           // grid moment 0 on the caller's clock
-uint64_t nextIndex = 0;        // the first grid moment not taken yet
-std::unique_ptr<Screen> held;  // the screen shown since the last open-ended Show
-bool heldValid = false;
-int freshNumber = 0;
+Grid grid;
 
 // ---- Shared with the encoding thread (under `lock`) --------------------------------------------
 
@@ -67,36 +59,16 @@ std::thread worker;
 
 std::FILE* file = nullptr;
 
-// Hundredths of a second from grid moment 0 to grid moment `index`, rounded: the delays are
-// differences of these, so their sum stays true.
-uint64_t Hundredths(uint64_t index) {
-  const uint64_t fps = static_cast<uint64_t>(settings.framesPerSecond);
-  return (index * 200 + fps) / (2 * fps);
-}
-
-// Whether grid moment `index` lies before `time`.
-bool Before(uint64_t index, uint64_t time) {
-  if (time <= origin) return false;
-  return static_cast<Wide>(index) * settings.ticksPerSecond <
-         static_cast<Wide>(time - origin) * static_cast<Wide>(settings.framesPerSecond);
-}
-
-// The first grid moment at or after `time`.
-uint64_t FirstAtOrAfter(uint64_t time) {
-  if (time <= origin) return 0;
-  const Wide scaled = static_cast<Wide>(time - origin) * static_cast<Wide>(settings.framesPerSecond);
-  return static_cast<uint64_t>((scaled + settings.ticksPerSecond - 1) / settings.ticksPerSecond);
-}
-
 std::string Absolute(const std::string& name) {
   std::error_code ignored;
   return std::filesystem::absolute(name, ignored).string();
 }
 
-class Writer {
+class Writer final : public FrameEncoder {
  public:
   // Takes the frames from the queue until told to stop or it must end by itself.
   void Run() {
+    frames_.Start(settings.framesPerSecond);
     for (;;) {
       std::unique_lock<std::mutex> guard(lock);
       frameQueued.wait(guard, [] { return queueCount > 0 || stopAsked; });
@@ -104,51 +76,34 @@ class Writer {
       QueuedFrame& frame = queue[queueHead];
       const bool over = workerDone;
       guard.unlock();
-      if (!over) Take(frame);
+      if (!over) frames_.Take(frame.screen, frame.index, *this);
       guard.lock();
       queueHead = (queueHead + 1) % kQueueSlots;
       --queueCount;
       slotFreed.notify_one();
     }
-    if (!ended_ && pending_ != nullptr) Finish(endIndex);
+    if (!ended_ && frames_.Started() && frames_.Finish(endIndex, *this)) End();
   }
 
- private:
-  void Take(const QueuedFrame& frame) {
-    if (pending_ == nullptr) {
-      pending_ = std::make_unique<Screen>();
-      previous_ = std::make_unique<Screen>();
-      std::memcpy(pending_.get(), &frame.screen, sizeof(Screen));
-      pendingIndex_ = frame.index;
-      std::string error;
-      if (!encoder_.Begin(frame.screen, &error)) return Fail(error);
-      Flush();
-      return;
-    }
-    if (SameScreen(frame.screen, *pending_)) return;  // one frame, shown the longer
-    if (!WritePending(frame.index)) return;
-    std::swap(previous_, pending_);
-    hasPrevious_ = true;
-    std::memcpy(pending_.get(), &frame.screen, sizeof(Screen));
-    pendingIndex_ = frame.index;
-  }
-
-  // The pending frame, shown until grid moment `until`; false when the recording ended.
-  bool WritePending(uint64_t until) {
+  bool Begin(const Screen& first) override {
     std::string error;
-    // A delay holds at most 65535 hundredths: a screen shown longer goes on in frames of one
-    // unchanged pixel, none shorter than two hundredths.
-    uint64_t delay = Hundredths(until) - Hundredths(pendingIndex_);
-    const Screen* before = hasPrevious_ ? previous_.get() : nullptr;
-    do {
-      const uint64_t part = delay > kLongestDelay ? kLongestDelay - 2 : delay;
-      if (!encoder_.Add(*pending_, before, static_cast<int>(part), &error)) {
-        Fail(error);
-        return false;
-      }
-      before = pending_.get();
-      delay -= part;
-    } while (delay > 0);
+    if (!encoder_.Begin(first, &error)) {
+      Fail(error);
+      return false;
+    }
+    return Flush();
+  }
+
+  bool Add(const Screen& screen, const Screen* previous, int delay) override {
+    std::string error;
+    if (!encoder_.Add(screen, previous, delay, &error)) {
+      Fail(error);
+      return false;
+    }
+    return true;
+  }
+
+  bool Added() override {
     // Room is kept for the trailer: the file never passes the cap.
     if (written_ + encoder_.Bytes().size() + 1 > settings.maxBytes) {
       encoder_.Bytes().clear();
@@ -163,10 +118,7 @@ class Writer {
     return Flush();
   }
 
-  void Finish(uint64_t until) {
-    if (WritePending(until)) End();
-  }
-
+ private:
   void End() {
     ended_ = true;
     std::string error;
@@ -192,11 +144,8 @@ class Writer {
     workerDone = true;
   }
 
+  Frames frames_;
   GifEncoder encoder_;
-  std::unique_ptr<Screen> pending_;
-  std::unique_ptr<Screen> previous_;
-  uint64_t pendingIndex_ = 0;
-  bool hasPrevious_ = false;
   bool ended_ = false;
   uint64_t written_ = 0;
 };
@@ -243,7 +192,7 @@ bool Close(uint64_t end) {
   frameQueued.notify_one();
   worker.join();
   recording = false;
-  const bool nothing = !begun;
+  const bool nothing = !grid.Begun();
   bool ok = failure.empty();
   if (std::ferror(file) != 0 && ok) {
     failure = "cannot write " + path + ": " + std::strerror(errno);
@@ -287,12 +236,9 @@ bool Start(const std::string& target, const Settings& chosen) {
     std::fprintf(stderr, "recording not started: cannot write %s: %s\n", temporaryPath.c_str(), std::strerror(errno));
     return false;
   }
-  if (!held) held = std::make_unique<Screen>();
   if (!queue) queue = std::make_unique<QueuedFrame[]>(kQueueSlots);
   recording = true;
-  begun = false;
-  heldValid = false;
-  origin = nextIndex = 0;
+  grid.Start(settings.framesPerSecond, settings.ticksPerSecond);
   queueHead = queueCount = 0;
   stopAsked = workerDone = capped = false;
   failure.clear();
@@ -300,10 +246,6 @@ bool Start(const std::string& target, const Settings& chosen) {
   StartWorker();
   if (settings.announce) std::fprintf(stderr, "recording to %s\n", Absolute(path).c_str());
   return true;
-}
-
-bool StartFresh(const Settings& chosen) {
-  return Start(media::FreshName(chosen.programName, ".gif", &freshNumber), chosen);
 }
 
 bool Recording() { return recording; }
@@ -317,34 +259,9 @@ Change Show(uint64_t from, uint64_t until, const uint8_t* picture, const uint8_t
     ended = workerDone;
   }
   if (ended) {
-    return Close(nextIndex) ? Change::kEnded : Change::kFailed;
+    return Close(grid.Next()) ? Change::kEnded : Change::kFailed;
   }
-  if (!begun) {
-    if (!pc::InGraphicsMode()) return Change::kNone;
-    begun = true;
-    origin = from;
-    nextIndex = 0;
-  }
-  // What was on screen since the last open-ended Show covers the grid moments before `from`.
-  if (heldValid && Before(nextIndex, from)) {
-    Queue(held.get(), nextIndex);
-    nextIndex = FirstAtOrAfter(from);
-  }
-  heldValid = false;
-  if (until > from) {
-    if (Before(nextIndex, until)) {
-      Queue(nullptr, nextIndex);
-      nextIndex = FirstAtOrAfter(until);
-    }
-  } else {
-    if (picture != nullptr && registers != nullptr) {
-      std::memcpy(held->pixels, picture, sizeof held->pixels);
-      std::memcpy(held->registers, registers, sizeof held->registers);
-    } else {
-      TakeScreen(held.get());
-    }
-    heldValid = true;
-  }
+  grid.Show(from, until, picture, registers, Queue);
   return Change::kNone;
 }
 
@@ -355,20 +272,8 @@ bool Stop(uint64_t now) {
     std::lock_guard<std::mutex> guard(lock);
     ended = workerDone;
   }
-  if (!ended && begun && heldValid && Before(nextIndex, now)) {
-    Queue(held.get(), nextIndex);
-    nextIndex = FirstAtOrAfter(now);
-  }
-  heldValid = false;
-  return Close(nextIndex);
-}
-
-void Toggle(const Settings& chosen, uint64_t now) {
-  if (recording) {
-    Stop(now);
-  } else if (StartFresh(chosen)) {
-    Show(now, now);
-  }
+  if (!ended) grid.Stop(now, Queue);
+  return Close(grid.Next());
 }
 
 }  // namespace recorder

@@ -45,6 +45,11 @@
   };
   window.latticePage = page;
 
+  // The page's parts in modules of their own (record.js, figures.js, share.js) hook in here; a
+  // hook that returns true has taken the event.
+  const parts = window.latticeParts || [];
+  const hook = (name, ...args) => parts.some((part) => part[name] && part[name](...args) === true);
+
   let run = null;  // the running program's module
   let queue = [];
   let wake = null;  // resolves a sleep that waits for input
@@ -70,7 +75,7 @@
   channel.port1.onmessage = () => { const resume = yielded.shift(); if (resume) resume(); };
 
   function queueInput(kind, a = 0, b = 0, c = 0, key = '', code = '') {
-    if (!page.running) return;
+    if (!page.running || (page.inputHeld && kind !== SPEED)) return;
     queue.push({ kind, a, b, c, key, code });
     if (wake) wake();
   }
@@ -130,6 +135,7 @@
     page.frames++;
     if (!page.running || !run || !run.latticeReady) return;
     present();
+    hook('frame', run);
     resumeIfHeldBack();
   }
 
@@ -177,6 +183,7 @@
     const plain = !event.ctrlKey && !event.altKey && !event.shiftKey && !event.metaKey;
     if (event.key === 'F11' && plain) { toggleFullscreen(); return true; }
     if (!event.ctrlKey || event.altKey) return false;
+    if (hook('hotkey', event)) return true;
     switch (event.key) {
       case 'F5': screenshot(); return true;
       case 'F10': if (document.pointerLockElement) document.exitPointerLock(); return true;
@@ -342,6 +349,7 @@
     $('overlay-text').textContent = `${name} has ${how}.`;
     $('overlay').hidden = false;
     $('again').focus();
+    hook('ended', status);
   }
 
   function loadScriptTag(src) {
@@ -391,6 +399,7 @@
       onRuntimeInitialized: () => { module.latticeReady = true; },
       preRun: [() => { if (scriptText !== null) module.FS.writeFile('/script.txt', scriptText); }],
     };
+    hook('starting', module);
     run = module;
     page.running = true;
     try {
@@ -481,5 +490,6 @@
   document.addEventListener('fullscreenchange', layout);
   layout();
   requestAnimationFrame(frame);
+  if (program) hook('attach', { page, calls: backendCalls, canvas, say, start, layout, run: () => run });
   open();
 })();

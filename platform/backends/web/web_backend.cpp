@@ -23,6 +23,7 @@
 #include "runtime.h"
 #include "script.h"
 #include "speed.h"
+#include "web_exports.h"
 
 // ---- The page's side ----------------------------------------------------------------------------
 
@@ -231,8 +232,9 @@ class WebBackend final : public Backend {
 
   void EventMouseChanged(bool active) override { JsEventMouse(active ? 1 : 0); }
 
-  // Shutdown: nothing to restore; the page learns the end and its status from the runtime's exit
-  // and shows the last picture.
+  // Nothing else to restore: the page learns the end and its status from the runtime's exit and
+  // shows the last picture.
+  void Shutdown() override { StopRecording(); }
 };
 
 WebBackend backend;
@@ -264,7 +266,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const uint32_t* WebPresent() {
     std::memcpy(shownRegisters, pc::ColourRegisters(), sizeof shownRegisters);
     std::memcpy(shownPicture, pc::Picture(), sizeof shownPicture);
   }
-  if (changed) lastActivity = Now();
+  if (changed) {
+    lastActivity = Now();
+    RecordPresented(shownPicture, shownGraphics ? shownRegisters : nullptr);
+  }
   mustPresent = false;
   Convert();
   return rgba;

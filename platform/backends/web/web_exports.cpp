@@ -1,0 +1,59 @@
+// The functions the page calls while the program is suspended (web/page/record.js, figures.js,
+// share.js): recording on and off, the figures' rows flushed into the page's file system, and
+// the session's input as a script to put into a shared address.
+#include "web_exports.h"
+
+#include <emscripten.h>
+
+#include <string>
+
+#include "figures.h"
+#include "input_log.h"
+#include "options.h"
+#include "record_settings.h"
+#include "recorder.h"
+#include "script.h"
+
+namespace host {
+namespace {
+
+// The recorder's clock: the page's in microseconds.
+uint64_t RecordClock() { return static_cast<uint64_t>(emscripten_get_now() * 1000.0); }
+
+}  // namespace
+
+void RecordPresented(const uint8_t* picture, const uint8_t* registers) {
+  if (!recorder::Recording()) return;
+  const uint64_t now = RecordClock();
+  recorder::Show(now, now, registers != nullptr ? picture : nullptr, registers);
+}
+
+void StopRecording() { recorder::Stop(RecordClock()); }
+
+}  // namespace host
+
+// Ctrl+F7 and the Record button: starts a recording into PROGRAM-NNN.gif, or stops the one
+// running. Returns whether one runs now.
+extern "C" EMSCRIPTEN_KEEPALIVE int WebToggleRecording() {
+  // The grid of the window's recordings: the page presents at the display's rate as well.
+  const recorder::Settings settings =
+      host::RecordSettingsFor(platform::CurrentOptions(), 1000000, recorder::kMostFramesPerSecond, false);
+  recorder::Toggle(settings, host::RecordClock());
+  return recorder::Recording() ? 1 : 0;
+}
+
+// The figures' rows so far into the --figures file, for the page to read. 0 after a failed write.
+extern "C" EMSCRIPTEN_KEEPALIVE int WebFlushFigures() { return figures::internal::Flush() ? 1 : 0; }
+
+// The session's input so far as a script of the headless machine; valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* WebInputLog() {
+  static std::string text;
+  text = platform::InputLogText();
+  return text.c_str();
+}
+
+// 1 while the run's script still plays (the page holds the user's input back until it ends).
+extern "C" EMSCRIPTEN_KEEPALIVE int WebScriptPlaying() {
+  const platform::Script* script = platform::RunScript();
+  return script != nullptr && !script->Ended() ? 1 : 0;
+}

@@ -1,0 +1,348 @@
+// Recording, figures and shared runs in the page, in Debian's Chromium: Ctrl+F7 twice gives a GIF
+// of pictures the program showed, on the native recorder's grid and colour tables; the chart
+// follows the run and the CSV is the native --figures file; a shared address replays the run in
+// another page, and a bad one is refused in one line.
+import { describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
+import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { deflateSync, inflateSync } from 'node:zlib';
+import omggif from 'omggif';
+import { browserSession, nativeBin, pause } from './support.mjs';
+
+const session = browserSession('lattice-share');
+const { work } = session;
+const skipWithoutBrowser = (t) => session.skipWithoutBrowser(t);
+
+// A page of the site with its errors collected; its downloads are caught at the link it clicks.
+async function open(address) {
+  const page = await session.browser.newPage();
+  await page.setViewport({ width: 1280, height: 800 });
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  page.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });
+  await page.evaluateOnNewDocument(() => {
+    window.caught = [];
+    HTMLAnchorElement.prototype.click = function () { window.caught.push({ href: this.href, name: this.download }); };
+  });
+  await page.goto(address.startsWith('http') ? address : `${session.base}index.html?${address}`);
+  return { page, errors };
+}
+
+async function firstFrame(page) {
+  await page.waitForFunction(() => window.latticePage.presents > 0, { timeout: 20000 });
+}
+
+async function ctrl(page, key) {
+  await page.keyboard.down('Control');
+  await page.keyboard.press(key);
+  await page.keyboard.up('Control');
+}
+
+// The bytes of the download number `index` (from 0) once the page has made it.
+async function download(page, index = 0, timeout = 20000) {
+  await page.waitForFunction((i) => window.caught.length > i, { timeout }, index);
+  return page.evaluate(async (i) => {
+    const { href, name } = window.caught[i];
+    const bytes = new Uint8Array(await (await fetch(href)).arrayBuffer());
+    return { name, bytes: Array.from(bytes) };
+  }, index).then(({ name, bytes }) => ({ name, bytes: Buffer.from(bytes) }));
+}
+
+// The canvas's RGBA bytes.
+async function picture(page) {
+  return Buffer.from(await page.evaluate(() => Array.from(
+    document.getElementById('screen').getContext('2d').getImageData(0, 0, 320, 200).data)));
+}
+
+// A native headless run of `script` in a folder of its own; resolves to that folder.
+function nativeRun(program, script, args) {
+  const folder = mkdtempSync(join(work, `${program}-native-`));
+  writeFileSync(join(folder, 'script.txt'), script);
+  execFileSync(join(nativeBin, program), ['--headless', '--script', 'script.txt', ...args],
+    { cwd: folder, stdio: ['ignore', 'ignore', 'inherit'] });
+  return folder;
+}
+
+// The frames of a GIF as they show on a canvas (each over the ones before), with what each
+// frame's own record says: delay, place, the colour table it uses.
+function gifFrames(bytes) {
+  const reader = new omggif.GifReader(new Uint8Array(bytes));
+  const canvas = Buffer.alloc(reader.width * reader.height * 4);
+  const frames = [];
+  for (let i = 0; i < reader.numFrames(); i++) {
+    const info = reader.frameInfo(i);
+    reader.decodeAndBlitFrameRGBA(i, canvas);
+    const table = Buffer.from(bytes.subarray(info.palette_offset, info.palette_offset + 3 * info.palette_size));
+    frames.push({ ...info, rgba: Buffer.from(canvas), table });
+  }
+  return { width: reader.width, height: reader.height, loops: reader.loopCount(), frames };
+}
+
+const digest = (buffer) => createHash('sha1').update(buffer).digest('hex');
+
+describe('recording', () => {
+  test('Ctrl+F7 twice gives a GIF of pictures the program showed, on the grid and tables of the native recorder', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    // noise3d's picture moves on at every step and nowhere else: at 20 steps a second, with one
+    // grid moment a step, the native recording holds every picture of the run.
+    const folder = nativeRun('noise3d', 'wait 1200\nkey Escape\n',
+      ['--seed', '7', '--speed', '20', '--record', 'native.gif', '--record-fps', '20']);
+    const native = gifFrames(readFileSync(join(folder, 'native.gif')));
+    const shown = new Map(native.frames.map((f) => [digest(f.rgba), f.table]));
+    assert.ok(shown.size > 1000, `${shown.size} distinct native pictures`);
+
+    const { page, errors } = await open('program=noise3d&seed=7&speed=20');
+    await firstFrame(page);
+    await pause(500);
+    await ctrl(page, 'F7');
+    const startedAt = Date.now();
+    assert.ok(await page.waitForFunction(() => / - recording$/.test(document.title), { timeout: 5000 }));
+    assert.equal(await page.$eval('#record', (b) => b.classList.contains('recording')), true);
+    await pause(2000);
+    await ctrl(page, 'F7');
+    const recordedMs = Date.now() - startedAt;
+    const { name, bytes } = await download(page);
+    assert.equal(name, 'noise3d-001.gif');
+    assert.doesNotMatch(await page.title(), /recording/);
+
+    const gif = gifFrames(bytes);
+    assert.deepEqual([gif.width, gif.height, gif.loops], [320, 200, 0]);
+    assert.ok(gif.frames.length >= 20, `${gif.frames.length} frames in 2 s at 20 steps a second`);
+    for (const [i, frame] of gif.frames.entries()) {
+      const table = shown.get(digest(frame.rgba));
+      assert.ok(table, `frame ${i} is no picture of the native run`);
+      assert.ok(table.equals(frame.table), `frame ${i} has another colour table than the native frame`);
+      assert.equal(frame.disposal, 1);
+    }
+    // Consecutive frames differ (identical ones merge); the grid is the window's 50 a second,
+    // so every delay is a whole number of fiftieths, and they add up to the time recorded.
+    for (let i = 1; i < gif.frames.length; i++) {
+      assert.notEqual(digest(gif.frames[i].rgba), digest(gif.frames[i - 1].rgba), `frames ${i - 1} and ${i} are equal`);
+    }
+    const delays = gif.frames.map((f) => f.delay);
+    assert.ok(delays.every((d) => d > 0 && d % 2 === 0), `delays ${delays}`);
+    const total = delays.reduce((a, b) => a + b, 0) * 10;
+    assert.ok(Math.abs(total - recordedMs) < 400, `${total} ms of delays for ${recordedMs} ms recorded`);
+
+    // A second recording is a fresh file; the Record button works as Ctrl+F7 does.
+    await page.click('#record');
+    await pause(300);
+    await page.click('#record');
+    assert.equal((await download(page, 1)).name, 'noise3d-002.gif');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test('a recording running when the program ends is downloaded whole', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    const { page, errors } = await open('program=wave320');
+    await firstFrame(page);
+    await ctrl(page, 'F7');
+    await pause(500);
+    await page.keyboard.press('Escape');
+    const { name, bytes } = await download(page);
+    assert.equal(name, 'wave320-001.gif');
+    const gif = gifFrames(bytes);
+    assert.ok(gif.frames.length >= 5, `${gif.frames.length} frames`);
+    assert.equal(bytes.at(-1), 0x3b, 'no trailer');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+});
+
+describe('figures', () => {
+  const header = (csv) => csv.toString('utf8').split('\n')[0];
+
+  // The same rows as the native file; wave100's figures are sums of integers, byte for byte the
+  // same, diffcomp's reals are summed in another order by the native vector code.
+  const close = (a, b) => a === b || Math.abs(Number(a) - Number(b)) <= 1e-5 * Math.max(1, Math.abs(Number(a)));
+  test('the CSV of a scripted run is the native --figures file', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    for (const [program, exact] of [['wave100', true], ['diffcomp', false]]) {
+      const script = 'wait 300\nkey Escape\n';
+      const folder = nativeRun(program, script, ['--seed', '7', '--figures', 'native.csv']);
+      const native = readFileSync(join(folder, 'native.csv'));
+      writeFileSync(join(work, `${program}-figures.txt`), script);
+      const { page, errors } = await open(`program=${program}&script=test-scripts/${program}-figures.txt&seed=7&speed=max`);
+      await page.waitForFunction(() => window.latticePage.ended, { timeout: 60000 });
+      await page.click('#figures-csv');
+      const { name, bytes } = await download(page);
+      assert.equal(name, `${program}-001.csv`);
+      assert.equal(header(bytes), header(native));
+      if (exact) {
+        assert.ok(bytes.equals(native), `${program}: the page's CSV differs from the native one`);
+      } else {
+        const rows = (csv) => csv.toString('utf8').split('\n').map((row) => row.split(','));
+        const [ours, theirs] = [rows(bytes), rows(native)];
+        assert.equal(ours.length, theirs.length);
+        ours.forEach((row, i) => assert.ok(row.length === theirs[i].length && row.every((v, j) => close(v, theirs[i][j])),
+          `${program}: row ${i} is ${row}, natively ${theirs[i]}`));
+      }
+      // The chart holds every row by the end.
+      assert.equal(await page.evaluate(() => window.latticePage.figures.rows), native.toString().split('\n').length - 2);
+      assert.deepEqual(errors, []);
+      await page.close();
+    }
+  });
+
+  test('the chart moves while the program runs, rests while hidden, and starts again with the program', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    const { page, errors } = await open('program=noise3d');
+    await firstFrame(page);
+    const figures = () => page.evaluate(() => ({ ...window.latticePage.figures }));
+    const chart = () => page.$eval('#figures canvas', (c) => c.toDataURL());
+    await page.waitForFunction(() => window.latticePage.figures.rows > 10, { timeout: 10000 });
+    const before = { ...(await figures()), chart: await chart() };
+    await pause(1000);
+    const later = { ...(await figures()), chart: await chart() };
+    assert.ok(later.rows >= before.rows + 30, `${later.rows - before.rows} rows in a second at 60 steps a second`);
+    assert.ok(later.updates > before.updates);
+    assert.notEqual(later.chart, before.chart, 'the chart did not move');
+
+    await page.click('#figures .figures-bar button:last-child');  // Hide
+    assert.equal(await page.$eval('#figures', (e) => e.hidden), true);
+    const hidden = await figures();
+    await pause(800);
+    assert.equal((await figures()).updates, hidden.updates, 'a hidden chart was drawn');
+    await page.click('#figures-toggle');
+    assert.equal(await page.$eval('#figures', (e) => e.hidden), false);
+    await page.waitForFunction((n) => window.latticePage.figures.rows > n, { timeout: 5000 }, hidden.rows);
+
+    // The program ended and started again: the chart holds the new run's rows only.
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => window.latticePage.ended, { timeout: 5000 });
+    const endRows = (await figures()).rows;
+    await page.click('#again');
+    await page.waitForFunction(() => window.latticePage.running && window.latticePage.presents > 0, { timeout: 10000 });
+    await page.waitForFunction(() => window.latticePage.figures.updates > 0 && window.latticePage.figures.rows > 0,
+      { timeout: 5000 });
+    const again = await figures();
+    assert.ok(again.rows < endRows, `${again.rows} rows after the start, ${endRows} before`);
+    // Hidden stays hidden through a reload (the Restart button reloads the page).
+    await page.click('#figures-toggle');
+    await page.reload();
+    await firstFrame(page);
+    assert.equal(await page.$eval('#figures', (e) => e.hidden), true);
+    await page.click('#figures-toggle');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+});
+
+describe('sharing', () => {
+  // A session of noise3d (seeded from the clock): Space pauses it; the address Share makes.
+  async function pausedSession() {
+    const { page, errors } = await open('program=noise3d');
+    await firstFrame(page);
+    await pause(700);
+    await page.keyboard.press('Space');
+    await pause(400);
+    await page.click('#share');
+    await page.waitForFunction(() => /copied|address bar/.test(document.getElementById('message').textContent),
+      { timeout: 5000 });
+    const address = await page.evaluate(() => location.href);
+    return { page, errors, address };
+  }
+
+  test('a shared address opened in another page replays the run to the same picture, then hands over', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    const first = await pausedSession();
+    assert.match(first.address, /\?program=noise3d#share=60~[A-Za-z0-9_-]+$/);
+    const shownThere = await picture(first.page);
+
+    const second = await open(first.address);
+    await second.page.waitForFunction(() => window.latticePage.share.replayed, { timeout: 30000 });
+    await pause(300);
+    assert.ok((await picture(second.page)).equals(shownThere), 'the replayed picture differs');
+    assert.equal(await second.page.$eval('#message', (e) => e.textContent), 'The shared run has been replayed: it is yours now.');
+    // The user's keys reach the program now: Space resumes it.
+    await second.page.keyboard.press('Space');
+    await pause(400);
+    assert.ok(!(await picture(second.page)).equals(shownThere), 'a key after the replay changed nothing');
+
+    // The address holds the session as a script of the headless machine: it replays there too.
+    const data = Buffer.from(first.address.split('~')[1], 'base64url');
+    const script = inflateSync(data).toString('utf8');
+    assert.match(script, /^# noise3d: a session's input/);
+    const seed = /^# options: --seed ([0-9]+)$/m.exec(script)[1];
+    const folder = nativeRun('noise3d', `${script}idle 10\ndump end.dump\nkey Escape\n`, ['--seed', seed]);
+    const dump = readFileSync(join(folder, 'end.dump'));
+    const eight = (v) => Math.floor(((v & 63) * 255 + 31) / 63);
+    const rgba = Buffer.alloc(320 * 200 * 4);
+    for (let i = 0; i < 64000; i++) {
+      const at = 64000 + 3 * dump[i];
+      rgba.set([eight(dump[at]), eight(dump[at + 1]), eight(dump[at + 2]), 255], 4 * i);
+    }
+    assert.ok(rgba.equals(shownThere), 'the headless replay of the shared script shows another picture');
+    assert.deepEqual(first.errors, []);
+    assert.deepEqual(second.errors, []);
+    await first.page.close();
+    await second.page.close();
+  });
+
+  test('input is held back while the shared run replays', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    // A run of 600 steps at 60 a second: Escape pressed during its replay does not end it.
+    const script = "# noise3d: a session's input; replay it with\n#   noise3d --headless --script FILE and the options below\n" +
+      '# options: --seed 3\nidle 600\n';
+    const address = `${session.base}index.html?program=noise3d#share=60~${deflateSync(script).toString('base64url')}`;
+    const { page, errors } = await open(address);
+    await firstFrame(page);
+    assert.equal(await page.evaluate(() => window.latticePage.share.replaying()), true);
+    await page.keyboard.press('Escape');
+    await pause(500);
+    assert.equal(await page.evaluate(() => window.latticePage.ended), false, 'Escape reached the program during the replay');
+    await page.waitForFunction(() => window.latticePage.share.replayed, { timeout: 30000 });
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => window.latticePage.ended, { timeout: 5000 });
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test('a bad shared address gives one plain line and the program starts without it', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    const { page: source, address } = await pausedSession();
+    await source.close();
+    const [front, data] = address.split('~');
+    const altered = data.slice(0, 20) + (data[20] === 'A' ? 'B' : 'A') + data.slice(21);
+    const pack = (text) => `${session.base}index.html?program=noise3d#share=60~${deflateSync(text).toString('base64url')}`;
+    const head = "# noise3d: a session's input; replay it with\n#   noise3d --headless --script FILE and the options below\n";
+    const cases = [
+      ['truncated', `${front}~${data.slice(0, data.length - 8)}`, /cut short or altered/],
+      ['altered', `${front}~${altered}`, /cut short or altered/],
+      ['too long', `${front}~${data}${'A'.repeat(100000)}`, /longer than 100000 characters/],
+      ['not of the form', `${session.base}index.html?program=noise3d#share=60~abc<script>`, /not of the form/],
+      ['too fast', `${session.base}index.html?program=noise3d#share=999999~${data}`, /speed is above/],
+      ['another program\'s run', address.replace('program=noise3d', 'program=wave100'), /no run of wave100/],
+      ['an options line it does not know', pack(`${head}# options: --seed 1 --record x.gif\nidle 5\n`), /options line/],
+      // HTML, and a script the program's parser refuses: only ever text on the page.
+      ['markup in a script', pack(`${head}# options: --seed 1\nkey <img src=x onerror="window.pwned=1">\n`),
+        /^This shared address cannot be played \(script:4: .*\); noise3d starts without it\.$/],
+    ];
+    for (const [what, bad, reason] of cases) {
+      const { page, errors } = await open(bad);
+      await page.waitForFunction(() => window.latticePage.running && window.latticePage.presents > 0 &&
+        /cannot be played/.test(document.getElementById('message').textContent), { timeout: 20000 })
+        .catch(async () => {
+          const seen = await page.evaluate(() => [window.latticePage.running, document.getElementById('message').textContent]);
+          throw new Error(`${what}: ${JSON.stringify(seen)}`);
+        });
+      await pause(300);
+      const message = await page.$eval('#message', (e) => ({ text: e.textContent, elements: e.children.length }));
+      const program = /program=(\w+)/.exec(bad)[1];
+      assert.match(message.text, new RegExp(`^This shared address cannot be played \\(.+\\); ${program} starts without it\\.$`),
+        what);
+      assert.match(message.text, reason, what);
+      assert.equal(message.elements, 0, what);
+      assert.equal(await page.evaluate(() => window.pwned), undefined, what);
+      assert.equal(await page.evaluate(() => location.hash), '', `${what}: the address keeps the bad fragment`);
+      assert.equal(await page.evaluate(() => window.latticePage.running && !window.latticePage.share.replaying()), true,
+        `${what}: the program does not run as itself`);
+      assert.deepEqual(errors, [], what);
+      await page.close();
+    }
+  });
+});

@@ -1,0 +1,186 @@
+// The program's figures in the page: the program runs with --figures /figures.csv in its own file
+// system; a few times a second the page has it write out its buffered rows (WebFlushFigures),
+// reads the rows that are new and charts them with uPlot in the "Figures" panel below the
+// picture. CSV downloads the file as the program wrote it, the native --figures file's header
+// first. Hidden, the panel reads nothing until it is shown again.
+'use strict';
+
+(() => {
+  const FILE = '/figures.csv';
+  const EVERY_MS = 250;  // chart updates, at most
+  const KEEP = 3000;     // rows charted, the last ones; the file keeps every row
+  const HIDDEN_KEY = 'lattice-figures-hidden';
+  const COLOURS = ['#f0c674', '#81a2be', '#b5bd68', '#cc6666', '#b294bb', '#8abeb7', '#de935f', '#c5c8c6'];
+
+  let api = null;
+  let panel = null, chartBox = null, note = null, toggleButton = null;
+  let plot = null;
+  let header = null;  // the CSV's first line
+  let columns = [];   // [x, y1, y2, ...] as uPlot takes them
+  let offset = 0;     // bytes of the file read so far
+  let rest = '';      // the start of a row not yet whole
+  let lastRead = 0;
+  let csvNumber = 0;
+  const decoder = new TextDecoder();
+  // What tests and the benchmark read.
+  const state = { rows: 0, updates: 0, ms: 0, header: () => header };
+
+  const hidden = () => panel.hidden;
+
+  function reset() {
+    if (plot) plot.destroy();
+    plot = null;
+    header = null;
+    columns = [];
+    offset = 0;
+    rest = '';
+    state.rows = 0;
+    note.textContent = 'no rows yet';
+  }
+
+  function makePlot() {
+    const names = header.split(',');
+    const scales = { x: { time: false } };
+    const series = [{ label: names[0] }];
+    names.slice(1).forEach((label, i) => {
+      scales[`y${i}`] = { auto: true };
+      series.push({ label, scale: `y${i}`, stroke: COLOURS[i % COLOURS.length], width: 1.5,
+        value: (u, v) => (v == null ? '' : String(v)) });
+    });
+    const axis = { stroke: '#aaa', grid: { stroke: '#2a2a2a' }, ticks: { stroke: '#2a2a2a' } };
+    plot = new window.uPlot({
+      width: Math.max(200, chartBox.clientWidth), height: 170, scales, series,
+      legend: { live: true },
+      cursor: { drag: { x: false, y: false } },
+      // The left axis is the first column's; each column has a range of its own, its values in the legend.
+      axes: [{ ...axis }, { ...axis, scale: 'y0', size: 60 }],
+    }, columns, chartBox);
+  }
+
+  // Reads the rows written since the last look (after a flush while the program runs).
+  function read(run, flush) {
+    if (!run || !run.FS || hidden()) return;
+    const started = performance.now();
+    if (flush) run._WebFlushFigures();
+    let size = 0;
+    try {
+      size = run.FS.stat(FILE).size;
+    } catch {
+      return;
+    }
+    if (size <= offset) return;
+    const stream = run.FS.open(FILE, 'r');
+    const bytes = new Uint8Array(size - offset);
+    run.FS.read(stream, bytes, 0, bytes.length, offset);
+    run.FS.close(stream);
+    offset = size;
+    const lines = (rest + decoder.decode(bytes)).split('\n');
+    rest = lines.pop();
+    for (const line of lines) {
+      if (header === null) {
+        header = line;
+        columns = header.split(',').map(() => []);
+        continue;
+      }
+      const values = line.split(',');
+      if (values.length !== columns.length) continue;
+      values.forEach((v, i) => columns[i].push(Number(v)));
+      state.rows++;
+    }
+    if (columns.length > 0 && columns[0].length > KEEP * 1.5) {
+      for (const column of columns) column.splice(0, column.length - KEEP);
+    }
+    if (header === null) return;
+    note.textContent = `${state.rows} rows`;
+    if (!plot) makePlot();
+    else plot.setData(columns);
+    // uPlot draws in a microtask: the one queued now runs after it.
+    queueMicrotask(() => {
+      state.ms += performance.now() - started;
+      state.updates++;
+    });
+  }
+
+  function downloadCsv() {
+    const run = api.run();
+    if (!run || !run.FS) return;
+    if (api.page.running) run._WebFlushFigures();
+    let bytes;
+    try {
+      bytes = run.FS.readFile(FILE);
+    } catch {
+      api.say('No figures yet.');
+      return;
+    }
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], { type: 'text/csv' }));
+    link.download = `${api.page.program}-${String(++csvNumber).padStart(3, '0')}.csv`;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  }
+
+  function setHidden(value) {
+    panel.hidden = value;
+    toggleButton.classList.toggle('on', !value);
+    try {
+      localStorage.setItem(HIDDEN_KEY, value ? '1' : '');
+    } catch { /* storage may be refused */ }
+    api.layout();
+    if (!value) read(api.run(), api.page.running);
+  }
+
+  function button(text, title, action) {
+    const made = document.createElement('button');
+    made.textContent = text;
+    made.title = title;
+    made.addEventListener('click', () => { action(); api.canvas.focus(); });
+    return made;
+  }
+
+  (window.latticeParts = window.latticeParts || []).push({
+    attach(given) {
+      api = given;
+      api.page.figures = state;
+      panel = document.createElement('section');
+      panel.id = 'figures';
+      const bar = document.createElement('div');
+      bar.className = 'figures-bar';
+      const title = document.createElement('h2');
+      title.textContent = 'Figures';
+      note = document.createElement('span');
+      note.className = 'figures-note';
+      const csv = button('CSV', 'Download the figures as the --figures file has them', downloadCsv);
+      csv.id = 'figures-csv';
+      const hide = button('Hide', 'Hide the chart', () => setHidden(true));
+      bar.append(title, note, csv, hide);
+      chartBox = document.createElement('div');
+      chartBox.className = 'figures-chart';
+      panel.append(bar, chartBox);
+      document.getElementById('stage').after(panel);
+      toggleButton = button('Figures', 'Show or hide the chart of the program\'s figures', () => setHidden(!panel.hidden));
+      toggleButton.id = 'figures-toggle';
+      document.getElementById('keys-toggle').after(toggleButton);
+      new ResizeObserver(() => { if (plot) plot.setSize({ width: Math.max(200, chartBox.clientWidth), height: 170 }); })
+        .observe(chartBox);
+      let stored = false;
+      try {
+        stored = localStorage.getItem(HIDDEN_KEY) === '1';
+      } catch { /* as shown */ }
+      panel.hidden = stored;
+      toggleButton.classList.toggle('on', !stored);
+      reset();
+    },
+    starting(module) {
+      module.arguments.push('--figures', FILE);
+      reset();
+    },
+    frame(run) {
+      const now = performance.now();
+      if (now - lastRead < EVERY_MS) return;
+      lastRead = now;
+      read(run, true);
+    },
+    // The runtime wrote every row on its way out.
+    ended() { read(api.run(), false); },
+  });
+})();

@@ -1,0 +1,218 @@
+// Shared runs: the Share button puts the running session into the page's address and copies it:
+// the program and its speed, and the session's input so far as a script of the headless machine
+// (platform/session/input_log.cpp, through WebInputLog), compressed with fflate (zlib) and
+// base64url-coded, in the fragment:  index.html?program=NAME#share=SPEED~DATA
+// Opening such an address runs the program with that script and the seed of its `# options:`
+// line, holds the user's input back until the script has played, then hands over.
+//
+// A shared address is data, never code: its text is only checked here and parsed by the
+// program's own script parser; what the page says about it goes into the page as text.
+'use strict';
+
+(() => {
+  const LONGEST_ADDRESS = 100000;   // characters of the fragment
+  const LONGEST_SCRIPT = 4000000;   // bytes of the script it holds
+  const HIGHEST_SPEED = 100000;
+  const FILE = '/shared-run.txt';
+  const PREFIX = '#share=';
+
+  let api = null;
+  let shared = null;  // the run to replay: { text, speed, options }
+  let replaying = false;
+  let notice = null;  // why the address's run is refused
+  // What tests read.
+  const state = { replaying: () => replaying, refused: null, replayed: false };
+
+  // ---- base64url and Adler-32 -----------------------------------------------------------------
+
+  function toBase64url(bytes) {
+    let binary = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return btoa(binary).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+  }
+
+  function fromBase64url(text) {
+    const binary = atob(text.replace(/-/g, '+').replace(/_/g, '/'));
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+    return bytes;
+  }
+
+  // fflate reads the zlib stream without its checksum: checked here, so an altered address is refused.
+  function adler32(bytes) {
+    let a = 1, b = 0;
+    for (let i = 0; i < bytes.length; i += 4096) {
+      const end = Math.min(i + 4096, bytes.length);
+      for (let j = i; j < end; j++) {
+        a += bytes[j];
+        b += a;
+      }
+      a %= 65521;
+      b %= 65521;
+    }
+    return ((b << 16) | a) >>> 0;
+  }
+
+  // ---- Reading a shared address -----------------------------------------------------------------
+
+  class Refused extends Error {}
+
+  function inflate(data) {
+    if (data.length < 6) throw new Refused('it is cut short');
+    const parts = [];
+    let size = 0;
+    const unzip = new window.fflate.Unzlib((chunk) => {
+      size += chunk.length;
+      if (size > LONGEST_SCRIPT) throw new Refused(`its script is longer than ${LONGEST_SCRIPT} bytes`);
+      parts.push(chunk);
+    });
+    try {
+      // In small pieces, so that no piece can unpack to much more than the limit.
+      for (let at = 0; at < data.length; at += 1024) unzip.push(data.subarray(at, at + 1024), at + 1024 >= data.length);
+    } catch (error) {
+      if (error instanceof Refused) throw error;
+      throw new Refused('it is cut short or altered');
+    }
+    const bytes = new Uint8Array(size);
+    let at = 0;
+    for (const part of parts) {
+      bytes.set(part, at);
+      at += part.length;
+    }
+    const stored = ((data[data.length - 4] << 24) | (data[data.length - 3] << 16) | (data[data.length - 2] << 8) |
+      data[data.length - 1]) >>> 0;
+    if (adler32(bytes) !== stored) throw new Refused('it is cut short or altered');
+    return bytes;
+  }
+
+  // The run in `fragment` for `program`; throws Refused with the reason.
+  function parse(fragment, program) {
+    if (fragment.length > LONGEST_ADDRESS) throw new Refused(`it is longer than ${LONGEST_ADDRESS} characters`);
+    const match = /^#share=(max|[1-9][0-9]{0,5})~([A-Za-z0-9_-]+)$/.exec(fragment);
+    if (!match) throw new Refused('it is not of the form #share=SPEED~DATA');
+    const speed = match[1] === 'max' ? 0 : Number(match[1]);
+    if (speed > HIGHEST_SPEED) throw new Refused(`its speed is above ${HIGHEST_SPEED}`);
+    let data;
+    try {
+      data = fromBase64url(match[2]);
+    } catch {
+      throw new Refused('it is cut short or altered');
+    }
+    let text;
+    try {
+      text = new TextDecoder('utf-8', { fatal: true }).decode(inflate(data));
+    } catch (error) {
+      if (error instanceof Refused) throw error;
+      throw new Refused('it is cut short or altered');
+    }
+    const lines = text.split('\n');
+    if (lines[0] !== `# ${program}: a session's input; replay it with`) throw new Refused(`it holds no run of ${program}`);
+    const line = lines.find((l) => l.startsWith('# options:'));
+    const options = line && /^# options:((?: --seed [0-9]{1,20})?(?: --no-mouse)?)$/.exec(line);
+    if (!options) throw new Refused('its options line is not one the page knows');
+    const args = options[1].trim() === '' ? [] : options[1].trim().split(' ');
+    if (args[0] === '--seed' && BigInt(args[1]) > 0xFFFFFFFFFFFFFFFFn) throw new Refused('its seed is out of range');
+    return { text, speed, options: args };
+  }
+
+  // ---- Sharing ----------------------------------------------------------------------------------
+
+  function addressOf(text, speed) {
+    const data = window.fflate.zlibSync(window.fflate.strToU8(text), { level: 9 });
+    const url = new URL(location.href);
+    url.search = `?program=${encodeURIComponent(api.page.program)}`;
+    url.hash = `share=${speed === 0 ? 'max' : speed}~${toBase64url(data)}`;
+    return url.href;
+  }
+
+  function share() {
+    const run = api.run();
+    if (!api.page.running || !run || !run.latticeReady) {
+      api.say('Nothing runs to share: start the program first.');
+      return;
+    }
+    if (replaying) {
+      api.say('The shared run is still being replayed: share it once it is yours.');
+      return;
+    }
+    const address = addressOf(run.UTF8ToString(run._WebInputLog()), api.page.speed);
+    const length = address.length - address.indexOf('#');
+    if (length > LONGEST_ADDRESS) {
+      api.say(`This session is too long to share (${length} characters in the address, at most ${LONGEST_ADDRESS}).`);
+      return;
+    }
+    history.replaceState(null, '', address);
+    state.address = address;
+    const copied = navigator.clipboard && navigator.clipboard.writeText ? navigator.clipboard.writeText(address)
+      : Promise.reject(new Error('no clipboard'));
+    copied.then(() => api.say(`The address of this run is copied (${address.length} characters).`),
+      () => api.say(`The address of this run is in the address bar (${address.length} characters).`));
+  }
+
+  // ---- Replaying --------------------------------------------------------------------------------
+
+  function release(text) {
+    replaying = false;
+    api.page.inputHeld = false;
+    if (text) api.say(text);
+  }
+
+  (window.latticeParts = window.latticeParts || []).push({
+    attach(given) {
+      api = given;
+      api.page.share = state;
+      const button = document.createElement('button');
+      button.id = 'share';
+      button.textContent = 'Share';
+      button.title = 'Put this run into the address and copy it: opened elsewhere it replays, then goes on';
+      button.addEventListener('click', () => { share(); api.canvas.focus(); });
+      (document.getElementById('record') || document.getElementById('screenshot')).after(button);
+      if (!location.hash.startsWith(PREFIX)) return;
+      try {
+        shared = parse(location.hash, api.page.program);
+      } catch (error) {
+        if (!(error instanceof Refused)) throw error;
+        state.refused = error.message;
+        // Only the reason, as text; the address is left without the fragment.
+        history.replaceState(null, '', location.href.slice(0, location.href.indexOf('#')));
+        notice = `This shared address cannot be played (${error.message}); ${api.page.program} starts without it.`;
+      }
+    },
+    starting(module) {
+      // Said as the program starts (the page clears its line then).
+      if (notice) api.say(notice);
+      notice = null;
+      if (!shared) return;
+      const run = shared;
+      shared = null;  // once: a program started again starts afresh
+      module.arguments.push(...run.options, '--speed', run.speed === 0 ? 'max' : String(run.speed), '--script', FILE);
+      module.preRun.push(() => module.FS.writeFile(FILE, run.text));
+      replaying = true;
+      api.page.inputHeld = true;
+      state.text = run.text;
+    },
+    frame(run) {
+      if (replaying && run._WebScriptPlaying() === 0) {
+        state.replayed = true;
+        release('The shared run has been replayed: it is yours now.');
+      }
+    },
+    ended(status) {
+      if (!replaying) return;
+      // The program's parser refused the script: its line is on the page; start without it.
+      if (status === 2) {
+        const why = api.page.console.findLast((line) => line.startsWith('script:')) || 'its script was refused';
+        state.refused = why;
+        release();
+        history.replaceState(null, '', location.href.slice(0, location.href.indexOf('#')));
+        // After the runtime's own exit has run its course.
+        setTimeout(() => {
+          api.start();
+          api.say(`This shared address cannot be played (${why}); ${api.page.program} starts without it.`);
+        }, 0);
+        return;
+      }
+      release();
+    },
+  });
+})();
