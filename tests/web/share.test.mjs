@@ -221,12 +221,19 @@ describe('figures', () => {
       { timeout: 5000 });
     const again = await figures();
     assert.ok(again.rows < endRows, `${again.rows} rows after the start, ${endRows} before`);
-    // Hidden stays hidden through a reload (the Restart button reloads the page).
+    // Hidden stays hidden through a reload, and a run started so writes no figures; shown, the
+    // chart says so until the program starts again (Restart reloads the page).
     await page.click('#figures-toggle');
     await page.reload();
     await firstFrame(page);
     assert.equal(await page.$eval('#figures', (e) => e.hidden), true);
     await page.click('#figures-toggle');
+    await pause(600);
+    assert.equal((await figures()).rows, 0);
+    assert.match(await page.$eval('#figures .figures-note', (e) => e.textContent), /writes no figures/);
+    await page.click('#restart');
+    await page.waitForFunction(() => window.latticePage.presents > 0 && window.latticePage.figures.rows > 0,
+      { timeout: 10000 });
     assert.deepEqual(errors, []);
     await page.close();
   });
@@ -285,9 +292,9 @@ describe('sharing', () => {
 
   test('input is held back while the shared run replays', async (t) => {
     if (skipWithoutBrowser(t)) return;
-    // A run of 600 steps at 60 a second: Escape pressed during its replay does not end it.
+    // A run of 30000 polls, replayed flat out: Escape pressed during its replay does not end it.
     const script = "# noise3d: a session's input; replay it with\n#   noise3d --headless --script FILE and the options below\n" +
-      '# options: --seed 3\nidle 600\n';
+      '# options: --seed 3\nidle 30000\n';
     const address = `${session.base}index.html?program=noise3d#share=60~${deflateSync(script).toString('base64url')}`;
     const { page, errors } = await open(address);
     await firstFrame(page);
@@ -296,6 +303,9 @@ describe('sharing', () => {
     await pause(500);
     assert.equal(await page.evaluate(() => window.latticePage.ended), false, 'Escape reached the program during the replay');
     await page.waitForFunction(() => window.latticePage.share.replayed, { timeout: 30000 });
+    const replayMs = await page.evaluate(() => performance.now() - window.latticePage.firstFrameAt);
+    assert.ok(replayMs < 20000, `30000 polls replayed in ${replayMs} ms`);
+    assert.equal(await page.evaluate(() => window.latticePage.speed), 60, 'the shared speed was not set after the replay');
     await page.keyboard.press('Escape');
     await page.waitForFunction(() => window.latticePage.ended, { timeout: 5000 });
     assert.deepEqual(errors, []);

@@ -2,7 +2,8 @@
 // system; a few times a second the page has it write out its buffered rows (WebFlushFigures),
 // reads the rows that are new and charts them with uPlot in the "Figures" panel below the
 // picture. CSV downloads the file as the program wrote it, the native --figures file's header
-// first. Hidden, the panel reads nothing until it is shown again.
+// first. Hidden, the panel reads nothing until it is shown again; a program started while it is
+// hidden writes no figures at all (a row can cost as much as a step flat out).
 'use strict';
 
 (() => {
@@ -10,6 +11,7 @@
   const EVERY_MS = 250;  // chart updates, at most
   const KEEP = 3000;     // rows charted, the last ones; the file keeps every row
   const HIDDEN_KEY = 'lattice-figures-hidden';
+  const HEIGHT = 120;  // of the plot, under the picture
   const COLOURS = ['#f0c674', '#81a2be', '#b5bd68', '#cc6666', '#b294bb', '#8abeb7', '#de935f', '#c5c8c6'];
 
   let api = null;
@@ -21,6 +23,7 @@
   let rest = '';      // the start of a row not yet whole
   let lastRead = 0;
   let csvNumber = 0;
+  let writing = false;  // this run writes figures
   const decoder = new TextDecoder();
   // What tests and the benchmark read.
   const state = { rows: 0, updates: 0, ms: 0, header: () => header };
@@ -35,7 +38,7 @@
     offset = 0;
     rest = '';
     state.rows = 0;
-    note.textContent = 'no rows yet';
+    note.textContent = writing ? 'no rows yet' : 'this run writes no figures: start the program again for them';
   }
 
   function makePlot() {
@@ -49,7 +52,7 @@
     });
     const axis = { stroke: '#aaa', grid: { stroke: '#2a2a2a' }, ticks: { stroke: '#2a2a2a' } };
     plot = new window.uPlot({
-      width: Math.max(200, chartBox.clientWidth), height: 170, scales, series,
+      width: Math.max(200, chartBox.clientWidth), height: HEIGHT, scales, series,
       legend: { live: true },
       cursor: { drag: { x: false, y: false } },
       // The left axis is the first column's; each column has a range of its own, its values in the legend.
@@ -59,7 +62,7 @@
 
   // Reads the rows written since the last look (after a flush while the program runs).
   function read(run, flush) {
-    if (!run || !run.FS || hidden()) return;
+    if (!run || !run.FS || hidden() || !writing) return;
     const started = performance.now();
     if (flush) run._WebFlushFigures();
     let size = 0;
@@ -104,6 +107,10 @@
   function downloadCsv() {
     const run = api.run();
     if (!run || !run.FS) return;
+    if (!writing) {
+      api.say('This run writes no figures: it started with the chart hidden. Start it again with the chart shown.');
+      return;
+    }
     if (api.page.running) run._WebFlushFigures();
     let bytes;
     try {
@@ -160,18 +167,21 @@
       toggleButton = button('Figures', 'Show or hide the chart of the program\'s figures', () => setHidden(!panel.hidden));
       toggleButton.id = 'figures-toggle';
       document.getElementById('keys-toggle').after(toggleButton);
-      new ResizeObserver(() => { if (plot) plot.setSize({ width: Math.max(200, chartBox.clientWidth), height: 170 }); })
+      new ResizeObserver(() => { if (plot) plot.setSize({ width: Math.max(200, chartBox.clientWidth), height: HEIGHT }); })
         .observe(chartBox);
-      let stored = false;
+      // Shown unless the user hid it; on a touch screen the keys' buttons take that room first.
+      let stored = matchMedia('(any-pointer: coarse)').matches && !matchMedia('(any-pointer: fine)').matches;
       try {
-        stored = localStorage.getItem(HIDDEN_KEY) === '1';
+        const choice = localStorage.getItem(HIDDEN_KEY);
+        if (choice !== null) stored = choice === '1';
       } catch { /* as shown */ }
       panel.hidden = stored;
       toggleButton.classList.toggle('on', !stored);
       reset();
     },
     starting(module) {
-      module.arguments.push('--figures', FILE);
+      writing = !hidden();
+      if (writing) module.arguments.push('--figures', FILE);
       reset();
     },
     frame(run) {

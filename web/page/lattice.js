@@ -25,7 +25,7 @@
   const WIDTH = 320, HEIGHT = 200;
   // Input kinds and fields as web_backend.cpp reads them.
   const KEY = 1, MOVE_TO = 2, MOTION = 3, BUTTON = 4, SPEED = 5, MEET_AT = 6;
-  const SLOWER = 1, FASTER = 2, CTRL = 1, ALT = 2;
+  const SLOWER = 1, FASTER = 2, SET_SPEED = 3, CTRL = 1, ALT = 2;
   // Ctrl with these stays the browser's (reload, address, tabs, windows).
   const BROWSER_CTRL_KEYS = new Set(['r', 'l', 'w', 't', 'n', 'q']);
 
@@ -490,6 +490,7 @@
   document.addEventListener('fullscreenchange', layout);
   layout();
   requestAnimationFrame(frame);
-  if (program) hook('attach', { page, calls: backendCalls, canvas, say, start, layout, run: () => run });
+  if (program) hook('attach', { page, calls: backendCalls, canvas, say, start, layout, run: () => run,
+    setSpeed: (stepsPerSecond) => queueInput(SPEED, SET_SPEED, stepsPerSecond) });
   open();
 })();

@@ -3,7 +3,8 @@
 // (platform/session/input_log.cpp, through WebInputLog), compressed with fflate (zlib) and
 // base64url-coded, in the fragment:  index.html?program=NAME#share=SPEED~DATA
 // Opening such an address runs the program with that script and the seed of its `# options:`
-// line, holds the user's input back until the script has played, then hands over.
+// line, flat out and with the user's input held back until the script has played; then the
+// shared speed and the user take over.
 //
 // A shared address is data, never code: its text is only checked here and parsed by the
 // program's own script parser; what the page says about it goes into the page as text.
@@ -20,6 +21,7 @@
   let shared = null;  // the run to replay: { text, speed, options }
   let replaying = false;
   let notice = null;  // why the address's run is refused
+  let speedAfter = 60;  // the shared run's speed, once it has played
   // What tests read.
   const state = { replaying: () => replaying, refused: null, replayed: false };
 
@@ -185,7 +187,10 @@
       if (!shared) return;
       const run = shared;
       shared = null;  // once: a program started again starts afresh
-      module.arguments.push(...run.options, '--speed', run.speed === 0 ? 'max' : String(run.speed), '--script', FILE);
+      // Flat out until it has played, then at the shared speed.
+      module.arguments.push(...run.options, '--speed', 'max', '--script', FILE);
+      speedAfter = run.speed;
+      api.say('Replaying the shared run…');
       module.preRun.push(() => module.FS.writeFile(FILE, run.text));
       replaying = true;
       api.page.inputHeld = true;
@@ -194,6 +199,7 @@
     frame(run) {
       if (replaying && run._WebScriptPlaying() === 0) {
         state.replayed = true;
+        api.setSpeed(speedAfter);
         release('The shared run has been replayed: it is yours now.');
       }
     },

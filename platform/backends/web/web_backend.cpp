@@ -56,7 +56,7 @@ namespace {
 
 // Input kinds as the page queues them.
 enum InputKind : int32_t { kKey = 1, kMoveTo = 2, kMotion = 3, kButton = 4, kSpeed = 5, kMeetAt = 6 };
-enum SpeedRequest : int32_t { kSlower = 1, kFaster = 2 };
+enum SpeedRequest : int32_t { kSlower = 1, kFaster = 2, kSetSpeed = 3 };  // kSetSpeed: b steps a second, 0 no limit
 // Key modifiers (field a of a key).
 constexpr int32_t kCtrl = 1, kAlt = 2;
 
@@ -156,6 +156,7 @@ void TakeInput() {
       case kSpeed:
         if (fields[1] == kSlower) Slower();
         if (fields[1] == kFaster) Faster();
+        if (fields[1] == kSetSpeed && fields[2] >= 0 && fields[2] <= kHighestSpeed) SetSpeed(fields[2]);
         break;
       default:
         continue;
@@ -202,8 +203,9 @@ class WebBackend final : public Backend {
       Yield();
       now = Now();
     }
-    // Nothing moved on screen and no input for a while: the program waits, so let it sleep.
-    if (now > lastActivity + kIdleAfterMs && !inputArrived) {
+    // Nothing moved on screen and no input for a while: the program waits, so let it sleep (not
+    // while a script plays: its polls come as fast as the program makes them).
+    if (now > lastActivity + kIdleAfterMs && !inputArrived && !ScriptPlays()) {
       if (ScreenChanged()) {
         lastActivity = now;  // drawing, only not presented yet
       } else {
@@ -215,8 +217,7 @@ class WebBackend final : public Backend {
 
   void WaitForKey() override {
     inputArrived = false;
-    const platform::Script* script = platform::RunScript();
-    const bool playing = script != nullptr && !script->Ended();
+    const bool playing = ScriptPlays();
     if (platform::CountKeyTestOfEmptyRead()) return;
     // While a script plays every look counts, as on the headless machine; then the user types.
     if (playing) {

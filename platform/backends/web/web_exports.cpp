@@ -30,6 +30,11 @@ void RecordPresented(const uint8_t* picture, const uint8_t* registers) {
 
 void StopRecording() { recorder::Stop(RecordClock()); }
 
+bool ScriptPlays() {
+  const platform::Script* script = platform::RunScript();
+  return script != nullptr && !script->Ended();
+}
+
 }  // namespace host
 
 // Ctrl+F7 and the Record button: starts a recording into PROGRAM-NNN.gif, or stops the one
@@ -53,7 +58,4 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* WebInputLog() {
 }
 
 // 1 while the run's script still plays (the page holds the user's input back until it ends).
-extern "C" EMSCRIPTEN_KEEPALIVE int WebScriptPlaying() {
-  const platform::Script* script = platform::RunScript();
-  return script != nullptr && !script->Ended() ? 1 : 0;
-}
+extern "C" EMSCRIPTEN_KEEPALIVE int WebScriptPlaying() { return host::ScriptPlays() ? 1 : 0; }

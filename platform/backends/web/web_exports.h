@@ -10,5 +10,7 @@ namespace host {
 void RecordPresented(const uint8_t* picture, const uint8_t* registers);
 // The program ends: a running recording is written.
 void StopRecording();
+// The run's script still plays.
+bool ScriptPlays();
 
 }  // namespace host
