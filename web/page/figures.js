@@ -169,8 +169,10 @@
       document.getElementById('keys-toggle').after(toggleButton);
       new ResizeObserver(() => { if (plot) plot.setSize({ width: Math.max(200, chartBox.clientWidth), height: HEIGHT }); })
         .observe(chartBox);
-      // Shown unless the user hid it; on a touch screen the keys' buttons take that room first.
-      let stored = matchMedia('(any-pointer: coarse)').matches && !matchMedia('(any-pointer: fine)').matches;
+      // Shown unless the user hid it; at first hidden where it would take the picture's room: on a
+      // touch screen (the keys' buttons go there) and in a window lower than 800 pixels.
+      let stored = (matchMedia('(any-pointer: coarse)').matches && !matchMedia('(any-pointer: fine)').matches) ||
+        matchMedia('(max-height: 799px)').matches;
       try {
         const choice = localStorage.getItem(HIDDEN_KEY);
         if (choice !== null) stored = choice === '1';

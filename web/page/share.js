@@ -23,7 +23,14 @@
   let notice = null;  // why the address's run is refused
   let speedAfter = 60;  // the shared run's speed, once it has played
   // What tests read.
-  const state = { replaying: () => replaying, refused: null, replayed: false };
+  const state = {
+    replaying: () => replaying, refused: null, replayed: false,
+    // The run's script (shared, or the address's script=) still plays.
+    scriptPlays: () => {
+      const run = api.run();
+      return Boolean(api.page.running && run && run.latticeReady && run._WebScriptPlaying() === 1);
+    },
+  };
 
   // ---- base64url and Adler-32 -----------------------------------------------------------------
 
@@ -196,8 +203,8 @@
       api.page.inputHeld = true;
       state.text = run.text;
     },
-    frame(run) {
-      if (replaying && run._WebScriptPlaying() === 0) {
+    frame() {
+      if (replaying && !state.scriptPlays()) {
         state.replayed = true;
         api.setSpeed(speedAfter);
         release('The shared run has been replayed: it is yours now.');
