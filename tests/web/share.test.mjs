@@ -81,6 +81,18 @@ function gifFrames(bytes) {
   return { width: reader.width, height: reader.height, loops: reader.loopCount(), frames };
 }
 
+// The pixels that differ between two RGBA pictures: left, top, right, bottom (inclusive).
+function changedRectangle(now, before) {
+  let box = null;
+  for (let i = 0; i < now.length; i += 4) {
+    if (now.readUInt32LE(i) === before.readUInt32LE(i)) continue;
+    const x = (i / 4) % 320, y = Math.floor(i / 4 / 320);
+    box = box ? { left: Math.min(box.left, x), top: Math.min(box.top, y), right: Math.max(box.right, x), bottom: y }
+      : { left: x, top: y, right: x, bottom: y };
+  }
+  return box;
+}
+
 const digest = (buffer) => createHash('sha1').update(buffer).digest('hex');
 
 describe('recording', () => {
@@ -116,6 +128,15 @@ describe('recording', () => {
       assert.ok(table, `frame ${i} is no picture of the native run`);
       assert.ok(table.equals(frame.table), `frame ${i} has another colour table than the native frame`);
       assert.equal(frame.disposal, 1);
+    }
+    // The colour registers stay: after the first, a frame holds the rectangle that changed, as
+    // natively, and no more of the screen.
+    for (let i = 1; i < gif.frames.length; i++) {
+      const changed = changedRectangle(gif.frames[i].rgba, gif.frames[i - 1].rgba);
+      const { x, y, width, height } = gif.frames[i];
+      assert.ok(changed && x <= changed.left && y <= changed.top && x + width > changed.right &&
+        y + height > changed.bottom, `frame ${i} at ${[x, y, width, height]} misses a change in ${JSON.stringify(changed)}`);
+      assert.ok(width * height < 320 * 200, `frame ${i} is the whole screen`);
     }
     // Consecutive frames differ (identical ones merge); the grid is the window's 50 a second,
     // so every delay is a whole number of fiftieths, and they add up to the time recorded.

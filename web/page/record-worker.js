@@ -84,7 +84,7 @@ function addFrame(screen, delay) {
   const previous = file.previous;
   const first = previous === null;
   const local = !sameBytes(registers, file.global, 0, REGISTERS);
-  const whole = first || !sameBytes(registers, previous, AREA, AREA + REGISTERS);
+  const whole = first || !sameBytes(screen, previous, AREA, AREA + REGISTERS);
   let r = { left: 0, top: 0, width: WIDTH, height: HEIGHT };
   if (!whole) r = changedRectangle(pixels, previous) || { left: 0, top: 0, width: 1, height: 1 };
   const rows = rectanglePixels(pixels, r);
