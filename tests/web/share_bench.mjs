@@ -18,7 +18,7 @@ const work = mkdtempSync(join(tmpdir(), 'lattice-share-bench-'));
 async function open(browser, address, bare = false) {
   const page = await browser.newPage();
   await page.evaluateOnNewDocument((without) => {
-    localStorage.removeItem('lattice-figures-hidden');
+    localStorage.setItem('lattice-figures-hidden', '');  // the chart shown
     HTMLAnchorElement.prototype.click = () => {};
     if (without) Object.defineProperty(window, 'latticeParts', { get: () => [], set: () => {} });
   }, bare);

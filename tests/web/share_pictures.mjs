@@ -24,7 +24,7 @@ async function open(browser, base, query, height = 800) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1280, height });
   await page.evaluateOnNewDocument(() => {
-    localStorage.removeItem('lattice-figures-hidden');
+    localStorage.setItem('lattice-figures-hidden', '');  // the chart shown
     window.caught = [];
     HTMLAnchorElement.prototype.click = function () { window.caught.push(this.href); };
   });
@@ -62,7 +62,7 @@ try {
     rows.push(`| ${program} | [${program}, ${address.length} characters](${address}) |`);
     if (program === 'wave100') {
       await page.click('#record');
-      await pause(2000);
+      await pause(4000);
       await page.click('#record');
       await page.waitForFunction(() => window.caught.length > 0, { timeout: 30000 });
       const gif = Buffer.from(await page.evaluate(async () =>
