@@ -17,9 +17,9 @@ const { work } = session;
 const skipWithoutBrowser = (t) => session.skipWithoutBrowser(t);
 
 // A page of the site with its errors collected; its downloads are caught at the link it clicks.
-async function open(address) {
+async function open(address, { hasTouch = false } = {}) {
   const page = await session.browser.newPage();
-  await page.setViewport({ width: 1280, height: 800 });
+  await page.setViewport({ width: 1280, height: 800, hasTouch });
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   page.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });
@@ -310,6 +310,67 @@ describe('sharing', () => {
     await first.page.close();
     await second.page.close();
   });
+
+  // wave100's event mouse by a locked mouse (relative motion) and by touch (the program's pointer
+  // first pushed into the corner, then brought under the finger): stamps, then Space's step mode.
+  const waveSessions = [
+    ['a locked mouse', false, async (page, at) => {
+      await page.mouse.move(...await at(30, 70));
+      await page.mouse.down();  // takes the pointer where the browser allows it
+      await page.mouse.up();
+      await pause(200);
+      for (const [x, y] of [[40, 60], [50, 50], [60, 40]]) {
+        await page.mouse.move(...await at(x, y), { steps: 5 });
+        await pause(50);
+      }
+      await page.mouse.down();
+      await pause(150);
+      await page.mouse.up();
+      await page.mouse.move(...await at(70, 70), { steps: 5 });
+    }],
+    ['touch', true, async (page, at) => {
+      await page.touchscreen.touchStart(...await at(30, 70));
+      await pause(100);
+      for (const x of [10, -20, 10, 30, 50]) {
+        await page.touchscreen.touchMove(...await at(x, 70));
+        await pause(30);
+      }
+      await page.touchscreen.touchEnd();
+      await page.touchscreen.touchStart(...await at(80, 40));
+      await pause(100);
+      await page.touchscreen.touchEnd();
+    }],
+  ];
+  for (const [how, hasTouch, act] of waveSessions) {
+    test(`wave100 stamped by ${how}, shared, gives the same picture in another page`, async (t) => {
+      if (skipWithoutBrowser(t)) return;
+      const { page, errors } = await open('program=wave100', { hasTouch });
+      await firstFrame(page);
+      const at = async (x, y) => {
+        const box = await (await page.$('#screen')).boundingBox();
+        return [box.x + (x + 0.5) * box.width / 320, box.y + (y + 0.5) * box.height / 200];
+      };
+      await act(page, at);
+      await pause(300);
+      await page.keyboard.press('Space');
+      await pause(300);
+      await ctrl(page, 'F10');  // frees a locked pointer, so that the click reaches Share
+      await pause(200);
+      await page.click('#share');
+      await page.waitForFunction(() => /copied|address bar/.test(document.getElementById('message').textContent),
+        { timeout: 5000 });
+      const address = await page.evaluate(() => location.href);
+      const shown = await picture(page);
+      const second = await open(address);
+      await second.page.waitForFunction(() => window.latticePage.share.replayed, { timeout: 30000 });
+      await pause(300);
+      assert.ok((await picture(second.page)).equals(shown), 'the replayed picture differs');
+      assert.deepEqual(errors, []);
+      assert.deepEqual(second.errors, []);
+      await page.close();
+      await second.page.close();
+    });
+  }
 
   test('input is held back while the shared run replays', async (t) => {
     if (skipWithoutBrowser(t)) return;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "backends.h"
 #include "colour.h"
@@ -70,7 +71,8 @@ double stepDeadline = 0.0;
 double nextYield = 0.0;
 double lastActivity = 0.0;
 bool inputArrived = false;
-bool buttonDown[2] = {false, false};  // left, right as the machine has them
+bool buttonDown[2] = {false, false};                // left, right as the machine has them
+std::optional<std::pair<int32_t, int32_t>> meetAt;  // the second half of a meeting, for the next poll
 
 // What the canvas shows, and the same as RGBA bytes for the page's ImageData.
 uint8_t shownPicture[pc::kPictureBytes];
@@ -128,6 +130,11 @@ void TakeInput() {
   int32_t fields[4];
   char key[32];
   char code[32];
+  if (meetAt) {
+    PointerMoveTo(meetAt->first, meetAt->second);
+    meetAt.reset();
+    inputArrived = true;
+  }
   while (JsTakeInput(fields, key, code, sizeof key) != 0) {
     switch (fields[0]) {
       case kKey:
@@ -144,12 +151,14 @@ void TakeInput() {
         break;
       case kMeetAt:
         // The event mouse's pointer knows only motion: pushed into the top-left corner, where it
-        // stops, then moved to (x, y), it stands where the page's pointer is.
-        // The handler sees the two motions apart (the driver sums motion waiting for it).
+        // stops, then moved to (x, y), it stands where the page's pointer is. The move comes at
+        // the next poll, with what followed it: the handler sees the two motions apart (the
+        // driver sums motion waiting for it), and a session's script replays them so.
         PointerMickeys(-8 * pc::kScreenWidth, -8 * pc::kScreenHeight);
-        DeliverMouseEvents();
-        PointerMoveTo(fields[1], fields[2]);
-        break;
+        meetAt = {fields[1], fields[2]};
+        inputArrived = true;
+        lastActivity = Now();
+        return;
       case kButton:
         SetButton(fields[1] == 0 ? 0 : 1, fields[2] != 0);
         break;
@@ -248,6 +257,7 @@ Backend* CreateWebBackend(const platform::Options& options) {
   stepDeadline = nextYield = lastActivity = now;
   inputArrived = false;
   buttonDown[0] = buttonDown[1] = false;
+  meetAt.reset();
   shownGraphics = false;
   mustPresent = true;
   JsSpeedChanged(speed);
