@@ -101,6 +101,23 @@ bool RendersInSoftware(SDL_Renderer* renderer) {
   return false;
 }
 
+// An environment variable the user has not set, set for the object's lifetime.
+class EnvironmentDefault {
+ public:
+  EnvironmentDefault(const char* name, const char* value) : name_(name), set_(SDL_getenv(name) == nullptr) {
+    if (set_) setenv(name, value, 1);
+  }
+  ~EnvironmentDefault() {
+    if (set_) unsetenv(name_);
+  }
+  EnvironmentDefault(const EnvironmentDefault&) = delete;
+  EnvironmentDefault& operator=(const EnvironmentDefault&) = delete;
+
+ private:
+  const char* name_;
+  bool set_;
+};
+
 // `count` picture pixels in drawable colours, each kScale wide.
 template <int kScale>
 void Widen(uint32_t* to, const uint8_t* from, int count, const uint32_t* colours) {
@@ -306,17 +323,19 @@ bool Presenter::Open(SDL_Window* window, bool squarePixels, std::string* error) 
   squarePixels_ = squarePixels;
   drawing_ = Drawing{};
   mappingStale_ = true;
-  // Mesa's software rasterizer starts a thread a core with its first context unless told not to:
-  // while the renderer is only asked who draws, it starts none.
-  const char* threads = SDL_getenv("LP_NUM_THREADS");
-  if (threads == nullptr) setenv("LP_NUM_THREADS", "0", 1);
   // LATTICE_PRESENT=renderer or surface forces a path (to test both on one machine).
   const char* forced = SDL_getenv("LATTICE_PRESENT");
   const std::string_view path = forced != nullptr ? forced : "";
-  renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-  const bool software =
-      path == "surface" || (path != "renderer" && (renderer_ == nullptr || RendersInSoftware(renderer_)));
-  if (threads == nullptr) unsetenv("LP_NUM_THREADS");
+  bool software = false;
+  {
+    // Mesa's software rasterizer starts a thread a core with its first context, and its shader
+    // disk cache threads of its own that outlive the renderer, unless told not to: while the
+    // renderer is only asked who draws, they start none.
+    const EnvironmentDefault rasterizerThreads("LP_NUM_THREADS", "0");
+    const EnvironmentDefault shaderCache("MESA_SHADER_CACHE_DISABLE", "true");
+    renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    software = path == "surface" || (path != "renderer" && (renderer_ == nullptr || RendersInSoftware(renderer_)));
+  }
   if (renderer_ != nullptr && software) {
     SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
