@@ -1,5 +1,6 @@
-// speed.h - the steps of the speed hotkeys, the same in the window and on the page: halving and
-// doubling between 1 and 100000 steps a second, and 0 for no limit beyond the highest.
+// speed.h - the steps of the speed hotkeys, the same in the window and on the page (through the
+// step pacer): halving and doubling between 1 and 100000 steps a second, and 0 for no limit
+// beyond the highest.
 #pragma once
 
 #include <algorithm>
