@@ -1,6 +1,6 @@
 // The web page in Debian's Chromium: every program's scripted run gives the native build's dump
 // byte for byte, and real keys, mouse and touch reach the programs through the page. The page's
-// own behaviour is tried in newcomer.mjs.
+// own behaviour (keyboard, layouts, loading, the address, the server) is tried in newcomer.mjs.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -343,15 +343,25 @@ describe('input through the browser', () => {
     await page.close();
   });
 
-  test('a bad script shows its line and message on the page', async (t) => {
-    if (skipWithoutBrowser(t)) return;
-    writeFileSync(join(work, 'bad.txt'), 'wait 3\nkey NoSuchKey\n');
-    const { page, errors } = await open('program=wave100&script=test-scripts/bad.txt');
-    assert.equal(await ended(page, 10000), 2);
-    assert.match(await page.$eval('#message', (e) => e.textContent), /^script:2: unknown key 'NoSuchKey'/);
-    assert.deepEqual(errors, []);
-    await page.close();
-  });
+  test('a bad script shows its line and message on the page; the program runs without it, also when started again',
+    async (t) => {
+      if (skipWithoutBrowser(t)) return;
+      writeFileSync(join(work, 'bad.txt'), 'wait 3\nkey NoSuchKey\n');
+      const { page, errors } = await open('program=wave100&script=test-scripts/bad.txt');
+      await firstFrame(page);
+      const message = () => page.$eval('#message', (e) => e.textContent);
+      assert.match(await message(), /^script:2: unknown key 'NoSuchKey' .*wave100 started without the script\.$/);
+      assert.equal(await page.evaluate(() => window.latticePage.running), true);
+      await page.keyboard.press('Escape');
+      assert.equal(await ended(page, 5000), 0);
+      await page.click('#again');
+      await page.waitForFunction(() => window.latticePage.running && window.latticePage.presents > 0, { timeout: 10000 });
+      assert.equal((await message()).split('\n').length, 1, 'the message grew on starting again');
+      await page.keyboard.press('Escape');
+      assert.equal(await ended(page, 5000), 0);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
 });
 
 describe('help', () => {
