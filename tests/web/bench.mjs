@@ -8,7 +8,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { launch, nativeBin, pageSizes, serve } from './support.mjs';
+import { launch, nativeBin, pageSizes, serve, site } from './support.mjs';
 
 const PROGRAMS = ['diffcomp', 'diffvar', 'laplace', 'wave100', 'wave320', 'noise3d'];
 const idleOnly = process.argv.includes('--idle');
