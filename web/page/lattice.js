@@ -487,69 +487,53 @@
 
   // ---- Loading ------------------------------------------------------------------------------------
 
-  // The body of `url`, reporting the bytes read so far and the whole size when it is known.
-  async function download(url, progress) {
+  // The answer for `url`, its body reporting the bytes read so far (and the whole size when it is
+  // known) as it is read.
+  async function counted(url, progress) {
     const response = await fetch(url);
     if (!response.ok) throw new Error(`cannot load ${url} (${response.status})`);
     // A compressed answer gives its compressed length, not the length read here.
-    const length = response.headers.get('content-encoding') ? 0 : Number(response.headers.get('content-length'));
-    progress(0, length || 0);
-    if (!response.body) {
-      const body = new Uint8Array(await response.arrayBuffer());
-      progress(body.length, body.length);
-      return body;
-    }
-    const reader = response.body.getReader();
-    const parts = [];
+    const length = response.headers.get('content-encoding') ? 0 : Number(response.headers.get('content-length') || 0);
+    progress(0, length);
     let read = 0;
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      parts.push(value);
-      read += value.length;
-      progress(read, length || 0);
-    }
-    const body = new Uint8Array(read);
-    let at = 0;
-    for (const part of parts) {
-      body.set(part, at);
-      at += part.length;
-    }
-    return body;
+    const body = response.body.pipeThrough(new TransformStream({
+      transform(part, onward) {
+        read += part.length;
+        progress(read, length);
+        onward.enqueue(part);
+      },
+    }));
+    return new Response(body, { headers: { 'content-type': response.headers.get('content-type') || '' } });
   }
 
-  // The loading panel: what is read of the program's files, and of how much.
-  function loadingProgress() {
-    const files = new Map();
-    return (file) => (read, length) => {
-      files.set(file, { read, length });
-      let sum = 0, whole = 0, known = true;
-      for (const part of files.values()) {
-        sum += part.read;
-        whole += part.length;
-        known = known && part.length > 0 && part.read <= part.length;
-      }
-      const bar = $('loading-bar');
-      const kb = (bytes) => Math.round(bytes / 1024);
-      if (known && files.size === 2) {
-        bar.max = whole;
-        bar.value = sum;
-        $('loading-text').textContent = `Loading ${name}: ${kb(sum)} of ${kb(whole)} KB`;
-      } else {
-        bar.removeAttribute('value');
-        $('loading-text').textContent = `Loading ${name}: ${kb(sum)} KB`;
-      }
-      page.loaded = { read: sum, length: known ? whole : 0 };
-    };
+  // The program's WebAssembly, compiled while it comes in where the host says what it is.
+  async function compiledWasm(progress) {
+    const response = await counted(`${name}.wasm`, progress);
+    if (/^application\/wasm\b/.test(response.headers.get('content-type'))) return WebAssembly.compileStreaming(response);
+    return WebAssembly.compile(await response.arrayBuffer());
   }
 
-  // The program's script from its text, as a script element of the page.
-  function runScriptText(text) {
+  // The loading panel: how much of the program's WebAssembly, most of its bytes, has come. (Its
+  // JavaScript comes beside it through a script element, which the browser parses as it comes.)
+  function showLoading(read, length) {
+    const bar = $('loading-bar');
+    const kb = (bytes) => Math.round(bytes / 1024);
+    if (length > 0 && read <= length) {
+      bar.max = length;
+      bar.value = read;
+      $('loading-text').textContent = `Loading ${name}: ${kb(read)} of ${kb(length)} KB`;
+    } else {
+      bar.removeAttribute('value');
+      $('loading-text').textContent = `Loading ${name}: ${kb(read)} KB`;
+    }
+  }
+
+  function loadScript(src) {
     return new Promise((resolve, reject) => {
       const tag = document.createElement('script');
-      tag.src = URL.createObjectURL(new Blob([text], { type: 'text/javascript' }));
-      tag.onload = () => { URL.revokeObjectURL(tag.src); resolve(); };
-      tag.onerror = () => reject(new Error(`cannot run ${name}.js`));
+      tag.src = src;
+      tag.onload = resolve;
+      tag.onerror = () => reject(new Error(`cannot load ${src}`));
       document.head.appendChild(tag);
     });
   }
@@ -642,32 +626,31 @@
   let addressOptions = [];
 
   async function open() {
-    document.title = `${name} - lattice demos`;
-    $('program').value = name;
-    canvas.setAttribute('aria-label', `${name}: the program's picture; its keys and pointer go to the program`);
-    canvas.classList.toggle('pointer-hidden', program.mouse !== 'none');
-    $('stage-column').hidden = false;
-    fillKeypad();
-    layout();
-    canvas.focus({ preventScroll: true });
-    addressOptions = optionsOfAddress();
-    const helpFiles = [`help/${program.help}.html`, 'help/page.html'];
-    Promise.all(helpFiles.map((file) => fetch(file).then((r) => (r.ok ? r.text() : ''))))
-      .then((parts) => { $('help-text').innerHTML = parts.join('\n'); });
-    $('loading').hidden = false;
+    // The files first, the page's own work while they come.
     $('loading-text').textContent = `Loading ${name}…`;
-    const progress = loadingProgress();
+    const compiling = compiledWasm(showLoading);
+    const code = loadScript(`${name}.js`);
     const address = params.get('script');
     const script = address === null ? Promise.resolve(null) : fetchScript(address).catch((error) => {
       notice(`${error.message}: ${name} started without it.`);
       return null;
     });
+    const helpFiles = [`help/${program.help}.html`, 'help/page.html'];
+    Promise.all(helpFiles.map((file) => fetch(file).then((r) => (r.ok ? r.text() : ''))))
+      .then((parts) => { $('help-text').innerHTML = parts.join('\n'); });
+    document.title = `${name} - lattice demos`;
+    $('program').value = name;
+    canvas.setAttribute('aria-label', `${name}: the program's picture; its keys and pointer go to the program`);
+    canvas.classList.toggle('pointer-hidden', program.mouse !== 'none');
+    $('stage-column').hidden = false;
+    $('loading').hidden = false;
+    fillKeypad();
+    layout();
+    canvas.focus({ preventScroll: true });
+    addressOptions = optionsOfAddress();
     try {
-      const [code, binary] = await Promise.all([download(`${name}.js`, progress('js')),
-        download(`${name}.wasm`, progress('wasm'))]);
+      [wasm] = await Promise.all([compiling, code]);
       $('loading-text').textContent = `Starting ${name}…`;
-      wasm = await WebAssembly.compile(binary);
-      await runScriptText(new TextDecoder().decode(code));
       scriptText = await script;
     } catch (error) {
       page.errors.push(String(error));
