@@ -1,14 +1,14 @@
 // The page as a newcomer meets it, on a desktop, phones and tablets: the toolbar from the
 // keyboard, no animation while nothing runs, the address's mistakes, loading on a slow link, the
-// layouts and touch targets, the help's width, the speed's label, hosting in a sub-folder and
-// the accessible names.
+// layouts and touch targets, the help's width, the speed's label, hosting in a sub-folder, the
+// accessible names, and the README's figures of this build.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { cpSync, mkdirSync, mkdtempSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import { request } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { serve, site } from './support.mjs';
+import { pageSizes, serve, site, top } from './support.mjs';
 import { SCREENS, at, ended, firstFrame, open, pause, region, skipWithoutBrowser, until } from './harness.mjs';
 
 const TOUCH_TARGET = 40;  // CSS px, the least a finger can hit
@@ -569,5 +569,22 @@ describe('accessible names', () => {
     for (const name of names) assert.match(name, /^\S+: \S/);
     assert.deepEqual(errors, []);
     await page.close();
+  });
+});
+
+describe('the README', () => {
+  test('its browser figures are this build\'s wasm sizes and page weights', () => {
+    const readme = readFileSync(join(top, 'README.md'), 'utf8');
+    const section = readme.slice(readme.indexOf('\n## In a web browser'));
+    for (const program of ['diffcomp', 'diffvar', 'laplace', 'wave100', 'wave320', 'noise3d']) {
+      const row = section.match(new RegExp(`^\\| ${program} \\|.*\\| (\\d+) KB \\((\\d+) KB\\) \\| (\\d+) KB \\((\\d+) KB\\) \\|$`, 'm'));
+      assert.ok(row, `no row for ${program}`);
+      const size = pageSizes(program);
+      const built = [size.wasm, size.wasmGzip, size.page, size.pageGzip].map((bytes) => bytes / 1024);
+      row.slice(1).map(Number).forEach((kb, i) => {
+        assert.ok(Math.abs(kb - built[i]) <= Math.max(3, built[i] * 0.1),
+          `${program}: the README says ${kb} KB where this build has ${built[i].toFixed(0)} KB`);
+      });
+    }
   });
 });
