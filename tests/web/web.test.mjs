@@ -275,7 +275,7 @@ describe('input through the browser', () => {
     await page.close();
   });
 
-  test('the speed buttons halve and double the pace; the screenshot is a 4:3 PNG of the picture', async (t) => {
+  test('the speed buttons walk the ladder through 60; the screenshot is a 4:3 PNG of the picture', async (t) => {
     if (skipWithoutBrowser(t)) return;
     const { page, errors } = await open('program=noise3d');
     await firstFrame(page);
@@ -295,6 +295,12 @@ describe('input through the browser', () => {
     assert.ok(await until(async () => (await speed())[0] === 15), `Ctrl+F12, Ctrl+F11 twice gave ${await speed()}`);
     await page.click('#faster');
     assert.ok(await until(async () => (await speed())[0] === 30));
+    // The ladder goes through 60: down three steps and up three comes back to it.
+    for (const [button, expected] of [['#faster', 60], ['#slower', 30], ['#slower', 15], ['#slower', 8],
+                                      ['#faster', 15], ['#faster', 30], ['#faster', 60], ['#slower', 30]]) {
+      await page.click(button);
+      assert.ok(await until(async () => (await speed())[0] === expected), `${button} gave ${await speed()}`);
+    }
     // Thirty steps a second: the picture changes about thirty times a second, not sixty.
     const before = await page.evaluate(() => window.latticePage.presents);
     await pause(1000);
