@@ -170,13 +170,18 @@ bool WritePictureDump(const std::string& path, std::string* error) {
 }
 
 std::string FreshName(std::string_view program, const char* extension, int* number) {
+  // stat rather than std::filesystem: the page's recorder asks too, and the library would be
+  // most of what it adds to the page's WebAssembly.
+  const auto exists = [](const std::string& path) {
+    struct stat found {};
+    return stat(path.c_str(), &found) == 0;
+  };
   std::string name;
-  std::error_code ignored;
   do {
     char suffix[40];
     std::snprintf(suffix, sizeof suffix, "-%03d%s", ++*number, extension);
     name = std::string(program) + suffix;
-  } while (std::filesystem::exists(name, ignored) || std::filesystem::exists(name + ".part", ignored));
+  } while (exists(name) || exists(name + ".part"));
   return name;
 }
 

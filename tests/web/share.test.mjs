@@ -10,29 +10,18 @@ import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { deflateSync, inflateSync } from 'node:zlib';
 import omggif from 'omggif';
-import { browserSession, nativeBin, pause } from './support.mjs';
+import { nativeBin } from './support.mjs';
+import { at, base, firstFrame, open as openPage, pause, skipWithoutBrowser, work } from './harness.mjs';
 
-const session = browserSession('lattice-share');
-const { work } = session;
-const skipWithoutBrowser = (t) => session.skipWithoutBrowser(t);
-
-// A page of the site with its errors collected; its downloads are caught at the link it clicks.
+// A page of the site (`address` a whole address, or the query of one) whose downloads are caught
+// at the link it clicks.
 async function open(address, { hasTouch = false } = {}) {
-  const page = await session.browser.newPage();
-  await page.setViewport({ width: 1280, height: 800, hasTouch });
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  page.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });
-  await page.evaluateOnNewDocument(() => {
+  const prepare = (page) => page.evaluateOnNewDocument(() => {
     window.caught = [];
     HTMLAnchorElement.prototype.click = function () { window.caught.push({ href: this.href, name: this.download }); };
   });
-  await page.goto(address.startsWith('http') ? address : `${session.base}index.html?${address}`);
-  return { page, errors };
-}
-
-async function firstFrame(page) {
-  await page.waitForFunction(() => window.latticePage.presents > 0, { timeout: 20000 });
+  return openPage(address.startsWith('http') ? null : address,
+    { hasTouch, prepare, address: address.startsWith('http') ? address : null });
 }
 
 async function ctrl(page, key) {
@@ -252,7 +241,7 @@ describe('figures', () => {
     await pause(600);
     assert.equal((await figures()).rows, 0);
     assert.match(await page.$eval('#figures .figures-note', (e) => e.textContent), /writes no figures/);
-    await page.click('#restart');
+    await Promise.all([page.waitForNavigation(), page.click('#restart')]);
     await page.waitForFunction(() => window.latticePage.presents > 0 && window.latticePage.figures.rows > 0,
       { timeout: 10000 });
     assert.deepEqual(errors, []);
@@ -346,11 +335,7 @@ describe('sharing', () => {
       if (skipWithoutBrowser(t)) return;
       const { page, errors } = await open('program=wave100', { hasTouch });
       await firstFrame(page);
-      const at = async (x, y) => {
-        const box = await (await page.$('#screen')).boundingBox();
-        return [box.x + (x + 0.5) * box.width / 320, box.y + (y + 0.5) * box.height / 200];
-      };
-      await act(page, at);
+      await act(page, (x, y) => at(page, x, y));
       await pause(300);
       await page.keyboard.press('Space');
       await pause(300);
@@ -377,7 +362,7 @@ describe('sharing', () => {
     // A run of 30000 polls, replayed flat out: Escape pressed during its replay does not end it.
     const script = "# noise3d: a session's input; replay it with\n#   noise3d --headless --script FILE and the options below\n" +
       '# options: --seed 3\nidle 30000\n';
-    const address = `${session.base}index.html?program=noise3d#share=60~${deflateSync(script).toString('base64url')}`;
+    const address = `${base}index.html?program=noise3d#share=60~${deflateSync(script).toString('base64url')}`;
     const { page, errors } = await open(address);
     await firstFrame(page);
     assert.equal(await page.evaluate(() => window.latticePage.share.replaying()), true);
@@ -400,14 +385,14 @@ describe('sharing', () => {
     await source.close();
     const [front, data] = address.split('~');
     const altered = data.slice(0, 20) + (data[20] === 'A' ? 'B' : 'A') + data.slice(21);
-    const pack = (text) => `${session.base}index.html?program=noise3d#share=60~${deflateSync(text).toString('base64url')}`;
+    const pack = (text) => `${base}index.html?program=noise3d#share=60~${deflateSync(text).toString('base64url')}`;
     const head = "# noise3d: a session's input; replay it with\n#   noise3d --headless --script FILE and the options below\n";
     const cases = [
       ['truncated', `${front}~${data.slice(0, data.length - 8)}`, /cut short or altered/],
       ['altered', `${front}~${altered}`, /cut short or altered/],
       ['too long', `${front}~${data}${'A'.repeat(100000)}`, /longer than 100000 characters/],
-      ['not of the form', `${session.base}index.html?program=noise3d#share=60~abc<script>`, /not of the form/],
-      ['too fast', `${session.base}index.html?program=noise3d#share=999999~${data}`, /speed is above/],
+      ['not of the form', `${base}index.html?program=noise3d#share=60~abc<script>`, /not of the form/],
+      ['too fast', `${base}index.html?program=noise3d#share=999999~${data}`, /speed is above/],
       ['another program\'s run', address.replace('program=noise3d', 'program=wave100'), /no run of wave100/],
       ['an options line it does not know', pack(`${head}# options: --seed 1 --record x.gif\nidle 5\n`), /options line/],
       // HTML, and a script the program's parser refuses: only ever text on the page.

@@ -7,7 +7,9 @@
 import { join } from 'node:path';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { launch, pause, serve, site } from './support.mjs';
+import { launch, serve, site } from './support.mjs';
+
+const pause = (ms) => new Promise((done) => setTimeout(done, ms));
 
 const PROGRAMS = ['diffcomp', 'diffvar', 'laplace', 'wave100', 'wave320', 'noise3d'];
 const seconds = Number(process.argv[2] || 5);

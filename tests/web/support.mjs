@@ -1,10 +1,9 @@
 // What the browser tests and the benchmark share: where the built site and the native programs
-// are, the static server, and Debian's Chromium driven through puppeteer-core.
-import { after, before } from 'node:test';
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+// are, the static server, Debian's Chromium driven through puppeteer-core, and the page's weight.
+import { existsSync, readFileSync, readdirSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { gzipSync } from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 import { serve } from '../../web/serve.mjs';
 
@@ -39,28 +38,19 @@ export async function launch(userDataDir) {
   }
 }
 
-export const pause = (ms) => new Promise((done) => setTimeout(done, ms));
-
-// One browser and one static server for a test file, set up before its tests and closed after
-// them: the built site, and a folder of the file's own (`session.work`) under /test-scripts/.
-// Without a browser the tests skip (skipWithoutBrowser) and say why.
-export function browserSession(name) {
-  const session = { work: mkdtempSync(join(tmpdir(), `${name}-`)), browser: null, why: null, server: null, base: '' };
-  before(async () => {
-    if (!existsSync(join(site, 'index.html'))) throw new Error(`no built page in ${site}: run ./run web --build-only`);
-    ({ server: session.server, base: session.base } = await serve(site, 0, { '/test-scripts/': session.work }));
-    ({ browser: session.browser, why: session.why } = await launch(join(session.work, 'profile')));
-    if (!session.browser) console.log(`# browser tests skipped: ${session.why}`);
-  });
-  after(async () => {
-    if (session.browser) await session.browser.close();
-    if (session.server) session.server.close();
-    rmSync(session.work, { recursive: true, force: true });
-  });
-  session.skipWithoutBrowser = (t) => {
-    if (session.browser) return false;
-    t.skip(session.why);
-    return true;
-  };
-  return session;
+// The bytes of a program's wasm and of its whole page (the wasm, its JS and the page's own files,
+// the help and the chart included; not what only a recording or a shared run loads), and the same
+// gzipped.
+export function pageSizes(program) {
+  const wasm = readFileSync(join(site, `${program}.wasm`));
+  const files = ['index.html', 'lattice.js', 'style.css', `${program}.js`, 'record.js', 'figures.js', 'share.js',
+    'parts.css', 'lib/uPlot.iife.min.js', 'lib/uPlot.min.css',
+    ...readdirSync(join(site, 'help')).map((f) => join('help', f))];
+  let page = wasm.length, pageGzip = gzipSync(wasm).length;
+  for (const file of files) {
+    const body = readFileSync(join(site, file));
+    page += body.length;
+    pageGzip += gzipSync(body).length;
+  }
+  return { wasm: wasm.length, wasmGzip: gzipSync(wasm).length, page, pageGzip };
 }

@@ -17,6 +17,7 @@
   let api = null;
   let panel = null, chartBox = null, note = null, toggleButton = null;
   let plot = null;
+  let library = null;  // uPlot, loaded with the first rows
   let header = null;  // the CSV's first line
   let columns = [];   // [x, y1, y2, ...] as uPlot takes them
   let offset = 0;     // bytes of the file read so far
@@ -95,6 +96,10 @@
     }
     if (header === null) return;
     note.textContent = `${state.rows} rows`;
+    if (!window.uPlot) {
+      library = library || loadChart().then(() => { if (!plot && header !== null) makePlot(); });
+      return;
+    }
     if (!plot) makePlot();
     else plot.setData(columns);
     // uPlot draws in a microtask: the one queued now runs after it.
@@ -102,6 +107,21 @@
       state.ms += performance.now() - started;
       state.updates++;
     });
+  }
+
+  // uPlot and its style sheet, loaded when there is something to chart: the page starts without.
+  function loadChart() {
+    const style = document.createElement('link');
+    style.rel = 'stylesheet';
+    style.href = 'lib/uPlot.min.css';
+    document.head.append(style);
+    return new Promise((resolve, reject) => {
+      const tag = document.createElement('script');
+      tag.src = 'lib/uPlot.iife.min.js';
+      tag.onload = resolve;
+      tag.onerror = () => reject(new Error('cannot load the chart library'));
+      document.head.append(tag);
+    }).catch((error) => { note.textContent = error.message; });
   }
 
   function downloadCsv() {
@@ -138,6 +158,7 @@
 
   function button(text, title, action) {
     const made = document.createElement('button');
+    made.type = 'button';
     made.textContent = text;
     made.title = title;
     made.addEventListener('click', () => { action(); api.canvas.focus(); });
@@ -166,6 +187,7 @@
       document.getElementById('stage').after(panel);
       toggleButton = button('Figures', 'Show or hide the chart of the program\'s figures', () => setHidden(!panel.hidden));
       toggleButton.id = 'figures-toggle';
+      toggleButton.setAttribute('aria-controls', 'figures');
       document.getElementById('keys-toggle').after(toggleButton);
       new ResizeObserver(() => { if (plot) plot.setSize({ width: Math.max(200, chartBox.clientWidth), height: HEIGHT }); })
         .observe(chartBox);
@@ -186,7 +208,7 @@
       if (writing) module.arguments.push('--figures', FILE);
       reset();
     },
-    frame(run) {
+    presented(run) {
       const now = performance.now();
       if (now - lastRead < EVERY_MS) return;
       lastRead = now;

@@ -99,15 +99,14 @@
       Object.assign(api.calls, calls);
       api.page.recordCosts = costs;
       button = document.createElement('button');
+      button.type = 'button';
       button.id = 'record';
+      button.setAttribute('aria-keyshortcuts', 'Control+F7');
       button.addEventListener('click', () => { toggle(); api.canvas.focus(); });
       document.getElementById('screenshot').after(button);
       show();
     },
-    hotkey(event) {
-      if (event.key !== 'F7') return false;
-      toggle();
-      return true;
-    },
+    // Ctrl+F7's action.
+    hotkey: (event) => (event.key === 'F7' ? toggle : null),
   });
 })();

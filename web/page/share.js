@@ -20,7 +20,6 @@
   let api = null;
   let shared = null;  // the run to replay: { text, speed, options }
   let replaying = false;
-  let notice = null;  // why the address's run is refused
   let speedAfter = 60;  // the shared run's speed, once it has played
   // What tests read.
   const state = {
@@ -31,6 +30,19 @@
       return Boolean(api.page.running && run && run.latticeReady && run._WebScriptPlaying() === 1);
     },
   };
+
+  // fflate, loaded when a run is shared or a shared one opened: the page starts without it.
+  let compression = null;
+  function loadCompression() {
+    compression = compression || new Promise((resolve, reject) => {
+      const tag = document.createElement('script');
+      tag.src = 'lib/fflate.js';
+      tag.onload = resolve;
+      tag.onerror = () => reject(new Error('cannot load the compression library'));
+      document.head.append(tag);
+    });
+    return compression;
+  }
 
   // ---- base64url and Adler-32 -----------------------------------------------------------------
 
@@ -134,7 +146,13 @@
     return url.href;
   }
 
-  function share() {
+  async function share() {
+    try {
+      await loadCompression();
+    } catch (error) {
+      api.say(`Cannot share: ${error.message}.`);
+      return;
+    }
     const run = api.run();
     if (!api.page.running || !run || !run.latticeReady) {
       api.say('Nothing runs to share: start the program first.');
@@ -166,31 +184,37 @@
     if (text) api.say(text);
   }
 
-  (window.latticeParts = window.latticeParts || []).push({
+  // Reads the address's shared run; a refused one is named in a notice and taken out of the address.
+  function readAddress() {
+    try {
+      shared = parse(location.hash, api.page.program);
+    } catch (error) {
+      if (!(error instanceof Refused)) throw error;
+      state.refused = error.message;
+      // Only the reason, as text; the address is left without the fragment.
+      history.replaceState(null, '', location.href.slice(0, location.href.indexOf('#')));
+      api.notice(`This shared address cannot be played (${error.message}); ${api.page.program} starts without it.`);
+    }
+  }
+
+  const part = {
     attach(given) {
       api = given;
       api.page.share = state;
       const button = document.createElement('button');
+      button.type = 'button';
       button.id = 'share';
       button.textContent = 'Share';
       button.title = 'Put this run into the address and copy it: opened elsewhere it replays, then goes on';
       button.addEventListener('click', () => { share(); api.canvas.focus(); });
       (document.getElementById('record') || document.getElementById('screenshot')).after(button);
       if (!location.hash.startsWith(PREFIX)) return;
-      try {
-        shared = parse(location.hash, api.page.program);
-      } catch (error) {
-        if (!(error instanceof Refused)) throw error;
-        state.refused = error.message;
-        // Only the reason, as text; the address is left without the fragment.
-        history.replaceState(null, '', location.href.slice(0, location.href.indexOf('#')));
-        notice = `This shared address cannot be played (${error.message}); ${api.page.program} starts without it.`;
-      }
+      // The program starts once the run is read (the library comes beside the program's own files).
+      part.loading = loadCompression().then(readAddress, (error) => {
+        api.notice(`This shared address cannot be played (${error.message}); ${api.page.program} starts without it.`);
+      });
     },
     starting(module) {
-      // Said as the program starts (the page clears its line then).
-      if (notice) api.say(notice);
-      notice = null;
       if (!shared) return;
       const run = shared;
       shared = null;  // once: a program started again starts afresh
@@ -203,7 +227,7 @@
       api.page.inputHeld = true;
       state.text = run.text;
     },
-    frame() {
+    presented() {
       if (replaying && !state.scriptPlays()) {
         state.replayed = true;
         api.setSpeed(speedAfter);
@@ -218,14 +242,14 @@
         state.refused = why;
         release();
         history.replaceState(null, '', location.href.slice(0, location.href.indexOf('#')));
+        api.say('');
+        api.notice(`This shared address cannot be played (${why}); ${api.page.program} starts without it.`);
         // After the runtime's own exit has run its course.
-        setTimeout(() => {
-          api.start();
-          api.say(`This shared address cannot be played (${why}); ${api.page.program} starts without it.`);
-        }, 0);
+        setTimeout(api.start, 0);
         return;
       }
       release();
     },
-  });
+  };
+  (window.latticeParts = window.latticeParts || []).push(part);
 })();
