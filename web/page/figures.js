@@ -12,11 +12,13 @@
   const KEEP = 3000;     // rows charted, the last ones; the file keeps every row
   const HIDDEN_KEY = 'lattice-figures-hidden';
   const HEIGHT = 120;  // of the plot, under the picture
+  const SHORT = new Intl.NumberFormat('en', { notation: 'compact', maximumSignificantDigits: 3 });
   const COLOURS = ['#f0c674', '#81a2be', '#b5bd68', '#cc6666', '#b294bb', '#8abeb7', '#de935f', '#c5c8c6'];
 
   let api = null;
   let panel = null, chartBox = null, note = null, toggleButton = null;
   let plot = null;
+  let axisOf = 1;  // the column of the left axis
   let library = null;  // uPlot, loaded with the first rows
   let header = null;  // the CSV's first line
   let columns = [];   // [x, y1, y2, ...] as uPlot takes them
@@ -42,22 +44,46 @@
     note.textContent = writing ? 'no rows yet' : 'this run writes no figures: start the program again for them';
   }
 
+  // The column the left axis shows: the first one shown whose charted values vary.
+  function axisColumn() {
+    for (let i = 1; i < columns.length; i++) {
+      if (plot && !plot.series[i].show) continue;
+      const column = columns[i];
+      let low = Infinity, high = -Infinity;
+      for (const v of column) {
+        if (v < low) low = v;
+        if (v > high) high = v;
+      }
+      if (low < high) return i;
+    }
+    return 1;
+  }
+
+  // Each column has a range of its own and its values in the legend; the left axis is one
+  // column's, in its colour and named above the chart. A change of that column makes the chart anew (uPlot's axes are set
+  // at the start), keeping which columns are shown.
   function makePlot() {
     const names = header.split(',');
+    const shown = plot ? plot.series.map((s) => s.show) : [];
+    if (plot) plot.destroy();
+    plot = null;
+    axisOf = axisColumn();
     const scales = { x: { time: false } };
     const series = [{ label: names[0] }];
     names.slice(1).forEach((label, i) => {
-      scales[`y${i}`] = { auto: true };
-      series.push({ label, scale: `y${i}`, stroke: COLOURS[i % COLOURS.length], width: 1.5,
-        value: (u, v) => (v == null ? '' : String(v)) });
+      scales[`y${i + 1}`] = { auto: true };
+      series.push({ label, scale: `y${i + 1}`, stroke: COLOURS[i % COLOURS.length], width: 1.5,
+        show: shown[i + 1] !== false, value: (u, v) => (v == null ? '' : String(v)) });
     });
     const axis = { stroke: '#aaa', grid: { stroke: '#2a2a2a' }, ticks: { stroke: '#2a2a2a' } };
     plot = new window.uPlot({
       width: Math.max(200, chartBox.clientWidth), height: HEIGHT, scales, series,
       legend: { live: true },
       cursor: { drag: { x: false, y: false } },
-      // The left axis is the first column's; each column has a range of its own, its values in the legend.
-      axes: [{ ...axis }, { ...axis, scale: 'y0', size: 60 }],
+      axes: [{ ...axis }, { ...axis, scale: `y${axisOf}`, size: 56, stroke: COLOURS[(axisOf - 1) % COLOURS.length],
+        values: (u, splits) => splits.map((v) => SHORT.format(v)) }],
+      // A column shown or hidden from the legend may give the axis to another.
+      hooks: { setSeries: [() => queueMicrotask(() => { if (plot && axisColumn() !== axisOf) makePlot(); })] },
     }, columns, chartBox);
   }
 
@@ -95,12 +121,12 @@
       for (const column of columns) column.splice(0, column.length - KEEP);
     }
     if (header === null) return;
-    note.textContent = `${state.rows} rows`;
+    note.textContent = `${state.rows} rows` + (plot ? `; the axis: ${header.split(',')[axisOf]}` : '');
     if (!window.uPlot) {
       library = library || loadChart().then(() => { if (!plot && header !== null) makePlot(); });
       return;
     }
-    if (!plot) makePlot();
+    if (!plot || axisColumn() !== axisOf) makePlot();
     else plot.setData(columns);
     // uPlot draws in a microtask: the one queued now runs after it.
     queueMicrotask(() => {
