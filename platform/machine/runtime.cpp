@@ -241,6 +241,7 @@ NumberText FormatReal(double value, int width, int decimals) {
 void SetStepObserver(StepObserver observer) { stepObserver = observer; }
 
 bool KeyPressed() {
+  pc::internal::KeyboardLookedAt();
   if (stepObserver != nullptr) {
     stepObserver();
   }
@@ -249,6 +250,7 @@ bool KeyPressed() {
 }
 
 uint8_t ReadKey() {
+  pc::internal::KeyboardLookedAt();
   internal::PollPoint(host::PollKind::KeyRead);
   while (!KeyWaitingNow()) {
     activeBackend->WaitForKey();
@@ -259,6 +261,7 @@ uint8_t ReadKey() {
       host::DeliverMouseEvents();
     }
   }
+  pc::internal::KeyWasRead();
   if (scanCodePending) {
     scanCodePending = false;
     return pendingScanCode;

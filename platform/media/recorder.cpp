@@ -46,6 +46,7 @@ uint64_t origin = 0;           // grid moment 0 on the caller's clock
 uint64_t nextIndex = 0;        // the first grid moment not taken yet
 std::unique_ptr<Screen> held;  // the screen shown since the last open-ended Show
 bool heldValid = false;
+bool heldOnAGridMoment = false;
 int freshNumber = 0;
 
 // ---- Shared with the encoding thread (under `lock`) --------------------------------------------
@@ -215,21 +216,45 @@ void StartWorker() {
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
-// A frame for grid moment `index`: the machine's screen now, or `from` when given.
-void Queue(const Screen* from, uint64_t index) {
+// Copies the machine's screen now into `screen`, or `picture` and `registers` when given.
+void CopyScreen(Screen* screen, const uint8_t* picture, const uint8_t* registers) {
+  if (picture != nullptr && registers != nullptr) {
+    std::memcpy(screen->pixels, picture, sizeof screen->pixels);
+    std::memcpy(screen->registers, registers, sizeof screen->registers);
+  } else {
+    TakeScreen(screen);
+  }
+}
+
+// A frame for grid moment `index` (see CopyScreen).
+void Queue(uint64_t index, const uint8_t* picture, const uint8_t* registers) {
   std::unique_lock<std::mutex> guard(lock);
   slotFreed.wait(guard, [] { return queueCount < kQueueSlots; });
   QueuedFrame& slot = queue[(queueHead + queueCount) % kQueueSlots];
   guard.unlock();
-  if (from != nullptr) {
-    std::memcpy(&slot.screen, from, sizeof(Screen));
-  } else {
-    TakeScreen(&slot.screen);
-  }
+  CopyScreen(&slot.screen, picture, registers);
   slot.index = index;
   guard.lock();
   ++queueCount;
   frameQueued.notify_one();
+}
+
+// A screen on screen until `until` takes the grid moments not taken yet before then, or the first
+// one not taken yet when it must be recorded and none lies before `until`.
+void TakeGridMoments(uint64_t until, bool onAGridMoment, const uint8_t* picture, const uint8_t* registers) {
+  if (Before(nextIndex, until)) {
+    Queue(nextIndex, picture, registers);
+    nextIndex = FirstAtOrAfter(until);
+  } else if (onAGridMoment) {
+    Queue(nextIndex, picture, registers);
+    ++nextIndex;
+  }
+}
+
+// The screen held since the last open-ended Show, on screen until `until`.
+void TakeHeld(uint64_t until) {
+  if (heldValid) TakeGridMoments(until, heldOnAGridMoment, held->pixels, held->registers);
+  heldValid = false;
 }
 
 // Joins the encoding thread (told to stop at grid moment `end`), then renames or removes the
@@ -309,7 +334,7 @@ bool StartFresh(const Settings& chosen) {
 bool Recording() { return recording; }
 const std::string& Path() { return path; }
 
-Change Show(uint64_t from, uint64_t until, const uint8_t* picture, const uint8_t* registers) {
+Change Show(uint64_t from, uint64_t until, const uint8_t* picture, const uint8_t* registers, bool onAGridMoment) {
   if (!recording) return Change::kNone;
   bool ended = false;
   {
@@ -326,24 +351,13 @@ Change Show(uint64_t from, uint64_t until, const uint8_t* picture, const uint8_t
     nextIndex = 0;
   }
   // What was on screen since the last open-ended Show covers the grid moments before `from`.
-  if (heldValid && Before(nextIndex, from)) {
-    Queue(held.get(), nextIndex);
-    nextIndex = FirstAtOrAfter(from);
-  }
-  heldValid = false;
+  TakeHeld(from);
   if (until > from) {
-    if (Before(nextIndex, until)) {
-      Queue(nullptr, nextIndex);
-      nextIndex = FirstAtOrAfter(until);
-    }
+    TakeGridMoments(until, onAGridMoment, picture, registers);
   } else {
-    if (picture != nullptr && registers != nullptr) {
-      std::memcpy(held->pixels, picture, sizeof held->pixels);
-      std::memcpy(held->registers, registers, sizeof held->registers);
-    } else {
-      TakeScreen(held.get());
-    }
+    CopyScreen(held.get(), picture, registers);
     heldValid = true;
+    heldOnAGridMoment = onAGridMoment;
   }
   return Change::kNone;
 }
@@ -355,10 +369,7 @@ bool Stop(uint64_t now) {
     std::lock_guard<std::mutex> guard(lock);
     ended = workerDone;
   }
-  if (!ended && begun && heldValid && Before(nextIndex, now)) {
-    Queue(held.get(), nextIndex);
-    nextIndex = FirstAtOrAfter(now);
-  }
+  if (!ended && begun) TakeHeld(now);
   heldValid = false;
   return Close(nextIndex);
 }

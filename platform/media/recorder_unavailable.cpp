@@ -23,7 +23,7 @@ const std::string& Path() {
   return none;
 }
 
-Change Show(uint64_t, uint64_t, const uint8_t*, const uint8_t*) { return Change::kNone; }
+Change Show(uint64_t, uint64_t, const uint8_t*, const uint8_t*, bool) { return Change::kNone; }
 bool Stop(uint64_t) { return true; }
 void Toggle(const Settings& settings, uint64_t) { StartFresh(settings); }
 

@@ -7,10 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "gif_frames.h"
 #include "headless_run.h"
 #include "program_testing.h"
 #include "vgascreen.h"
 
+using testsupport::GifFrame;
 using testsupport::LoadDump;
 using testsupport::Picture;
 using testsupport::RunHeadless;
@@ -38,6 +40,25 @@ bool ShowsText(const Picture& picture, int x, int y, uint8_t fg, uint8_t bg, std
     }
   }
   return true;
+}
+
+// wave320's six values, ten characters each from column 138 on rows 20, 40 .. 120, text 255 on
+// 1, as a recording's frame shows them; empty when the frame does not show the panel.
+std::vector<uint8_t> PanelIn(const GifFrame& frame) {
+  std::vector<uint8_t> panel;
+  for (int top = 20; top <= 120; top += 20) {
+    bool text = false;
+    for (int y = top; y < top + 8; ++y) {
+      for (int x = 138; x < 138 + 80; ++x) {
+        const uint8_t v = frame.indices[static_cast<size_t>(320 * y + x)];
+        if (v != 1 && v != 255) return {};
+        text = text || v == 255;
+        panel.push_back(v);
+      }
+    }
+    if (!text) return {};
+  }
+  return panel;
 }
 
 int DifferingPixels(const Picture& a, const Picture& b, int width = 320, int height = 200) {
@@ -231,4 +252,32 @@ TEST(Wave100Run, PointerMovesDuringAPauseOverAStillPicture) {
     }
   }
   EXPECT_EQ(changed, 0);
+}
+
+// With the right button held wave320 draws its panel after each key, and its next picture covers
+// it within the step: a recording shows it in a frame of its own after every key, parameter keys
+// that change the step among them. Without the button nothing flashes.
+TEST(Wave320Run, ARecordingShowsThePanelAfterEveryKeyWhileTheRightButtonIsHeld) {
+  const std::string keys = "acmbBpPrR";
+  for (const bool held : {true, false}) {
+    SCOPED_TRACE(held ? "right button held" : "right button up");
+    std::string script = held ? "wait 1\npress right\nwait 5\n" : "wait 6\n";
+    for (const char key : keys) script += std::string("key ") + key + "\nwait 10\n";
+    script += "key Escape\n";
+    const std::string gif = TempFile("panel.gif");
+    // 25 frames a second at 60 steps: some steps hold no grid moment.
+    RunOk(kWave320, script, {"--record", gif, "--record-fps", "25"});
+    const testsupport::GifMovie movie = testsupport::ReadGif(gif);
+    ASSERT_EQ(movie.error, "");
+    // Each flash: a run of frames showing the panel, with the values the key has just changed.
+    std::vector<std::vector<uint8_t>> flashes;
+    bool inFlash = false;
+    for (const GifFrame& frame : movie.frames) {
+      const std::vector<uint8_t> panel = PanelIn(frame);
+      if (!panel.empty() && !inFlash) flashes.push_back(panel);
+      inFlash = !panel.empty();
+    }
+    ASSERT_EQ(flashes.size(), held ? keys.size() : 0u) << movie.frames.size() << " frames";
+    for (size_t k = 1; k < flashes.size(); ++k) EXPECT_NE(flashes[k], flashes[k - 1]) << "after " << keys[k];
+  }
 }
