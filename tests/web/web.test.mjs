@@ -1,12 +1,12 @@
 // The web page in Debian's Chromium: every program's scripted run gives the native build's dump
 // byte for byte, and real keys, mouse and touch reach the programs through the page.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync, existsSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { launch, nativeBin, serve, site, top } from './support.mjs';
+import { browserSession } from './browser_session.mjs';
+import { nativeBin, top } from './support.mjs';
 
 const PROGRAMS = ['diffcomp', 'diffvar', 'laplace', 'wave100', 'wave320', 'noise3d'];
 const HELP = { diffcomp: 'diffcomp', diffvar: 'diffvar', laplace: 'laplace', wave100: 'wave', wave320: 'wave',
@@ -14,35 +14,8 @@ const HELP = { diffcomp: 'diffcomp', diffvar: 'diffvar', laplace: 'laplace', wav
 const README = { diffcomp: 'diffcomp', diffvar: 'diffvar', laplace: 'laplace', wave100: 'wave', wave320: 'wave',
   noise3d: 'noise3d' };
 
-const work = mkdtempSync(join(tmpdir(), 'lattice-web-'));
-let browser = null;
-let why = null;
-let server = null;
-let base = '';
-
-before(async () => {
-  if (!existsSync(join(site, 'index.html'))) throw new Error(`no built page in ${site}: run ./run web --build-only`);
-  ({ server, base } = await serve(site, 0, { '/test-scripts/': work }));
-  ({ browser, why } = await launch(join(work, 'profile')));
-  if (!browser) console.log(`# browser tests skipped: ${why}`);
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.close();
-  rmSync(work, { recursive: true, force: true });
-});
-
-// A page of the site with its errors collected; resolves once the first frame was presented.
-async function open(query, { viewport = { width: 1280, height: 800 }, hasTouch = false } = {}) {
-  const page = await browser.newPage();
-  await page.setViewport({ ...viewport, hasTouch });
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  page.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });
-  await page.goto(`${base}index.html?${query}`);
-  return { page, errors };
-}
+const session = browserSession('web', (work) => ({ '/test-scripts/': work }));
+const { work, open } = session;
 
 async function firstFrame(page) {
   await page.waitForFunction(() => window.latticePage.presents > 0, { timeout: 20000 });
@@ -78,8 +51,8 @@ async function until(probe, ms = 10000) {
 }
 
 function skipWithoutBrowser(t) {
-  if (browser) return false;
-  t.skip(why);
+  if (session.browser) return false;
+  t.skip(session.why);
   return true;
 }
 
@@ -439,7 +412,7 @@ describe('help', () => {
 
   for (const program of PROGRAMS) {
     test(`${program}'s help lists every key it answers`, async () => {
-      const response = await fetch(`${base}help/${HELP[program]}.html`);
+      const response = await fetch(`${session.base}help/${HELP[program]}.html`);
       assert.equal(response.status, 200);
       const html = await response.text();
       const listed = new Set([...html.matchAll(/<kbd>([^<]+)<\/kbd>/g)].map((m) => m[1]));
