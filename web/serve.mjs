@@ -2,7 +2,7 @@
 //   node web/serve.mjs FOLDER [PORT]    serves FOLDER and prints its address (PORT 0: any free one)
 // Also imported by the browser tests, which serve their scripts beside the page.
 import { createServer } from 'node:http';
-import { readFile, stat } from 'node:fs/promises';
+import { readFile, realpath, stat } from 'node:fs/promises';
 import { extname, join, normalize, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -12,24 +12,64 @@ const TYPES = {
   '.txt': 'text/plain; charset=utf-8', '.json': 'application/json',
 };
 
-// Serves `root`, and beside it the folders of `extra` (URL prefix to folder). Resolves to the
-// server and its base address.
+function inside(folder, file) {
+  return file === folder || file.startsWith(folder + sep);
+}
+
+// Whether the browser's copy (its ETag, or else its date) is still the file's.
+function fresh(request, etag, modified) {
+  const tags = request.headers['if-none-match'];
+  if (tags !== undefined) return tags.split(',').some((tag) => tag.trim() === etag || tag.trim() === '*');
+  const since = Date.parse(request.headers['if-modified-since'] || '');
+  return !Number.isNaN(since) && Math.floor(modified / 1000) * 1000 <= since;
+}
+
+// Serves `root`, and beside it the folders of `extra` (URL prefix ending in '/' to folder).
+// Resolves to the server and its base address.
 export async function serve(root, port = 0, extra = {}) {
-  const folders = [...Object.entries(extra), ['/', root]].map(([prefix, folder]) => [prefix, resolve(folder)]);
+  const folders = await Promise.all([...Object.entries(extra), ['/', root]].map(
+    async ([prefix, folder]) => [prefix, resolve(folder), await realpath(resolve(folder))]));
   const server = createServer(async (request, response) => {
+    const answer = (status, headers = {}, body = '') => {
+      response.writeHead(status, { 'x-content-type-options': 'nosniff', ...headers });
+      response.end(request.method === 'HEAD' ? undefined : body);
+    };
+    if (request.method !== 'GET' && request.method !== 'HEAD') {
+      answer(405, { allow: 'GET, HEAD', 'content-type': 'text/plain' }, 'only GET and HEAD\n');
+      return;
+    }
     try {
-      const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
-      const [prefix, folder] = folders.find(([p]) => path.startsWith(p));
+      const url = new URL(request.url, 'http://localhost');
+      const path = decodeURIComponent(url.pathname);
+      if (path.includes('\0')) throw new Error('a NUL in the path');
+      // A folder's prefix without its slash is that folder (and answered with the slash).
+      const [prefix, folder, realFolder] = folders.find(([p]) => path.startsWith(p) || path + '/' === p);
       let file = normalize(join(folder, path.slice(prefix.length)));
-      if (file !== folder && !file.startsWith(folder + sep)) throw new Error('outside the folder');
-      if ((await stat(file)).isDirectory()) file = join(file, 'index.html');
+      if (!inside(folder, file)) throw new Error('outside the folder');
+      let info = await stat(file);
+      if (info.isDirectory()) {
+        if (!url.pathname.endsWith('/')) {
+          // Relative, so that it stays on this host; the page's own addresses are relative to it.
+          const last = url.pathname.slice(url.pathname.lastIndexOf('/') + 1);
+          answer(301, { location: `./${last}/${url.search}`, 'content-type': 'text/plain' }, 'moved\n');
+          return;
+        }
+        file = join(file, 'index.html');
+        info = await stat(file);
+      }
+      // Nor through a link that leads out of it.
+      if (!inside(realFolder, await realpath(file))) throw new Error('outside the folder');
+      const etag = `W/"${info.size.toString(16)}-${Math.floor(info.mtimeMs).toString(16)}"`;
+      const headers = { etag, 'last-modified': info.mtime.toUTCString(), 'cache-control': 'no-cache' };
+      if (fresh(request, etag, info.mtimeMs)) {
+        answer(304, headers);
+        return;
+      }
       const body = await readFile(file);
-      response.writeHead(200, { 'content-type': TYPES[extname(file)] || 'application/octet-stream',
-        'cache-control': 'no-cache' });
-      response.end(body);
+      answer(200, { ...headers, 'content-type': TYPES[extname(file)] || 'application/octet-stream',
+        'content-length': body.length }, body);
     } catch {
-      response.writeHead(404, { 'content-type': 'text/plain' });
-      response.end('not found\n');
+      answer(404, { 'content-type': 'text/plain' }, 'not found\n');
     }
   });
   await new Promise((done, fail) => { server.once('error', fail); server.listen(port, '127.0.0.1', done); });

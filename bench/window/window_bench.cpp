@@ -16,7 +16,6 @@
 #include "options.h"
 #include "pc.h"
 #include "testing.h"
-#include "window_backend.h"
 #include "xvfb.h"
 
 namespace {

@@ -8,3 +8,13 @@ namespace platform {
 void StartHeadlessForTest(bool mousePresent = true);
 
 }  // namespace platform
+
+namespace host {
+
+// The window (native builds): presents what changed on the machine's screen at once, as a poll
+// point would, and waits until the window shows it; nothing without a window.
+void PresentWindowNow();
+// Presents the window has made since it opened.
+double WindowPresentCount();
+
+}  // namespace host

@@ -4,15 +4,12 @@
 // among them, typed as a hand types them.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { browserSession } from './browser_session.mjs';
-
-const session = browserSession('afterkey');
-const pause = (ms) => new Promise((done) => setTimeout(done, ms));
+import { firstFrame, open, pause, skipWithoutBrowser } from './harness.mjs';
 
 test('wave320 shows its panel after every key typed with the right button held', async (t) => {
-  if (!session.browser) { t.skip(session.why); return; }
-  const { page, errors } = await session.open('program=wave320&seed=1');
-  await page.waitForFunction(() => window.latticePage.presents > 0, { timeout: 20000 });
+  if (skipWithoutBrowser(t)) return;
+  const { page, errors } = await open('program=wave320&seed=1');
+  await firstFrame(page);
 
   // Every animation frame, after the page has presented in it: the share of the damping value's
   // field (ten characters from column 138, rows 20 to 27) that is not white. The panel's colours

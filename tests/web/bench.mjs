@@ -1,16 +1,18 @@
 // The web page's figures beside the native build's: steps a second flat out (the same scripted
 // run, timed from the first frame to the end in Chromium, and as a whole process natively),
-// frames a second at the default pace, and the sizes of the wasm and of the page.
-//   node tests/web/bench.mjs [STEPS]
+// frames a second at the default pace, and the sizes of the wasm and of the page; then what the
+// page costs while nothing runs: Chromium's CPU and animation frames on the chooser, after a
+// program ended and while one is paused.
+//   node tests/web/bench.mjs [STEPS] [--idle]    (--idle: only the page at rest)
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { gzipSync } from 'node:zlib';
-import { launch, nativeBin, serve, site } from './support.mjs';
+import { launch, nativeBin, pageSizes, serve, site } from './support.mjs';
 
 const PROGRAMS = ['diffcomp', 'diffvar', 'laplace', 'wave100', 'wave320', 'noise3d'];
-const steps = Number(process.argv[2] || 3000);
+const idleOnly = process.argv.includes('--idle');
+const steps = Number(process.argv.slice(2).find((arg) => /^\d+$/.test(arg)) || 3000);
 const work = mkdtempSync(join(tmpdir(), 'lattice-web-bench-'));
 
 // STEPS key tests flat out, then the way out: Escape, or laplace's title stopped and "fin" clicked.
@@ -59,20 +61,99 @@ async function framesPerSecond(browser, base, program) {
   return { fps: (after[0] - before[0]) / ((after[1] - before[1]) / 1000), first };
 }
 
+// The CPU seconds so far of each of Chromium's processes (the browser process and everything it
+// started) with its kind (browser, renderer, gpu-process, utility, ...), read from /proc.
+function chromiumCpuSeconds(browserPid) {
+  const ticks = 100;  // USER_HZ, the unit of /proc's times on Linux
+  const parents = new Map();
+  const seconds = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      parents.set(Number(entry), Number(fields[1]));
+      seconds.set(Number(entry), (Number(fields[11]) + Number(fields[12])) / ticks);
+    } catch { /* gone meanwhile */ }
+  }
+  const inTree = (pid) => {
+    for (let p = pid; p > 1; p = parents.get(p)) if (p === browserPid) return true;
+    return false;
+  };
+  const processes = new Map();
+  for (const [pid, cpu] of seconds) {
+    if (!inTree(pid)) continue;
+    try {
+      const type = readFileSync(`/proc/${pid}/cmdline`, 'utf8').match(/--type=([a-z-]+)/);
+      processes.set(pid, { kind: type ? type[1] : 'browser', cpu });
+    } catch { /* gone meanwhile */ }
+  }
+  return processes;
+}
+
+// Chromium's CPU (% of one core, by process kind) and the page's animation frames a second over
+// `seconds`, with `page` the only page open.
+async function idleCost(browser, page, seconds = 10) {
+  const pid = browser.process().pid;
+  await new Promise((done) => setTimeout(done, 1000));
+  const frames0 = await page.evaluate(() => window.animationFrames);
+  const before = chromiumCpuSeconds(pid);
+  const t0 = process.hrtime.bigint();
+  await new Promise((done) => setTimeout(done, seconds * 1000));
+  const after = chromiumCpuSeconds(pid);
+  const elapsed = Number(process.hrtime.bigint() - t0) / 1e9;
+  const frames = (await page.evaluate(() => window.animationFrames)) - frames0;
+  const percent = { all: 0 };
+  for (const [p, { kind, cpu }] of after) {
+    const used = (100 * (cpu - (before.get(p)?.cpu || 0))) / elapsed;
+    percent[kind] = (percent[kind] || 0) + used;
+    percent.all += used;
+  }
+  return { fps: frames / elapsed, renderer: percent.renderer || 0, gpu: percent['gpu-process'] || 0, all: percent.all };
+}
+
+// A page that counts the animation frames it is given.
+async function countingPage(browser) {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    window.animationFrames = 0;
+    const request = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (callback) => request((time) => { window.animationFrames++; callback(time); });
+  });
+  return page;
+}
+
+async function idleScenes(browser, base) {
+  for (const open of await browser.pages()) await open.close();
+  const scenes = [
+    ['the chooser', '', async () => {}],
+    ['noise3d ended (Escape)', 'program=noise3d', async (page) => {
+      await page.keyboard.press('Escape');
+      await page.waitForFunction(() => window.latticePage.ended);
+    }],
+    ['noise3d paused (Space)', 'program=noise3d', async (page) => { await page.keyboard.press('Space'); }],
+    ['laplace waiting at its bar', 'program=laplace', async (page) => {
+      await page.keyboard.press('Space');  // stops the title's run
+    }],
+    ['wave100 running at 60 steps/s', 'program=wave100', async () => {}],
+  ];
+  console.log('');
+  console.log('| page | animation frames/s | renderer CPU | GPU process CPU | all of Chromium |');
+  console.log('|---|---:|---:|---:|---:|');
+  for (const [what, query, act] of scenes) {
+    const page = await countingPage(browser);
+    await page.goto(`${base}index.html${query ? '?' + query : ''}`);
+    if (query) await page.waitForFunction(() => window.latticePage.presents > 0);
+    await act(page);
+    const cost = await idleCost(browser, page);
+    await page.close();
+    console.log(`| ${what} | ${cost.fps.toFixed(1)} | ${cost.renderer.toFixed(1)} % | ${cost.gpu.toFixed(1)} % | ` +
+      `${cost.all.toFixed(1)} % |`);
+  }
+}
+
 const kb = (bytes) => `${(bytes / 1024).toFixed(0)} KB`;
 
-function sizes(program) {
-  const wasm = readFileSync(join(site, `${program}.wasm`));
-  const shared = ['index.html', 'lattice.js', 'style.css', `${program}.js`,
-    ...readdirSync(join(site, 'help')).map((f) => join('help', f))];
-  let page = wasm.length, pageGzip = gzipSync(wasm).length;
-  for (const file of shared) {
-    const body = readFileSync(join(site, file));
-    page += body.length;
-    pageGzip += gzipSync(body).length;
-  }
-  return { wasm: wasm.length, wasmGzip: gzipSync(wasm).length, page, pageGzip };
-}
 
 const { server, base } = await serve(site, 0, { '/bench-scripts/': work });
 const { browser, why } = await launch(join(work, 'profile'));
@@ -80,20 +161,23 @@ if (!browser) {
   console.log(`browser benchmark skipped: ${why}`);
   process.exit(0);
 }
-console.log(`${steps} steps flat out; Chromium ${await browser.version()}; sizes gzipped in brackets`);
-console.log('| program | native steps/s | browser steps/s | browser / native | frames/s at 60 steps/s | first frame | wasm | page |');
-console.log('|---|---:|---:|---:|---:|---:|---:|---:|');
 try {
-  for (const program of PROGRAMS) {
+  if (!idleOnly) {
+    console.log(`${steps} steps flat out; Chromium ${await browser.version()}; sizes gzipped in brackets`);
+    console.log('| program | native steps/s | browser steps/s | browser / native | frames/s at 60 steps/s | first frame | wasm | page |');
+    console.log('|---|---:|---:|---:|---:|---:|---:|---:|');
+  }
+  for (const program of idleOnly ? [] : PROGRAMS) {
     const file = join(work, `${program}.txt`);
     writeFileSync(file, script(program));
     const native = nativeStepsPerSecond(program, file);
     const web = await browserStepsPerSecond(browser, base, program);
     const { fps, first } = await framesPerSecond(browser, base, program);
-    const size = sizes(program);
+    const size = pageSizes(program);
     console.log(`| ${program} | ${native.toFixed(0)} | ${web.toFixed(0)} | ${(web / native).toFixed(2)} | ` +
       `${fps.toFixed(1)} | ${first.toFixed(0)} ms | ${kb(size.wasm)} (${kb(size.wasmGzip)}) | ${kb(size.page)} (${kb(size.pageGzip)}) |`);
   }
+  await idleScenes(browser, base);
 } finally {
   await browser.close();
   server.close();

@@ -1,8 +1,9 @@
 // What the browser tests and the benchmark share: where the built site and the native programs
-// are, the static server, and Debian's Chromium driven through puppeteer-core.
-import { existsSync } from 'node:fs';
+// are, the static server, Debian's Chromium driven through puppeteer-core, and the page's weight.
+import { existsSync, readFileSync, readdirSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { gzipSync } from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 
 export { serve } from '../../web/serve.mjs';
@@ -34,4 +35,19 @@ export async function launch(userDataDir) {
   } catch (error) {
     return { browser: null, why: `chromium did not start: ${error.message.split('\n')[0]}` };
   }
+}
+
+// The bytes of a program's wasm and of its whole page (the wasm, its JS and the page's own files,
+// the help included), and the same gzipped.
+export function pageSizes(program) {
+  const wasm = readFileSync(join(site, `${program}.wasm`));
+  const files = ['index.html', 'lattice.js', 'style.css', `${program}.js`,
+    ...readdirSync(join(site, 'help')).map((f) => join('help', f))];
+  let page = wasm.length, pageGzip = gzipSync(wasm).length;
+  for (const file of files) {
+    const body = readFileSync(join(site, file));
+    page += body.length;
+    pageGzip += gzipSync(body).length;
+  }
+  return { wasm: wasm.length, wasmGzip: gzipSync(wasm).length, page, pageGzip };
 }

@@ -1,60 +1,20 @@
 // The web page in Debian's Chromium: every program's scripted run gives the native build's dump
-// byte for byte, and real keys, mouse and touch reach the programs through the page.
+// byte for byte, and real keys, mouse and touch reach the programs through the page. The page's
+// own behaviour (keyboard, layouts, loading, the address, the server) is tried in newcomer.mjs.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { browserSession } from './browser_session.mjs';
 import { nativeBin, top } from './support.mjs';
+import { at, base, ended, firstFrame, open, pause, region, skipWithoutBrowser, until, work } from './harness.mjs';
+import './newcomer.mjs';
 
 const PROGRAMS = ['diffcomp', 'diffvar', 'laplace', 'wave100', 'wave320', 'noise3d'];
 const HELP = { diffcomp: 'diffcomp', diffvar: 'diffvar', laplace: 'laplace', wave100: 'wave', wave320: 'wave',
   noise3d: 'noise3d' };
 const README = { diffcomp: 'diffcomp', diffvar: 'diffvar', laplace: 'laplace', wave100: 'wave', wave320: 'wave',
   noise3d: 'noise3d' };
-
-const session = browserSession('web', (work) => ({ '/test-scripts/': work }));
-const { work, open } = session;
-
-async function firstFrame(page) {
-  await page.waitForFunction(() => window.latticePage.presents > 0, { timeout: 20000 });
-}
-
-async function ended(page, timeout = 60000) {
-  await page.waitForFunction(() => window.latticePage.ended, { timeout });
-  return page.evaluate(() => window.latticePage.status);
-}
-
-// The page position of picture pixel (x, y).
-async function at(page, x, y) {
-  const box = await (await page.$('#screen')).boundingBox();
-  return [box.x + (x + 0.5) * box.width / 320, box.y + (y + 0.5) * box.height / 200];
-}
-
-// RGBA bytes of the canvas inside [x0, x1) x [y0, y1) of the picture.
-async function region(page, x0, y0, x1, y1) {
-  return page.evaluate((x0, y0, x1, y1) => Array.from(
-    document.getElementById('screen').getContext('2d').getImageData(x0, y0, x1 - x0, y1 - y0).data), x0, y0, x1, y1);
-}
-
-const pause = (ms) => new Promise((done) => setTimeout(done, ms));
-
-// Polls `probe` until it returns true (every 50 ms, at most `ms`).
-async function until(probe, ms = 10000) {
-  const end = Date.now() + ms;
-  while (Date.now() < end) {
-    if (await probe()) return true;
-    await pause(50);
-  }
-  return false;
-}
-
-function skipWithoutBrowser(t) {
-  if (session.browser) return false;
-  t.skip(session.why);
-  return true;
-}
 
 describe('scripted runs give the native pictures', () => {
   for (const program of PROGRAMS) {
@@ -315,7 +275,7 @@ describe('input through the browser', () => {
     await page.close();
   });
 
-  test('the speed buttons halve and double the pace; the screenshot is a 4:3 PNG of the picture', async (t) => {
+  test('the speed buttons walk the ladder through 60; the screenshot is a 4:3 PNG of the picture', async (t) => {
     if (skipWithoutBrowser(t)) return;
     const { page, errors } = await open('program=noise3d');
     await firstFrame(page);
@@ -335,6 +295,12 @@ describe('input through the browser', () => {
     assert.ok(await until(async () => (await speed())[0] === 15), `Ctrl+F12, Ctrl+F11 twice gave ${await speed()}`);
     await page.click('#faster');
     assert.ok(await until(async () => (await speed())[0] === 30));
+    // The ladder goes through 60: down three steps and up three comes back to it.
+    for (const [button, expected] of [['#faster', 60], ['#slower', 30], ['#slower', 15], ['#slower', 8],
+                                      ['#faster', 15], ['#faster', 30], ['#faster', 60], ['#slower', 30]]) {
+      await page.click(button);
+      assert.ok(await until(async () => (await speed())[0] === expected), `${button} gave ${await speed()}`);
+    }
     // Thirty steps a second: the picture changes about thirty times a second, not sixty.
     const before = await page.evaluate(() => window.latticePage.presents);
     await pause(1000);
@@ -383,15 +349,25 @@ describe('input through the browser', () => {
     await page.close();
   });
 
-  test('a bad script shows its line and message on the page', async (t) => {
-    if (skipWithoutBrowser(t)) return;
-    writeFileSync(join(work, 'bad.txt'), 'wait 3\nkey NoSuchKey\n');
-    const { page, errors } = await open('program=wave100&script=test-scripts/bad.txt');
-    assert.equal(await ended(page, 10000), 2);
-    assert.match(await page.$eval('#message', (e) => e.textContent), /^script:2: unknown key 'NoSuchKey'/);
-    assert.deepEqual(errors, []);
-    await page.close();
-  });
+  test('a bad script shows its line and message on the page; the program runs without it, also when started again',
+    async (t) => {
+      if (skipWithoutBrowser(t)) return;
+      writeFileSync(join(work, 'bad.txt'), 'wait 3\nkey NoSuchKey\n');
+      const { page, errors } = await open('program=wave100&script=test-scripts/bad.txt');
+      await firstFrame(page);
+      const message = () => page.$eval('#message', (e) => e.textContent);
+      assert.match(await message(), /^script:2: unknown key 'NoSuchKey' .*wave100 started without the script\.$/);
+      assert.equal(await page.evaluate(() => window.latticePage.running), true);
+      await page.keyboard.press('Escape');
+      assert.equal(await ended(page, 5000), 0);
+      await page.click('#again');
+      await page.waitForFunction(() => window.latticePage.running && window.latticePage.presents > 0, { timeout: 10000 });
+      assert.equal((await message()).split('\n').length, 1, 'the message grew on starting again');
+      await page.keyboard.press('Escape');
+      assert.equal(await ended(page, 5000), 0);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
 });
 
 describe('help', () => {
@@ -412,7 +388,7 @@ describe('help', () => {
 
   for (const program of PROGRAMS) {
     test(`${program}'s help lists every key it answers`, async () => {
-      const response = await fetch(`${session.base}help/${HELP[program]}.html`);
+      const response = await fetch(`${base}help/${HELP[program]}.html`);
       assert.equal(response.status, 200);
       const html = await response.text();
       const listed = new Set([...html.matchAll(/<kbd>([^<]+)<\/kbd>/g)].map((m) => m[1]));

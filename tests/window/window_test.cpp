@@ -50,13 +50,17 @@ std::vector<std::string> ThreadNames(int pid) {
 }
 
 TEST_F(WindowTest, ASoftwareRendererIsNotUsedAndStartsNoThreads) {
-  Launch({});
+  // A fresh shader cache, as on a first run: Mesa would write it from threads of its own.
+  Launch({}, {"XDG_CACHE_HOME=" + folder_ + "/cache"});
   ASSERT_FALSE(HasFatalFailure());
   ExpectPicture({0, 0, 3, 3.6});
   const std::vector<std::string> threads = ThreadNames(program_->pid());
   EXPECT_EQ(std::count(threads.begin(), threads.end(), "presenter"), 1) << "the surface path's thread";
   for (const std::string& name : threads) {
-    EXPECT_FALSE(name.starts_with("llvmpipe") || name.starts_with("softpipe")) << name;
+    // Mesa's rasterizer threads, and its queues' (the shader disk cache's "PROGRAM:disk$0").
+    EXPECT_FALSE(name.starts_with("llvmpipe") || name.starts_with("softpipe") ||
+                 name.find(":disk$") != std::string::npos)
+        << name;
   }
   EXPECT_LE(threads.size(), 3u) << ::testing::PrintToString(threads);
 }

@@ -1,51 +1,71 @@
-// The page's half of the web backend (platform/web_backend.cpp): loads the chosen program's
-// WebAssembly, queues the user's keys and pointer for its poll points, lets it yield to the
-// browser, presents its picture at animation frames, and shows its end.
+// The page's half of the web backend (platform/backends/web/web_backend.cpp): loads the chosen
+// program's WebAssembly, queues the user's keys and pointer for its poll points, lets it yield
+// to the browser, presents its picture, and shows its end.
 //
 // Address: index.html?program=NAME[&script=URL][&seed=N][&speed=N|max]
 'use strict';
 
 (() => {
+  // keys: [key, what it does]; bar: laplace's buttons along the bottom row [label, meaning, x];
+  // right: what holding the right button does, where it does something.
   const PROGRAMS = {
     diffcomp: { about: 'diffusion on bytes with random rounding beside reals, a running mean, difference maps, probe',
-                mouse: 'poll', help: 'diffcomp', keys: ['Space', 'a', 'Escape'] },
+                mouse: 'poll', help: 'diffcomp',
+                keys: [['Space', 'restart the mean'], ['a', 'pause'], ['Escape', 'end']] },
     diffvar: { about: 'the same diffusion under four integer rounding rules beside the real-valued one',
-               mouse: 'poll', help: 'diffvar', keys: ['Escape'] },
+               mouse: 'poll', help: 'diffvar', keys: [['Escape', 'end']] },
     laplace: { about: 'Laplace relaxation on the whole screen: drag a frame, paint held cells, run',
-               mouse: 'poll', help: 'laplace', keys: ['c', 'Space'] },
+               mouse: 'poll', help: 'laplace', keys: [['c', 'colour picker'], ['Space', 'stop the run']],
+               bar: [['cadre', 'frame', 25], ['dessine', 'draw', 78], ['lance', 'run', 131], ['fin', 'end', 162]],
+               right: 'back to the bar' },
     wave100: { about: 'wave tank of 100 x 100 16-bit cells with sources, shields, four methods',
-               mouse: 'events', help: 'wave',
-               keys: ['a', 'A', 'm', 'M', 'P', 'p', 'r', 'R', 'c', 'b', 'B', 'Space', 'Escape'] },
+               mouse: 'events', help: 'wave', keys: waveKeys() },
     wave320: { about: 'the wave tank on 320 x 200 8-bit cells filling the screen',
-               mouse: 'events', help: 'wave',
-               keys: ['a', 'A', 'm', 'M', 'P', 'p', 'r', 'R', 'c', 'b', 'B', 'Space', 'Escape'] },
+               mouse: 'events', help: 'wave', keys: waveKeys(), right: 'show the panel' },
     noise3d: { about: 'noise fed into a smoothed lattice, its running average as 3-D columns',
-               mouse: 'none', help: 'noise3d', keys: ['Space', 'Escape'] },
+               mouse: 'none', help: 'noise3d', keys: [['Space', 'pause, one step'], ['Escape', 'end']] },
   };
+  function waveKeys() {
+    return [['a', 'damping n ×2'], ['A', 'damping n ÷2'], ['m', 'amplitude +1'], ['M', 'amplitude −1'],
+      ['P', 'pulsation +0.01'], ['p', 'pulsation −0.01'], ['r', 'disc size +1'], ['R', 'disc size −1'],
+      ['c', 'next method'], ['b', 'next shield'], ['B', 'previous shield'], ['Space', 'step by step'],
+      ['Escape', 'exit']];
+  }
   const WIDTH = 320, HEIGHT = 200;
+  const BAR_ROW = 195;  // laplace's button bar
   // Input kinds and fields as web_backend.cpp reads them.
   const KEY = 1, MOVE_TO = 2, MOTION = 3, BUTTON = 4, SPEED = 5, MEET_AT = 6;
   const SLOWER = 1, FASTER = 2, CTRL = 1, ALT = 2;
   // Ctrl with these stays the browser's (reload, address, tabs, windows).
   const BROWSER_CTRL_KEYS = new Set(['r', 'l', 'w', 't', 'n', 'q']);
+  // The options' ranges, as the programs check them.
+  const SEED_MAX = 18446744073709551615n, SPEED_MAX = 100000;
+  // A picture at a whole number of device pixels a column, unless that leaves more than this
+  // much of the room unused; then it fills the room.
+  const WHOLE_SCALE_AT_LEAST = 0.85;
+  // The help beside the picture only while the picture keeps this much of its size.
+  const HELP_BESIDE_AT_LEAST = 0.85;
+  const HELP_WIDTH_REM = 24;  // style.css's --help
 
   const $ = (id) => document.getElementById(id);
   const params = new URLSearchParams(location.search);
-  const name = params.get('program') || '';
-  const program = PROGRAMS[name];
+  const asked = params.get('program');
+  const name = asked === null ? '' : asked.trim().toLowerCase();
+  const program = Object.hasOwn(PROGRAMS, name) ? PROGRAMS[name] : null;
   const canvas = $('screen');
   const context = canvas.getContext('2d', { alpha: false });
 
   // What tests and benchmarks read.
   const page = {
-    program: name, running: false, ended: false, status: null, errors: [], console: [],
-    presents: 0, frames: 0, speed: 60, eventMouse: false, locked: false,
+    program: program ? name : '', running: false, ended: false, status: null, errors: [], console: [],
+    presents: 0, frames: 0, speed: null, eventMouse: false, locked: false,
     queued: () => queue.length,
     readFile: (path) => (run && run.FS ? Array.from(run.FS.readFile(path)) : null),
   };
   window.latticePage = page;
 
   let run = null;  // the running program's module
+  let wasm = null;  // the program's compiled WebAssembly, kept for starting it again
   let queue = [];
   let wake = null;  // resolves a sleep that waits for input
   let mickeyRestX = 0, mickeyRestY = 0;
@@ -54,13 +74,25 @@
   let meet = true;  // the next absolute place brings the event mouse's pointer to the page's
   let shotNumber = 0;
   let scriptText = null;
+  let helpChoice = null;  // 'open' or 'closed' once the user chose; else the page decides
 
-  function say(text) {
+  // ---- Messages -----------------------------------------------------------------------------------
+
+  // The address's problems stay for the page's life; the program's output for its run.
+  const notices = [];
+  let output = [];
+  function showMessages() {
+    const text = [...notices, ...output].join('\n');
     $('message').textContent = text;
+    $('message-bar').hidden = text === '';
   }
-  function sayMore(text) {
-    const box = $('message');
-    box.textContent = box.textContent ? box.textContent + '\n' + text : text;
+  function notice(text) {
+    notices.push(text);
+    showMessages();
+  }
+  // A value of the address as the user typed it, shortened.
+  function shown(value) {
+    return value.length > 40 ? value.slice(0, 40) + '…' : value;
   }
 
   // ---- The backend's calls --------------------------------------------------------------------
@@ -79,6 +111,7 @@
   // and resume the program then, when its yield or sleep is due.
   let resumeOnFrame = null;
   let resumeAt = 0;
+  const fingers = new Set();
   function once(resume) {
     let done = false;
     return () => { if (!done) { done = true; resume(); } };
@@ -90,6 +123,7 @@
       yielded.push(done);
       resumeOnFrame = done;
       resumeAt = 0;
+      wantFrame();
       channel.port2.postMessage(0);
     }),
     sleep: (ms, wakeOnInput) => new Promise((resume) => {
@@ -99,14 +133,18 @@
       resumeAt = performance.now() + ms;
       timer = setTimeout(done, ms);
       if (wakeOnInput) {
+        waitingForInput();
         if (queue.length > 0) { done(); return; }
         wake = done;
+      } else {
+        wantFrame();
       }
     }),
     takeInput: () => queue.shift(),
     speedChanged: (stepsPerSecond) => {
       page.speed = stepsPerSecond;
-      $('speed').textContent = stepsPerSecond === 0 ? 'max' : stepsPerSecond + ' steps/s';
+      $('speed').textContent = stepsPerSecond === 0 ? 'max'
+        : stepsPerSecond === 1 ? '1 step/s' : `${stepsPerSecond} steps/s`;
     },
     eventMouseChanged: (active) => {
       page.eventMouse = active;
@@ -117,20 +155,50 @@
 
   // ---- Presenting -------------------------------------------------------------------------------
 
+  // Animation frames only while the program works: a busy or paced program asks for the next
+  // one at its yields and sleeps. A program waiting for input asks for none; what it drew before
+  // it began to wait is presented at once.
+  let frameRequest = 0;
+
   function present() {
     const at = run._WebPresent();
     if (at === 0) return;
     const pixels = new Uint8ClampedArray(run.HEAPU8.buffer, at, WIDTH * HEIGHT * 4);
     context.putImageData(new ImageData(pixels, WIDTH, HEIGHT), 0, 0);
-    if (page.presents++ === 0) page.firstFrameAt = performance.now();
+    if (page.presents++ === 0) {
+      page.firstFrameAt = performance.now();
+      $('loading').hidden = true;
+    }
+  }
+
+  function wantFrame() {
+    if (frameRequest === 0 && page.running) frameRequest = requestAnimationFrame(frame);
+  }
+
+  function stopFrames() {
+    if (frameRequest !== 0) cancelAnimationFrame(frameRequest);
+    frameRequest = 0;
+  }
+
+  function waitingForInput() {
+    if (fingers.size > 0) {
+      wantFrame();
+      return;
+    }
+    // After the program has been suspended: the picture is whole then.
+    const waiting = run;
+    queueMicrotask(() => {
+      if (frameRequest === 0 && page.running && run === waiting && run.latticeReady) present();
+    });
   }
 
   function frame() {
-    requestAnimationFrame(frame);
+    frameRequest = 0;
     page.frames++;
     if (!page.running || !run || !run.latticeReady) return;
     present();
     resumeIfHeldBack();
+    if (fingers.size > 0 && resumeOnFrame) wantFrame();
   }
 
   function resumeIfHeldBack() {
@@ -141,17 +209,76 @@
     }
   }
 
-  // The largest integer scale of the 4:3 picture (each pixel 1 wide, 1.2 high) that fits, in
-  // device pixels; a smaller fitting size when not even one fits.
-  function layout() {
-    const stage = $('stage');
+  // ---- Layout -------------------------------------------------------------------------------------
+
+  // The largest 4:3 box (each pixel 1 wide, 1.2 high) inside width x height.
+  function fitted(width, height) {
+    return Math.max(0, Math.min(width, height * 4 / 3));
+  }
+
+  // The picture's width on a stage of width x height CSS px: as large as fits, at a whole
+  // number of device pixels a column where that fills the stage nearly as well; room is kept for
+  // the focus ring.
+  function pictureWidth(width, height) {
+    const ring = 8;
     const ratio = window.devicePixelRatio || 1;
-    const availW = stage.clientWidth * ratio, availH = stage.clientHeight * ratio;
-    const unitW = WIDTH, unitH = HEIGHT * 6 / 5;
-    let scale = Math.floor(Math.min(availW / unitW, availH / unitH));
-    if (scale < 1) scale = Math.min(availW / unitW, availH / unitH);
-    canvas.style.width = (unitW * scale / ratio) + 'px';
-    canvas.style.height = (unitH * scale / ratio) + 'px';
+    const fit = fitted(Math.max(0, width - ring) * ratio, Math.max(0, height - ring) * ratio) / WIDTH;
+    const whole = Math.floor(fit);
+    return WIDTH * (whole >= 1 && whole >= WHOLE_SCALE_AT_LEAST * fit ? whole : fit) / ratio;
+  }
+
+  // The help beside the picture while it costs the picture little, else folded away (opened over
+  // the picture by the Help button); the keypad beside the picture or under it, wherever the
+  // picture is the larger.
+  function placeHelpAndKeypad() {
+    const classes = document.body.classList;
+    const column = $('stage-column');
+    const pad = $('keypad');
+    const rem = parseFloat(getComputedStyle(document.documentElement).fontSize);
+    const padding = rem, gap = rem / 2;  // style.css's #stage-column
+    // The keypad's width beside the picture and its height under it.
+    const keypadSizes = () => {
+      column.classList.add('keypad-beside');
+      const beside = pad.offsetWidth + gap;
+      column.classList.remove('keypad-beside');
+      return { beside, under: pad.offsetHeight + gap };
+    };
+    const pictureIn = (width, height, keypad) => {
+      const w = width - padding, h = height - padding;
+      if (pad.hidden) return pictureWidth(w, h);
+      return Math.max(pictureWidth(w - keypad.beside, h), pictureWidth(w, h - keypad.under));
+    };
+    classes.add('help-folded');
+    classes.remove('help-open');
+    const main = $('main');
+    const width = main.clientWidth, height = main.clientHeight;
+    const keypad = keypadSizes();
+    const beside = pictureIn(width - HELP_WIDTH_REM * rem, height, keypad) >=
+      HELP_BESIDE_AT_LEAST * pictureIn(width, height, keypad);
+    const open = helpChoice === null ? beside : helpChoice === 'open';
+    classes.toggle('help-folded', !beside);
+    classes.toggle('help-open', open);
+    $('help-toggle').setAttribute('aria-expanded', String(open));
+    if (pad.hidden) {
+      column.classList.remove('keypad-beside');
+      return;
+    }
+    const placed = keypadSizes();
+    const w = column.clientWidth - padding, h = column.clientHeight - padding;
+    column.classList.toggle('keypad-beside', pictureWidth(w - placed.beside, h) > pictureWidth(w, h - placed.under));
+  }
+
+  function fitPicture() {
+    const stage = $('stage');
+    const width = pictureWidth(stage.clientWidth, stage.clientHeight);
+    canvas.style.width = width + 'px';
+    canvas.style.height = (width * 3 / 4) + 'px';
+  }
+
+  function layout() {
+    if (!program) return;
+    if (!document.fullscreenElement) placeHelpAndKeypad();
+    fitPicture();
   }
 
   // ---- Keys ---------------------------------------------------------------------------------------
@@ -173,26 +300,39 @@
     }).catch(() => {});
   }
 
-  function hotkey(event) {
+  // The page's own keys, wherever the focus is.
+  function hotkeyAction(event) {
     const plain = !event.ctrlKey && !event.altKey && !event.shiftKey && !event.metaKey;
-    if (event.key === 'F11' && plain) { toggleFullscreen(); return true; }
-    if (!event.ctrlKey || event.altKey) return false;
+    if (event.key === 'F11' && plain) return toggleFullscreen;
+    if (!event.ctrlKey || event.altKey) return null;
     switch (event.key) {
-      case 'F5': screenshot(); return true;
-      case 'F10': if (document.pointerLockElement) document.exitPointerLock(); return true;
-      case 'F11': queueInput(SPEED, SLOWER); return true;
-      case 'F12': queueInput(SPEED, FASTER); return true;
-      default: return false;
+      case 'F5': return screenshot;
+      case 'F10': return () => { if (document.pointerLockElement) document.exitPointerLock(); };
+      case 'F11': return () => queueInput(SPEED, SLOWER);
+      case 'F12': return () => queueInput(SPEED, FASTER);
+      default: return null;
     }
+  }
+
+  // The program has the keys while the picture has the focus, or nothing else has; the page's
+  // controls keep theirs, and Tab always moves the focus.
+  function programHasKeys(event) {
+    const target = event.target;
+    return event.key !== 'Tab' &&
+      (target === canvas || target === document.body || target === document.documentElement || target === $('stage'));
   }
 
   function onKeyDown(event) {
     if (!page.running || event.metaKey) return;
-    if (event.target instanceof HTMLSelectElement) return;
     if (event.ctrlKey && !event.altKey && BROWSER_CTRL_KEYS.has(event.key.toLowerCase())) return;
+    const action = hotkeyAction(event);
+    if (action) {
+      event.preventDefault();
+      if (!event.repeat) action();
+      return;
+    }
+    if (!programHasKeys(event)) return;
     event.preventDefault();
-    if (event.repeat && (event.key === 'F11' || event.ctrlKey && event.key.startsWith('F'))) return;
-    if (hotkey(event)) return;
     if (event.key === 'Escape') {
       // Escape frees a locked pointer (the browser's rule) and only then reaches the program;
       // in fullscreen the keyboard lock passes it straight on.
@@ -319,6 +459,96 @@
     }, 'image/png');
   }
 
+  // ---- The address ------------------------------------------------------------------------------
+
+  // The program's options from the address; a value out of range is named in a notice and left
+  // out, so that the program starts with its default.
+  function optionsOfAddress() {
+    const options = [];
+    const seed = params.get('seed');
+    if (seed !== null) {
+      if (/^[0-9]+$/.test(seed) && BigInt(seed) <= SEED_MAX) {
+        options.push('--seed', seed);
+      } else {
+        notice(`seed=${shown(seed)} is not a whole number from 0 to ${SEED_MAX}: ${name} started with a random seed.`);
+      }
+    }
+    const speed = params.get('speed');
+    if (speed !== null) {
+      if (speed === 'max' || /^[0-9]+$/.test(speed) && Number(speed) >= 1 && Number(speed) <= SPEED_MAX) {
+        options.push('--speed', speed);
+      } else {
+        notice(`speed=${shown(speed)} is not a whole number from 1 to ${SPEED_MAX} or max: ` +
+          `${name} started at its default speed.`);
+      }
+    }
+    return options;
+  }
+
+  // ---- Loading ------------------------------------------------------------------------------------
+
+  // The answer for `url`, its body reporting the bytes read so far (and the whole size when it is
+  // known) as it is read.
+  async function counted(url, progress) {
+    const response = await fetch(url);
+    if (!response.ok) throw new Error(`cannot load ${url} (${response.status})`);
+    // A compressed answer gives its compressed length, not the length read here.
+    const length = response.headers.get('content-encoding') ? 0 : Number(response.headers.get('content-length') || 0);
+    progress(0, length);
+    let read = 0;
+    const body = response.body.pipeThrough(new TransformStream({
+      transform(part, onward) {
+        read += part.length;
+        progress(read, length);
+        onward.enqueue(part);
+      },
+    }));
+    return new Response(body, { headers: { 'content-type': response.headers.get('content-type') || '' } });
+  }
+
+  // The program's WebAssembly, compiled while it comes in where the host says what it is.
+  async function compiledWasm(progress) {
+    const response = await counted(`${name}.wasm`, progress);
+    if (/^application\/wasm\b/.test(response.headers.get('content-type'))) return WebAssembly.compileStreaming(response);
+    return WebAssembly.compile(await response.arrayBuffer());
+  }
+
+  // The loading panel: how much of the program's WebAssembly, most of its bytes, has come. (Its
+  // JavaScript comes beside it through a script element, which the browser parses as it comes.)
+  function showLoading(read, length) {
+    const bar = $('loading-bar');
+    const kb = (bytes) => Math.round(bytes / 1024);
+    if (length > 0 && read <= length) {
+      bar.max = length;
+      bar.value = read;
+      $('loading-text').textContent = `Loading ${name}: ${kb(read)} of ${kb(length)} KB`;
+    } else {
+      bar.removeAttribute('value');
+      $('loading-text').textContent = `Loading ${name}: ${kb(read)} KB`;
+    }
+  }
+
+  function loadScript(src) {
+    return new Promise((resolve, reject) => {
+      const tag = document.createElement('script');
+      tag.src = src;
+      tag.onload = resolve;
+      tag.onerror = () => reject(new Error(`cannot load ${src}`));
+      document.head.appendChild(tag);
+    });
+  }
+
+  // The script of the address: a file on this site, played into the program as in the window.
+  async function fetchScript(address) {
+    const url = new URL(address, location.href);
+    if (url.origin !== location.origin) throw new Error(`the script ${shown(address)} is not on this site`);
+    const response = await fetch(url);
+    if (!response.ok) {
+      throw new Error(`cannot read the script ${shown(address)} (${response.status} ${response.statusText})`);
+    }
+    return response.text();
+  }
+
   // ---- Start and end ------------------------------------------------------------------------------
 
   function isExit(error) {
@@ -335,61 +565,51 @@
     page.ended = true;
     page.status = status;
     page.endedAt = performance.now();
+    stopFrames();
+    if (locked()) document.exitPointerLock();
+    // The whole script is read before the program begins: a bad line ends it at once.
+    const scriptError = status !== 0 && scriptText !== null && output.find((line) => /^script:[0-9]+: /.test(line));
+    if (scriptError) {
+      scriptText = null;
+      notice(`${scriptError} (in ${shown(params.get('script'))}): ${name} started without the script.`);
+      setTimeout(start, 0);
+      return;
+    }
     // What the program left on the screen, even when it ended before an animation frame came.
     if (run && run.latticeReady) present();
-    if (locked()) document.exitPointerLock();
+    $('loading').hidden = true;
     const how = status === 0 ? 'ended' : `stopped with status ${status}`;
     $('overlay-text').textContent = `${name} has ${how}.`;
     $('overlay').hidden = false;
     $('again').focus();
   }
 
-  function loadScriptTag(src) {
-    return new Promise((resolve, reject) => {
-      if (window.createLatticeProgram) { resolve(); return; }
-      const tag = document.createElement('script');
-      tag.src = src;
-      tag.onload = resolve;
-      tag.onerror = () => reject(new Error(`cannot load ${src}`));
-      document.head.appendChild(tag);
-    });
-  }
-
-  // The script of the address: a file on this site, played into the program as in the window.
-  async function fetchScript(address) {
-    const url = new URL(address, location.href);
-    if (url.origin !== location.origin) throw new Error(`script ${address}: only scripts from this site are played`);
-    const response = await fetch(url);
-    if (!response.ok) throw new Error(`cannot read the script ${address} (${response.status})`);
-    return response.text();
-  }
-
-  function argumentsOfAddress() {
-    const args = [];
-    const seed = params.get('seed');
-    if (seed !== null) args.push('--seed', seed);
-    const speed = params.get('speed');
-    if (speed !== null) args.push('--speed', speed);
-    if (scriptText !== null) args.push('--script', '/script.txt');
-    return args;
-  }
-
   async function start() {
     $('overlay').hidden = true;
-    say('');
+    output = [];
+    showMessages();
     queue = [];
     page.ended = false;
     page.status = null;
     page.presents = 0;
     swallowButton = -1;
+    const print = (text) => { page.console.push(text); output.push(text); showMessages(); };
     const module = {
-      arguments: argumentsOfAddress(),
+      arguments: [...addressOptions, ...(scriptText !== null ? ['--script', '/script.txt'] : [])],
       lattice: backendCalls,
-      print: (text) => { page.console.push(text); sayMore(text); },
-      printErr: (text) => { page.console.push(text); sayMore(text); },
+      print,
+      printErr: print,
       onExit: ended,
       onRuntimeInitialized: () => { module.latticeReady = true; },
       preRun: [() => { if (scriptText !== null) module.FS.writeFile('/script.txt', scriptText); }],
+      // The WebAssembly compiled once, for every start.
+      instantiateWasm: (imports, receive) => {
+        WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance, wasm), (error) => {
+          page.errors.push(String(error));
+          notice(`${name} could not start: ${error}`);
+        });
+        return {};
+      },
     };
     run = module;
     page.running = true;
@@ -399,61 +619,121 @@
       if (isExit(error)) return;
       page.running = false;
       page.errors.push(String(error));
-      say(`${name} could not start: ${error}`);
+      notice(`${name} could not start: ${error}`);
     }
   }
 
+  let addressOptions = [];
+
   async function open() {
-    $('program').value = name;
-    if (!program) {
-      showChooser();
-      return;
-    }
+    // The files first, the page's own work while they come.
+    $('loading-text').textContent = `Loading ${name}…`;
+    const compiling = compiledWasm(showLoading);
+    const code = loadScript(`${name}.js`);
+    const address = params.get('script');
+    const script = address === null ? Promise.resolve(null) : fetchScript(address).catch((error) => {
+      notice(`${error.message}: ${name} started without it.`);
+      return null;
+    });
+    const helpFiles = [`help/${program.help}.html`, 'help/page.html'];
+    Promise.all(helpFiles.map((file) => fetch(file).then((r) => (r.ok ? r.text() : ''))))
+      .then((parts) => { $('help-text').innerHTML = parts.join('\n'); });
     document.title = `${name} - lattice demos`;
+    $('program').value = name;
+    canvas.setAttribute('aria-label', `${name}: the program's picture; its keys and pointer go to the program`);
     canvas.classList.toggle('pointer-hidden', program.mouse !== 'none');
+    $('stage-column').hidden = false;
+    $('loading').hidden = false;
     fillKeypad();
-    Promise.all([`help/${program.help}.html`, 'help/page.html'].map((file) => fetch(file).then((r) => (r.ok ? r.text() : ''))))
-      .then((parts) => { $('help').innerHTML = parts.join('\n'); });
+    layout();
+    canvas.focus({ preventScroll: true });
+    addressOptions = optionsOfAddress();
     try {
-      const address = params.get('script');
-      if (address !== null) scriptText = await fetchScript(address);
-      await loadScriptTag(`${name}.js`);
+      [wasm] = await Promise.all([compiling, code]);
+      $('loading-text').textContent = `Starting ${name}…`;
+      scriptText = await script;
     } catch (error) {
       page.errors.push(String(error));
-      say(String(error.message || error));
+      $('loading-text').textContent = `${name} could not be loaded: ${error.message || error}`;
+      $('loading-bar').hidden = true;
       return;
     }
     start();
   }
 
   function showChooser() {
-    const chooser = $('chooser');
-    chooser.hidden = false;
-    for (const id of ['speed-group', 'fullscreen', 'screenshot', 'restart', 'keys-toggle']) $(id).hidden = true;
+    document.body.classList.add('choosing');
+    $('chooser').hidden = false;
+    for (const id of ['speed-group', 'fullscreen', 'screenshot', 'restart', 'keys-toggle', 'help-toggle']) {
+      $(id).hidden = true;
+    }
+    if (asked !== null) {
+      notice(asked.trim() === '' ? 'The address names no program (program= is empty): choose one below.'
+        : `There is no program "${shown(asked)}": choose one of the six below.`);
+    }
+    const cards = $('cards');
     for (const [key, about] of Object.entries(PROGRAMS)) {
       const link = document.createElement('a');
       link.href = `index.html?program=${key}`;
-      link.innerHTML = `<b>${key}</b>`;
-      link.append(about.about);
-      chooser.append(link);
+      const title = document.createElement('b');
+      title.textContent = key;
+      link.append(title, about.about);
+      cards.append(link);
     }
-    $('help').innerHTML = '<h2>Lattice physics demos</h2><p>Six small programs that show lattice models of ' +
-      'physics on an emulated VGA PC (320 × 200, 256 colours). Choose one; its keys and mouse are ' +
-      'explained here while it runs.</p>';
   }
 
+  // The program's keys as buttons: a key is typed at the touch; laplace's bar buttons and the
+  // right button are held as long as the finger (or the mouse button) is.
   function fillKeypad() {
     const pad = $('keypad');
-    for (const key of program.keys) {
+    const add = (glyph, what, data, press, release, spoken = glyph) => {
       const button = document.createElement('button');
-      button.textContent = key === 'Space' ? 'Space' : key === 'Escape' ? 'Esc' : key;
-      button.dataset.key = key;
-      button.addEventListener('pointerdown', (event) => { event.preventDefault(); typeKey(key); });
-      button.addEventListener('click', (event) => { if (event.detail === 0) typeKey(key); });
+      button.type = 'button';
+      const face = document.createElement('span');
+      face.className = 'glyph';
+      face.textContent = glyph;
+      const caption = document.createElement('span');
+      caption.className = 'what';
+      caption.textContent = what;
+      button.append(face, caption);
+      button.setAttribute('aria-label', `${spoken}: ${what}`);
+      Object.assign(button.dataset, data);
+      let held = false;
+      const up = () => { if (held) { held = false; if (release) release(); } };
+      button.addEventListener('pointerdown', (event) => {
+        event.preventDefault();  // the focus stays with the picture
+        if (release) button.setPointerCapture(event.pointerId);
+        held = true;
+        press();
+      });
+      for (const type of ['pointerup', 'pointercancel', 'lostpointercapture']) button.addEventListener(type, up);
+      // From the keyboard (Enter, Space): a click of its own.
+      button.addEventListener('click', (event) => {
+        if (event.detail !== 0) return;
+        press();
+        if (release) setTimeout(release, 100);
+      });
       pad.append(button);
+    };
+    for (const [label, what, x] of program.bar || []) {
+      add(label, what, { bar: label }, () => { queueInput(MOVE_TO, x, BAR_ROW); queueInput(BUTTON, 0, 1); },
+        () => queueInput(BUTTON, 0, 0));
     }
-    // Without a keyboard (a touch screen) the keys are buttons under the picture.
-    pad.hidden = !matchMedia('(any-pointer: coarse)').matches || matchMedia('(any-pointer: fine)').matches;
+    if (program.right) {
+      add('right', program.right, { button: 'right' }, () => queueInput(BUTTON, 1, 1), () => queueInput(BUTTON, 1, 0),
+        'right button');
+    }
+    for (const [key, what] of program.keys) {
+      add(key === 'Escape' ? 'Esc' : key, what, { key }, () => typeKey(key));
+    }
+    // Without a keyboard (a touch screen) the keys are buttons beside the picture.
+    showKeypad(matchMedia('(any-pointer: coarse)').matches && !matchMedia('(any-pointer: fine)').matches);
+  }
+
+  function showKeypad(visible) {
+    $('keypad').hidden = !visible;
+    $('keys-toggle').setAttribute('aria-expanded', String(visible));
+    layout();
   }
 
   // ---- Wiring -------------------------------------------------------------------------------------
@@ -465,21 +745,59 @@
   canvas.addEventListener('pointerup', onPointerUp);
   canvas.addEventListener('pointercancel', (event) => { if (event.button !== 2) queueInput(BUTTON, 0, 0); });
   canvas.addEventListener('contextmenu', (event) => event.preventDefault());
+  window.addEventListener('pointerdown', (event) => {
+    if (event.pointerType === 'mouse') return;
+    fingers.add(event.pointerId);
+    wantFrame();  // for a yield or sleep begun before the finger came down
+  }, true);
+  for (const type of ['pointerup', 'pointercancel']) {
+    window.addEventListener(type, (event) => fingers.delete(event.pointerId), true);
+  }
   window.addEventListener('blur', releaseButtons);
   $('program').addEventListener('change', (event) => {
     if (event.target.value) location.search = `?program=${event.target.value}`;
   });
-  const keepFocus = (id, action) => $(id).addEventListener('click', () => { action(); canvas.focus(); });
-  keepFocus('slower', () => queueInput(SPEED, SLOWER));
-  keepFocus('faster', () => queueInput(SPEED, FASTER));
-  keepFocus('fullscreen', toggleFullscreen);
-  keepFocus('screenshot', screenshot);
-  keepFocus('restart', () => { if (program) location.reload(); });
-  keepFocus('keys-toggle', () => { $('keypad').hidden = !$('keypad').hidden; layout(); });
+  // A button clicked with the mouse gives the keys back to the picture; one pressed from the
+  // keyboard keeps the focus, for the next press.
+  const onClick = (id, action) => $(id).addEventListener('click', (event) => {
+    action();
+    if (event.detail !== 0) canvas.focus({ preventScroll: true });
+  });
+  onClick('slower', () => queueInput(SPEED, SLOWER));
+  onClick('faster', () => queueInput(SPEED, FASTER));
+  onClick('fullscreen', toggleFullscreen);
+  onClick('screenshot', screenshot);
+  onClick('restart', () => location.reload());
+  onClick('keys-toggle', () => showKeypad($('keypad').hidden));
+  $('help-toggle').addEventListener('click', (event) => {
+    const open = !document.body.classList.contains('help-open');
+    helpChoice = open ? 'open' : 'closed';
+    layout();
+    if (event.detail !== 0) canvas.focus({ preventScroll: true });
+    else if (open) $('help-close').focus();
+  });
+  $('help-close').addEventListener('click', (event) => {
+    helpChoice = 'closed';
+    layout();
+    (event.detail !== 0 ? canvas : $('help-toggle')).focus({ preventScroll: true });
+  });
+  onClick('message-close', () => {
+    notices.length = 0;
+    output = [];
+    showMessages();
+  });
   $('again').addEventListener('click', () => { start(); canvas.focus(); });
-  new ResizeObserver(layout).observe($('stage'));
+  const resized = new ResizeObserver(layout);
+  resized.observe($('main'));
+  resized.observe($('stage'));
   document.addEventListener('fullscreenchange', layout);
-  layout();
-  requestAnimationFrame(frame);
-  open();
+  if (program) {
+    if (asked !== name) {
+      params.set('program', name);
+      history.replaceState(null, '', `?${params}`);
+    }
+    open();
+  } else {
+    showChooser();
+  }
 })();

@@ -10,19 +10,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
 #include "backends.h"
-#include "colour.h"
 #include "dom_keys.h"
 #include "host.h"
+#include "idle.h"
+#include "pc.h"
 #include "machine_internal.h"
 #include "options.h"
-#include "pc.h"
+#include "register_colours.h"
 #include "runtime.h"
 #include "script.h"
-#include "speed.h"
+#include "step_pacer.h"
 
 // ---- The page's side ----------------------------------------------------------------------------
 
@@ -64,10 +67,9 @@ constexpr double kIdleAfterMs = 50.0;     // quiet this long: polls sleep until 
 constexpr double kIdleSleepMs = 16.0;     // input ends it at once
 constexpr double kKeyWaitMs = 50.0;
 
-int speed = 60;  // steps a second at most, 0 for no limit
-double stepDeadline = 0.0;
-double nextYield = 0.0;
-double lastActivity = 0.0;
+StepPacer pacer;
+IdleWatch idle;
+uint64_t nextYield = 0;
 bool inputArrived = false;
 bool buttonDown[2] = {false, false};  // left, right as the machine has them
 
@@ -79,7 +81,12 @@ bool mustPresent = true;
 uint32_t rgba[pc::kPictureBytes];
 uint32_t colourOf[256];
 
-double Now() { return emscripten_get_now(); }
+// The page's clock (performance.now(), in milliseconds) in nanoseconds: the pacer's and the idle
+// watch's unit.
+constexpr uint64_t kTicksPerSecond = 1000000000;
+constexpr uint64_t Ticks(double ms) { return static_cast<uint64_t>(ms * 1e6); }
+constexpr double Milliseconds(uint64_t ticks) { return static_cast<double>(ticks) / 1e6; }
+uint64_t Now() { return Ticks(emscripten_get_now()); }
 
 // ---- Presenting ---------------------------------------------------------------------------------
 
@@ -91,28 +98,13 @@ bool ScreenChanged() {
 }
 
 void Convert() {
-  for (int i = 0; i < 256; ++i) {
-    // Little-endian RGBA bytes.
-    colourOf[i] = 0xFF000000u | uint32_t{media::EightBitComponent(shownRegisters[3 * i + 2])} << 16 |
-                  uint32_t{media::EightBitComponent(shownRegisters[3 * i + 1])} << 8 |
-                  media::EightBitComponent(shownRegisters[3 * i]);
-  }
+  ColoursOfRegisters(shownRegisters, colourOf, PackRgbaBytes);
   if (!shownGraphics) {
     std::fill(std::begin(rgba), std::end(rgba), 0xFF000000u);  // text mode shows black
     return;
   }
-  for (int i = 0; i < pc::kPictureBytes; ++i) rgba[i] = colourOf[shownPicture[i]];
-}
-
-void SetSpeed(int stepsPerSecond) {
-  speed = stepsPerSecond;
-  stepDeadline = Now();
-  JsSpeedChanged(speed);
-}
-
-void Slower() { SetSpeed(SlowerSpeed(speed)); }
-void Faster() {
-  if (speed != 0) SetSpeed(FasterSpeed(speed));
+  PictureThroughColours(shownPicture, pc::kScreenWidth, pc::kScreenHeight, colourOf, reinterpret_cast<uint8_t*>(rgba),
+                        pc::kScreenWidth * static_cast<ptrdiff_t>(sizeof rgba[0]));
 }
 
 // ---- Input ---------------------------------------------------------------------------------------
@@ -153,62 +145,47 @@ void TakeInput() {
         SetButton(fields[1] == 0 ? 0 : 1, fields[2] != 0);
         break;
       case kSpeed:
-        if (fields[1] == kSlower) Slower();
-        if (fields[1] == kFaster) Faster();
+        if ((fields[1] == kSlower && pacer.Slower(Now())) || (fields[1] == kFaster && pacer.Faster(Now()))) {
+          JsSpeedChanged(pacer.Speed());
+        }
         break;
       default:
         continue;
     }
     inputArrived = true;
-    lastActivity = Now();
+    idle.Activity(Now());
   }
 }
 
 // Lets the browser run (draw, take input), then takes what arrived.
 void Yield() {
   JsYield();
-  nextYield = Now() + kYieldIntervalMs;
+  nextYield = Now() + Ticks(kYieldIntervalMs);
   TakeInput();
 }
 
 void Sleep(double ms, bool wakeOnInput) {
   if (ms > 0.0) JsSleep(ms, wakeOnInput ? 1 : 0);
-  nextYield = Now() + kYieldIntervalMs;
+  nextYield = Now() + Ticks(kYieldIntervalMs);
   TakeInput();
-}
-
-// One step a key test at most `speed` a second. A step that ran late is not made up for.
-// True when it slept.
-bool PaceStep(double now) {
-  const bool early = now < stepDeadline;
-  if (early) {
-    Sleep(stepDeadline - now, false);
-  } else if (now - stepDeadline > 100.0) {
-    stepDeadline = now;
-  }
-  stepDeadline += 1000.0 / speed;
-  return early;
 }
 
 class WebBackend final : public Backend {
  public:
   void Poll(PollKind kind) override {
     // The clock is asked once a poll unless the program slept or yielded.
-    double now = Now();
-    if (kind == PollKind::KeyTest && speed != 0 && PaceStep(now)) now = Now();
+    uint64_t now = Now();
+    if (kind == PollKind::KeyTest && pacer.Limited() &&
+        pacer.Pace(now, [&](uint64_t deadline) { Sleep(Milliseconds(deadline - now), false); })) {
+      now = Now();
+    }
     // Also a paced program whose steps take longer than their time lets the browser run.
     if (now >= nextYield) {
       Yield();
       now = Now();
     }
     // Nothing moved on screen and no input for a while: the program waits, so let it sleep.
-    if (now > lastActivity + kIdleAfterMs && !inputArrived) {
-      if (ScreenChanged()) {
-        lastActivity = now;  // drawing, only not presented yet
-      } else {
-        Sleep(kIdleSleepMs, true);
-      }
-    }
+    if (idle.MaySleep(now, inputArrived, ScreenChanged)) Sleep(kIdleSleepMs, true);
     inputArrived = false;
   }
 
@@ -240,14 +217,15 @@ WebBackend backend;
 }  // namespace
 
 Backend* CreateWebBackend(const platform::Options& options) {
-  speed = options.speed;
-  const double now = Now();
-  stepDeadline = nextYield = lastActivity = now;
+  const uint64_t now = Now();
+  pacer.Start(options.speed, kTicksPerSecond, now);
+  idle.Start(now, Ticks(kIdleAfterMs));
+  nextYield = now;
   inputArrived = false;
   buttonDown[0] = buttonDown[1] = false;
   shownGraphics = false;
   mustPresent = true;
-  JsSpeedChanged(speed);
+  JsSpeedChanged(pacer.Speed());
   return &backend;
 }
 
@@ -268,7 +246,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const uint32_t* WebPresent() {
     std::memcpy(shownRegisters, registers, sizeof shownRegisters);
     std::memcpy(shownPicture, picture, sizeof shownPicture);
   }
-  if (changed) lastActivity = Now();
+  if (changed) idle.Activity(Now());
   mustPresent = false;
   Convert();
   return rgba;

@@ -1,13 +1,12 @@
-// window_backend.h - what the window offers besides its factory (backends.h): presenting on
-// demand, for the window benchmark.
+// window_backend.h - what the window offers besides its factory (backends.h): its state while it
+// is open, for the test hooks (platform/testing) that present on demand.
 #pragma once
+
+#include "window_state.h"
 
 namespace host {
 
-// Presents what changed on the machine's screen at once, as a poll point would, and waits until
-// the window shows it; nothing without a window.
-void PresentWindowNow();
-// Presents the window has made since it opened.
-double WindowPresentCount();
+// The open window's state, or nullptr.
+windowparts::WindowHost* OpenWindow();
 
 }  // namespace host

@@ -1,7 +1,9 @@
+// window_console.cpp - the window's console screen, its fonts and its cells drawn.
 #include "window_console.h"
 
 #include <zlib.h>
 
+#include <cstddef>
 #include <cstring>
 
 namespace host::windowparts {
@@ -120,6 +122,26 @@ const ConsoleFont* GraphicsFont() {
   static ConsoleFont font;
   static int state = 0;
   return LoadOnce("/usr/share/consolefonts/Uni2-VGA8.psf.gz", font, state);
+}
+
+void DrawConsoleCells(const ConsoleScreen& screen, const ConsoleFont& font, bool textMode, uint8_t* base, int pitch,
+                      const Rect& r, uint32_t on, uint32_t off, const uint32_t* unwritten) {
+  const int height = font.Height();
+  const int columns = screen.columns;
+  for (int y = 0; y < r.h; ++y) {
+    const int down = y * ConsoleScreen::kRows * height / r.h;
+    const int row = down / height, line = down % height;
+    auto* to = reinterpret_cast<uint32_t*>(base + static_cast<ptrdiff_t>(r.y + y) * pitch) + r.x;
+    for (int x = 0; x < r.w; ++x) {
+      const int across = x * columns * 8 / r.w;
+      const char32_t c = screen.cells[row][across / 8];
+      if (c == 0 && !textMode) {
+        if (unwritten != nullptr) to[x] = *unwritten;
+        continue;
+      }
+      to[x] = (font.Glyph(c)[line] & (0x80 >> (across % 8))) != 0 ? on : off;
+    }
+  }
 }
 
 }  // namespace host::windowparts

@@ -1,12 +1,15 @@
 // window_console.h - the PC's console as the window shows it: the lines a program writes with the
 // runtime's console line, on the 80 x 25 text screen or, in the graphics mode, over the picture
-// (40 x 25 cells of 8 x 8) where the BIOS would draw them; and the VGA console fonts of the host
-// system that show them. Part of the window backend; no SDL here.
+// (40 x 25 cells of 8 x 8) where the BIOS would draw them; the VGA console fonts of the host
+// system that show them, and the cells drawn with them. No SDL here. The program's thread writes
+// the screen; the presenter draws copies of it (frames), on its thread on the surface path.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 #include <vector>
+
+#include "placement.h"
 
 namespace host::windowparts {
 
@@ -47,5 +50,12 @@ class ConsoleFont {
 // nullptr when they are not installed (the console then shows in the terminal only).
 const ConsoleFont* TextScreenFont();
 const ConsoleFont* GraphicsFont();
+
+// The console's characters scaled into `r` of a drawable of 32-bit pixels (rows `pitch` bytes
+// apart from `base`), `on` on `off` (the BIOS's light grey on black): the whole text screen, or
+// over the graphics picture only the cells written, the others left as they are or, given
+// `unwritten`, filled with it.
+void DrawConsoleCells(const ConsoleScreen& screen, const ConsoleFont& font, bool textMode, uint8_t* base, int pitch,
+                      const Rect& r, uint32_t on, uint32_t off, const uint32_t* unwritten);
 
 }  // namespace host::windowparts

@@ -1,0 +1,146 @@
+// events.cpp - SDL's events taken and waited for, and the stop signals.
+#include "events.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <ctime>
+
+#include "hotkeys.h"
+#include "mouse.h"
+#include "presenting.h"
+#include "runtime.h"
+#include "sdl_keys.h"
+#include "stop_signals.h"
+#include "window_state.h"
+
+namespace host::windowparts {
+namespace {
+
+void Key(WindowHost& w, pc::KeyCode code) {
+  KeyStroke(code.character, code.scanCode);
+  w.input.inputArrived = true;
+}
+
+void OnKeyDown(WindowHost& w, const SDL_KeyboardEvent& event) {
+  const KeyMeaning meaning = MeaningOfKeyDown(event.keysym.sym, event.keysym.mod, event.repeat != 0);
+  w.input.dropNextText = meaning.dropText;
+  if (meaning.hotkey != Hotkey::kNone) RunHotkey(w, meaning.hotkey);
+  if (meaning.keystroke) Key(w, *meaning.keystroke);
+}
+
+void OnText(WindowHost& w, const char* text) {
+  if (w.input.dropNextText) {
+    w.input.dropNextText = false;
+    return;
+  }
+  for (const char* c = text; *c != '\0'; ++c) {
+    const auto byte = static_cast<unsigned char>(*c);
+    if (Typeable(byte)) Key(w, pc::KeyCode{byte, 0});
+  }
+}
+
+void OnWindowEvent(WindowHost& w, const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+      rt::Halt(0);
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      FocusLost(w);
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+      w.presenter.LayoutChanged();
+      w.showing.mustPresent = true;
+      break;
+    case SDL_WINDOWEVENT_LEAVE:
+      PointerLeft(w);
+      break;
+    default:
+      w.showing.mustPresent = true;  // exposed, shown, restored: draw again
+      break;
+  }
+}
+
+void Dispatch(WindowHost& w, const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      rt::Halt(0);
+    case SDL_KEYDOWN:
+      OnKeyDown(w, event.key);
+      break;
+    case SDL_TEXTINPUT:
+      OnText(w, event.text.text);
+      break;
+    case SDL_MOUSEMOTION:
+      if (w.capture.captured) {
+        RelativeMotion(w, event.motion.xrel, event.motion.yrel);
+      } else {
+        PointerAt(w, event.motion.x, event.motion.y);
+      }
+      w.input.inputArrived = true;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.button != SDL_BUTTON_LEFT && event.button.button != SDL_BUTTON_RIGHT) break;
+      if (MouseButton(w, event.button.button == SDL_BUTTON_LEFT ? 0 : 1, event.type == SDL_MOUSEBUTTONDOWN,
+                      event.button.x, event.button.y)) {
+        w.input.inputArrived = true;
+      }
+      break;
+    case SDL_WINDOWEVENT:
+      OnWindowEvent(w, event.window);
+      break;
+    default:
+      return;
+  }
+  w.idle.Activity(Now());
+}
+
+// Sleeps about `ticks`, waking early for events.
+void Sleep(WindowHost& w, uint64_t ticks) {
+  const double left = static_cast<double>(ticks) / static_cast<double>(w.timing.ticksPerSecond);
+  if (left >= 0.002) {
+    WaitForEvents(w, static_cast<int>(left * 1000.0) - 1);
+  } else {
+    const timespec rest{0, static_cast<long>(left * 1e9)};
+    nanosleep(&rest, nullptr);
+  }
+}
+
+}  // namespace
+
+void StopIfAsked() {
+  if (CaughtStopSignal() != 0) rt::Halt(0);
+}
+
+void PumpEvents(WindowHost& w, uint64_t now) {
+  w.input.nextPump = now + w.timing.pumpInterval;
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) Dispatch(w, event);
+  UpdateCapture(w);
+}
+
+void WaitForEvents(WindowHost& w, int milliseconds) {
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, std::max(milliseconds, 1)) != 0) Dispatch(w, event);
+  PumpEvents(w, Now());
+}
+
+void WaitUntil(WindowHost& w, uint64_t deadline, bool showPending) {
+  bool pending = showPending;
+  for (;;) {
+    StopIfAsked();
+    const uint64_t now = Now();
+    if (w.showing.mustPresent || (pending && PresentDue(w, now, true))) {
+      PresentIfChanged(w, now);
+      pending = false;
+    }
+    if (now >= deadline) return;
+    uint64_t wake = deadline;
+    if (pending) wake = std::min(wake, w.showing.lastPresent + w.timing.presentInterval);
+    Sleep(w, wake - now);
+  }
+}
+
+}  // namespace host::windowparts

@@ -1,0 +1,95 @@
+// hotkeys.cpp - fullscreen, screenshots, recordings, the speed, and the title.
+#include "hotkeys.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "host.h"
+#include "input_log.h"
+#include "options.h"
+#include "picture_files.h"
+#include "recorder.h"
+#include "window_state.h"
+
+namespace host::windowparts {
+namespace {
+
+void ToggleFullscreen(WindowHost& w) {
+  w.fullscreen = !w.fullscreen;
+  SDL_SetWindowFullscreen(w.window, w.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  w.presenter.LayoutChanged();
+  w.showing.mustPresent = true;
+}
+
+void WriteScreenshot(WindowHost& w) {
+  const std::string name = media::FreshName(platform::ProgramName(), ".png", &w.shotNumber);
+  std::error_code ignored;
+  std::string error;
+  if (media::WritePicturePng(name, &error, w.squarePixels)) {
+    const std::filesystem::path where = std::filesystem::absolute(name, ignored);
+    std::fprintf(stderr, "screenshot written to %s\n", where.string().c_str());
+    platform::NotePictureInInputLog("shot", name);  // the saved session writes it again
+  } else {
+    std::fprintf(stderr, "screenshot not written: %s\n", error.c_str());
+  }
+}
+
+// The session's input so far as a script: PROGRAM-001.txt and on.
+void SaveScript(WindowHost& w) {
+  const std::string name = media::FreshName(platform::ProgramName(), ".txt", &w.scriptNumber);
+  std::error_code ignored;
+  std::string error;
+  if (platform::WriteInputLog(name, &error)) {
+    const std::filesystem::path where = std::filesystem::absolute(name, ignored);
+    std::fprintf(stderr, "session saved as a script to %s (replay: %s --headless --script %s and its options line)\n",
+                 where.string().c_str(), platform::ProgramName(), name.c_str());
+  } else {
+    std::fprintf(stderr, "session not saved: %s\n", error.c_str());
+  }
+}
+
+}  // namespace
+
+void RunHotkey(WindowHost& w, Hotkey hotkey) {
+  switch (hotkey) {
+    case Hotkey::kNone:
+      break;
+    case Hotkey::kFullscreen:
+      ToggleFullscreen(w);
+      break;
+    case Hotkey::kScreenshot:
+      WriteScreenshot(w);
+      break;
+    case Hotkey::kSaveScript:
+      SaveScript(w);
+      break;
+    case Hotkey::kRecording:
+      recorder::Toggle(w.recordSettings, Now());
+      UpdateTitle(w);
+      break;
+    case Hotkey::kReleaseMouse:
+      w.capture.releasedByUser = true;
+      break;
+    case Hotkey::kSlower:
+      if (w.pacer.Slower(Now())) UpdateTitle(w);
+      break;
+    case Hotkey::kFaster:
+      if (w.pacer.Faster(Now())) UpdateTitle(w);
+      break;
+  }
+}
+
+void UpdateTitle(WindowHost& w) {
+  const int speed = w.pacer.Speed();
+  std::string title = platform::ProgramName();
+  title += " - ";
+  title += speed == 0 ? "max" : std::to_string(speed) + (speed == 1 ? " step/s" : " steps/s");
+  if (recorder::Recording()) title += " - recording";
+  SDL_SetWindowTitle(w.window, title.c_str());
+}
+
+}  // namespace host::windowparts

@@ -1,0 +1,15 @@
+// hotkeys.h - the window's own keys: fullscreen, screenshot, recording, releasing the mouse, the
+// speed; and the title that shows the speed and a recording. On the program's thread.
+#pragma once
+
+#include "sdl_keys.h"
+
+namespace host::windowparts {
+
+struct WindowHost;
+
+void RunHotkey(WindowHost& w, Hotkey hotkey);
+// PROGRAM - SPEED, and " - recording" while it records.
+void UpdateTitle(WindowHost& w);
+
+}  // namespace host::windowparts

@@ -1,0 +1,111 @@
+// mouse.cpp - the host pointer and buttons fed to the machine's mouse, and its capture.
+#include "mouse.h"
+
+#include <SDL.h>
+
+#include <cmath>
+
+#include "pc.h"
+#include "pointer_locator.h"
+#include "window_state.h"
+
+namespace host::windowparts {
+namespace {
+
+// Floor division, for pointer places left of or above the picture.
+int FloorDiv(double value) { return static_cast<int>(std::floor(value)); }
+
+void ShowCursor(WindowHost& w, bool shown) {
+  SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+  w.capture.cursorHidden = !shown;
+}
+
+void ReleaseButtons(unsigned released) {
+  for (int which = 0; which < ClickHold::kButtons; ++which) {
+    if ((released & (1u << which)) != 0) Button(which == 0, false);
+  }
+}
+
+}  // namespace
+
+void PointerAt(WindowHost& w, int windowX, int windowY) {
+  const Placement& m = w.presenter.Mapping();
+  const double px = m.PictureX(windowX);
+  const double py = m.PictureY(windowY);
+  const bool over = px >= 0 && py >= 0 && px < pc::kScreenWidth && py < pc::kScreenHeight;
+  if (over != w.capture.cursorHidden && !w.capture.captured) ShowCursor(w, !over);
+  PointerMoveTo(FloorDiv(px), FloorDiv(py));
+}
+
+// Four mickeys a picture pixel; the fractions are kept.
+void RelativeMotion(WindowHost& w, int pointsX, int pointsY) {
+  Capture& capture = w.capture;
+  const Placement& m = w.presenter.Mapping();
+  capture.mickeyRestX += 4.0 * pointsX / m.PointsPerPixelX();
+  capture.mickeyRestY += 4.0 * pointsY / m.PointsPerPixelY();
+  const int mx = static_cast<int>(capture.mickeyRestX);
+  const int my = static_cast<int>(capture.mickeyRestY);
+  capture.mickeyRestX -= mx;
+  capture.mickeyRestY -= my;
+  if (mx != 0 || my != 0) PointerMickeys(mx, my);
+}
+
+bool MouseButton(WindowHost& w, int which, bool down, int windowX, int windowY) {
+  Capture& capture = w.capture;
+  if (down && capture.releasedByUser && pc::MouseHandlerInstalled()) {
+    capture.releasedByUser = false;  // this click only takes the mouse back
+    capture.swallowButton[which] = true;
+    return false;
+  }
+  if (!down && capture.swallowButton[which]) {
+    capture.swallowButton[which] = false;
+    return false;
+  }
+  if (!capture.captured) PointerAt(w, windowX, windowY);
+  if (w.clicks.Host(which, down)) Button(which == 0, down);
+  return true;
+}
+
+void UpdateCapture(WindowHost& w) {
+  Capture& capture = w.capture;
+  const bool focused = (SDL_GetWindowFlags(w.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+  const bool want = pc::MouseHandlerInstalled() && !capture.releasedByUser && focused;
+  if (want == capture.captured) return;
+  capture.captured = want;
+  capture.mickeyRestX = capture.mickeyRestY = 0.0;
+  SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE);
+  if (!want && !focused) {
+    ShowCursor(w, true);
+  } else if (!want) {
+    // The host pointer comes back where the machine's screen shows its pointer (the screen
+    // library's crosshair), placed there without motion so the warp's own motion event moves
+    // nothing; the machine's host pointer when the screen shows none. Pointer and crosshair
+    // then move together, and a recapture goes on from there.
+    int x = HostPointerX();
+    int y = HostPointerY();
+    if (platform::internal::LocatePointer(&x, &y)) PointerPlacedAt(x, y);
+    const Placement& m = w.presenter.Mapping();
+    SDL_WarpMouseInWindow(w.window, m.WindowX(x + 0.5), m.WindowY(y + 0.5));
+    ShowCursor(w, false);
+  }
+}
+
+void FocusLost(WindowHost& w) {
+  w.capture.releasedByUser = true;
+  ReleaseButtons(w.clicks.ReleaseAll());  // the release would go to another window
+}
+
+void PointerLeft(WindowHost& w) {
+  if (w.capture.cursorHidden && !w.capture.captured) ShowCursor(w, true);
+}
+
+void ButtonsAtPollStart(WindowHost& w) { ReleaseButtons(w.clicks.PollBegins()); }
+
+// A polled program sees the buttons at a mouse read, an event-mouse program at any poll point
+// (which delivers its events).
+void ButtonsSeenAt(WindowHost& w, PollKind kind) {
+  if (kind != PollKind::MouseRead && !pc::MouseHandlerInstalled()) return;
+  w.clicks.Seen();
+}
+
+}  // namespace host::windowparts

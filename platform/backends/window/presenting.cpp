@@ -1,0 +1,75 @@
+// presenting.cpp - the window's presents: when, and from which screen.
+#include "presenting.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "hotkeys.h"
+#include "pc.h"
+#include "recorder.h"
+#include "window_state.h"
+
+namespace host::windowparts {
+namespace {
+
+// A busy program loses at most this share of its time to presenting: where a present is dear
+// (a software renderer) a program stepping flat out is shown less often than the display's rate.
+constexpr double kPresentShare = 0.01;
+
+// Shows the screen given if it differs from the one shown (or the window must be drawn anyway).
+void PresentFrame(WindowHost& w, const uint8_t* picture, const uint8_t* registers, bool graphics, uint64_t now) {
+  Showing& showing = w.showing;
+  showing.lastPresent = now;
+  const bool modeChanged = graphics != showing.shown.graphics;
+  const bool registersChanged =
+      graphics && std::memcmp(showing.shown.registers, registers, sizeof showing.shown.registers) != 0;
+  auto [first, last] = graphics ? ChangedRows(picture, showing.shown.picture) : std::pair<int, int>{0, -1};
+  const bool consoleChanged = showing.shown.console.version != w.console.version;
+  const bool changed = modeChanged || registersChanged || consoleChanged || first <= last;
+  if (!changed && !showing.mustPresent) return;
+  if (changed) {
+    showing.shown.TakeFrom(picture, registers, graphics, w.console);
+    w.idle.Activity(now);
+    // A recording takes what the window shows, as it shows it.
+    if (recorder::Show(now, now, picture, registers) != recorder::Change::kNone) UpdateTitle(w);
+  }
+  const bool whole = modeChanged || consoleChanged || showing.mustPresent;
+  if (whole) {
+    first = 0;
+    last = pc::kScreenHeight - 1;
+  }
+  w.presenter.Present(showing.shown, first, last, registersChanged, whole);
+  ++showing.presentCount;
+  showing.mustPresent = false;
+  const uint64_t end = Now();
+  showing.presentCost = end - now;
+  showing.busyPresentAt =
+      end + static_cast<uint64_t>(static_cast<double>(showing.presentCost) * (1.0 / kPresentShare - 1.0));
+}
+
+}  // namespace
+
+bool ScreenChanged(const WindowHost& w) { return !w.showing.shown.SameAsMachine(w.console); }
+
+void PresentIfChanged(WindowHost& w, uint64_t now) {
+  if (const Frame* sample = w.keySampler.Take()) {
+    PresentFrame(w, sample->picture, sample->registers, sample->graphics, now);
+  } else {
+    PresentFrame(w, pc::Picture(), pc::ColourRegisters(), pc::InGraphicsMode(), now);
+  }
+}
+
+bool PresentDue(const WindowHost& w, uint64_t now, bool waiting) {
+  const Showing& showing = w.showing;
+  return showing.mustPresent ||
+         (now >= showing.lastPresent + w.timing.presentInterval && (waiting || now >= showing.busyPresentAt));
+}
+
+// A third into the step, in the program's running time: what the key's handling draws comes
+// first, and the signal takes some microseconds to arrive.
+void SampleAfterKey(WindowHost& w) {
+  w.keySampler.Arm(static_cast<uint64_t>(std::clamp<int64_t>(w.steps.stepRunning / 3, 20000, 50000000)));
+}
+
+}  // namespace host::windowparts

@@ -1,0 +1,590 @@
+// The page as a newcomer meets it, on a desktop, phones and tablets: the toolbar from the
+// keyboard, no animation while nothing runs, the address's mistakes, loading on a slow link, the
+// layouts and touch targets, the help's width, the speed's label, hosting in a sub-folder, the
+// accessible names, and the README's figures of this build.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
+import { request } from 'node:http';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { pageSizes, serve, site, top } from './support.mjs';
+import { SCREENS, at, ended, firstFrame, open, pause, region, skipWithoutBrowser, until } from './harness.mjs';
+
+const TOUCH_TARGET = 40;  // CSS px, the least a finger can hit
+
+const text = (page, selector) => page.$eval(selector, (e) => e.textContent);
+const presents = (page) => page.evaluate(() => window.latticePage.presents);
+const focused = (page) => page.evaluate(() => document.activeElement?.id || document.activeElement?.tagName);
+const visible = (page, selector) => page.$eval(selector, (e) => {
+  const box = e.getBoundingClientRect();
+  return box.width > 0 && box.height > 0 && getComputedStyle(e).visibility !== 'hidden';
+});
+
+// A tap of the finger in the middle of the element.
+async function tap(page, selector) {
+  const box = await (await page.$(selector)).boundingBox();
+  await page.touchscreen.touchStart(box.x + box.width / 2, box.y + box.height / 2);
+  await pause(80);
+  await page.touchscreen.touchEnd();
+}
+
+// Presses `key` (with Shift when `shift`) until the element `id` has the focus, at most `times` times.
+async function pressUntilFocused(page, key, id, { shift = false, times = 15 } = {}) {
+  for (let i = 0; i < times && (await focused(page)) !== id; i++) {
+    if (shift) await page.keyboard.down('Shift');
+    await page.keyboard.press(key);
+    if (shift) await page.keyboard.up('Shift');
+  }
+  return (await focused(page)) === id;
+}
+
+async function hasFocusRing(page, selector) {
+  return page.$eval(selector, (e) => {
+    const style = getComputedStyle(e);
+    return style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2;
+  });
+}
+
+describe('the toolbar from the keyboard', () => {
+  test('Tab reaches the toolbar, whose buttons take Enter and Space; the picture keeps the program\'s keys', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    const { page, errors } = await open('program=noise3d');
+    await firstFrame(page);
+    assert.equal(await focused(page), 'screen', 'the picture does not have the focus at the start');
+    const speed = () => page.evaluate(() => window.latticePage.speed);
+    assert.ok(await pressUntilFocused(page, 'Tab', 'slower', { shift: true }), 'Shift+Tab never reached "−"');
+    assert.ok(await hasFocusRing(page, '#slower'), 'no focus ring on "−"');
+    await page.keyboard.press('Enter');
+    assert.ok(await until(async () => (await speed()) === 30), `Enter on "−" gave ${await speed()} steps/s`);
+    await page.keyboard.press('Space');
+    assert.ok(await until(async () => (await speed()) === 15), `Space on "−" gave ${await speed()} steps/s`);
+    assert.ok(await pressUntilFocused(page, 'Tab', 'keys-toggle'), 'Tab never reached "Keys"');
+    const before = await presents(page);
+    await page.keyboard.press('Space');
+    assert.ok(await until(() => visible(page, '#keypad')), 'Space on "Keys" did not show the keys');
+    assert.equal(await focused(page), 'keys-toggle', 'the focus left the button pressed from the keyboard');
+    // noise3d was not paused by that Space: its picture goes on changing.
+    assert.ok(await until(async () => (await presents(page)) > before + 3), 'the Space on "Keys" reached the program');
+    // Back to the picture by Tab: its ring shows, and Space is the program's again (it pauses).
+    assert.ok(await pressUntilFocused(page, 'Tab', 'screen'), 'Tab never came back to the picture');
+    assert.ok(await hasFocusRing(page, '#screen'), 'no focus ring on the picture');
+    await page.keyboard.press('Space');
+    await pause(300);
+    const paused = await presents(page);
+    await pause(500);
+    assert.equal(await presents(page), paused, 'Space on the picture did not pause noise3d');
+    // A mouse click on a button gives the keys back to the picture.
+    await page.click('#faster');
+    assert.equal(await focused(page), 'screen');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+});
+
+describe('animation only while a program runs', () => {
+  // Counts the animation frames the page is given.
+  const counting = (page) => page.evaluateOnNewDocument(() => {
+    window.animationFrames = 0;
+    const request = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (callback) => request((time) => { window.animationFrames++; callback(time); });
+  });
+  const framesInASecond = async (page) => {
+    const first = await page.evaluate(() => window.animationFrames);
+    await pause(1000);
+    return (await page.evaluate(() => window.animationFrames)) - first;
+  };
+
+  test('no frames on the chooser nor after a program ended; few while it is paused', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    const chooser = await open(null, { prepare: counting });
+    await pause(300);
+    assert.equal(await framesInASecond(chooser.page), 0, 'the chooser animates');
+    assert.deepEqual(chooser.errors, []);
+    await chooser.page.close();
+
+    const { page, errors } = await open('program=noise3d', { prepare: counting });
+    await firstFrame(page);
+    const running = await framesInASecond(page);
+    assert.ok(running >= 30, `only ${running} frames a second while noise3d runs`);
+    await page.keyboard.press('Space');  // noise3d pauses
+    await pause(300);
+    const before = await presents(page);
+    const paused = await framesInASecond(page);
+    assert.ok(paused <= 15, `${paused} frames a second while noise3d is paused`);
+    assert.equal(await presents(page), before, 'the paused picture changed');
+    await page.keyboard.press('Escape');  // ends the pause and then the program
+    assert.equal(await ended(page, 5000), 0);
+    await pause(300);
+    assert.equal(await framesInASecond(page), 0, 'the page animates after the program ended');
+    await page.click('#again');
+    await firstFrame(page);
+    assert.ok((await framesInASecond(page)) >= 30, 'no frames after starting again');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+});
+
+describe('the address', () => {
+  const SEED_RANGE = 'is not a whole number from 0 to 18446744073709551615: noise3d started with a random seed.';
+  const SPEED_RANGE = 'is not a whole number from 1 to 100000 or max: noise3d started at its default speed.';
+  const BAD_VALUES = [
+    ['seed=abc', `seed=abc ${SEED_RANGE}`],
+    ['seed=-1', `seed=-1 ${SEED_RANGE}`],
+    ['seed=18446744073709551616', `seed=18446744073709551616 ${SEED_RANGE}`],
+    ['seed=', `seed= ${SEED_RANGE}`],
+    ['speed=-5', `speed=-5 ${SPEED_RANGE}`],
+    ['speed=0', `speed=0 ${SPEED_RANGE}`],
+    ['speed=100001', `speed=100001 ${SPEED_RANGE}`],
+    ['speed=1.5', `speed=1.5 ${SPEED_RANGE}`],
+  ];
+  for (const [query, line] of BAD_VALUES) {
+    test(`${query}: one line naming it and its range, the program started with the default`, async (t) => {
+      if (skipWithoutBrowser(t)) return;
+      const { page, errors } = await open(`program=noise3d&${query}`);
+      await firstFrame(page);
+      assert.equal(await text(page, '#message'), line);
+      assert.equal(await page.evaluate(() => window.latticePage.running), true);
+      if (query.startsWith('speed')) assert.equal(await page.evaluate(() => window.latticePage.speed), 60);
+      // Started again, it starts with the default once more.
+      await page.keyboard.press('Escape');
+      assert.equal(await ended(page, 5000), 0);
+      await page.click('#again');
+      await page.waitForFunction(() => window.latticePage.running && window.latticePage.presents > 0, { timeout: 10000 });
+      assert.equal(await text(page, '#message'), line);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+
+  test('values at the ends of their ranges are taken without a word', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    const { page, errors } = await open('program=noise3d&seed=18446744073709551615&speed=1');
+    await firstFrame(page);
+    assert.equal(await text(page, '#message'), '');
+    assert.equal(await visible(page, '#message-bar'), false);
+    assert.equal(await page.evaluate(() => window.latticePage.speed), 1);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  const UNKNOWN = [
+    ['program=nosuch', 'There is no program "nosuch": choose one of the six below.'],
+    ['program=', 'The address names no program (program= is empty): choose one below.'],
+    ['program=Wave1000', 'There is no program "Wave1000": choose one of the six below.'],
+    [`program=${encodeURIComponent('<img src=x onerror="window.hacked=1">')}`,
+      'There is no program "<img src=x onerror="window.hacked=1">": choose one of the six below.'],
+  ];
+  for (const [query, line] of UNKNOWN) {
+    test(`${query}: the chooser says the name is unknown`, async (t) => {
+      if (skipWithoutBrowser(t)) return;
+      const { page, errors } = await open(query);
+      await page.waitForSelector('#chooser a');
+      assert.equal(await text(page, '#message'), line);
+      assert.equal((await page.$$('#chooser a')).length, 6);
+      await pause(100);
+      assert.equal(await page.evaluate(() => window.hacked), undefined);
+      assert.equal(await page.$('#message img'), null);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+
+  for (const [asked, name] of [['Wave100', 'wave100'], ['NOISE3D', 'noise3d'], ['Laplace', 'laplace']]) {
+    test(`program=${asked} starts ${name}`, async (t) => {
+      if (skipWithoutBrowser(t)) return;
+      const { page, errors } = await open(`program=${asked}&seed=3`);
+      await firstFrame(page);
+      assert.equal(await page.evaluate(() => window.latticePage.program), name);
+      assert.equal(await page.$eval('#program', (e) => e.value), name);
+      assert.equal(new URL(page.url()).search, `?program=${name}&seed=3`);
+      assert.equal(await text(page, '#message'), '');
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+
+  const UNREAD_SCRIPTS = [
+    ['test-scripts/missing.txt', 'cannot read the script test-scripts/missing.txt (404 Not Found): wave100 started without it.'],
+    ['http://elsewhere.invalid/scene.txt',
+      'the script http://elsewhere.invalid/scene.txt is not on this site: wave100 started without it.'],
+    ['javascript:window.hacked=1', 'the script javascript:window.hacked=1 is not on this site: wave100 started without it.'],
+  ];
+  for (const [address, line] of UNREAD_SCRIPTS) {
+    test(`script=${address}: the notice, and the program runs without it`, async (t) => {
+      if (skipWithoutBrowser(t)) return;
+      const { page, errors } = await open(`program=wave100&script=${encodeURIComponent(address)}`);
+      await firstFrame(page);
+      assert.equal(await text(page, '#message'), line);
+      // It answers keys: Escape ends it.
+      await page.keyboard.press('Escape');
+      assert.equal(await ended(page, 5000), 0);
+      assert.equal(await page.evaluate(() => window.hacked), undefined);
+      assert.deepEqual(errors.filter((e) => !/404/.test(e)), []);
+      await page.close();
+    });
+  }
+});
+
+describe('loading', () => {
+  test('on a 1.6 Mbit/s link the stage shows how much of the program has come', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    const { page, errors } = await open('program=wave100', {
+      viewport: SCREENS.phoneUpright,
+      prepare: async (page) => {
+        await page.setCacheEnabled(false);
+        const cdp = await page.createCDPSession();
+        await cdp.send('Network.enable');
+        await cdp.send('Network.emulateNetworkConditions',
+          { offline: false, latency: 40, downloadThroughput: 200000, uploadThroughput: 100000 });
+        // What the loading panel says, every 50 ms until the first picture.
+        await page.evaluateOnNewDocument(() => {
+          window.seen = [];
+          const look = () => {
+            const panel = document.getElementById('loading');
+            const bar = document.getElementById('loading-bar');
+            if (panel && !panel.hidden && panel.getBoundingClientRect().height > 0) {
+              window.seen.push({ at: performance.now(), text: document.getElementById('loading-text').textContent,
+                value: bar.position >= 0 ? bar.value : null, max: bar.max });
+            }
+            if (!(window.latticePage && window.latticePage.presents > 0)) setTimeout(look, 50);
+          };
+          document.addEventListener('DOMContentLoaded', look);
+        });
+      },
+    });
+    await firstFrame(page);
+    const { seen, first } = await page.evaluate(() => ({ seen: window.seen, first: window.latticePage.firstFrameAt }));
+    assert.ok(first > 1000, `the link was not slow: the first picture came after ${first} ms`);
+    assert.ok(seen.length > 0 && seen[0].at < 1000, 'no loading panel in the first second');
+    const values = [...new Set(seen.filter((s) => s.value !== null && s.max > 1).map((s) => s.value))];
+    assert.ok(values.length >= 3, `the progress moved ${values.length} times`);
+    assert.deepEqual(values, [...values].sort((a, b) => a - b), 'the progress went back');
+    assert.ok(seen.some((s) => /^Loading wave100: \d+ of \d+ KB$/.test(s.text)), JSON.stringify(seen.map((s) => s.text)));
+    assert.equal(await visible(page, '#loading'), false, 'the loading panel stays over the picture');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+});
+
+describe('layouts', () => {
+  // The picture takes most of the room below the toolbar: at least this share of the largest 4:3
+  // box that fits there (the help folds away, the keys sit beside or under it).
+  const ROOM_SHARE = 0.8;
+  const LAYOUTS = [
+    ['phoneSideways', 'wave100'], ['phoneUpright', 'laplace'], ['tabletUpright', 'wave320'],
+    ['tabletSideways', 'diffcomp'], ['window800', 'wave100'], ['desktop', 'noise3d'],
+  ];
+  for (const [screen, program] of LAYOUTS) {
+    const viewport = SCREENS[screen];
+    test(`${program} on ${screen} (${viewport.width} x ${viewport.height}): the picture takes the room; the help folds away`,
+      async (t) => {
+        if (skipWithoutBrowser(t)) return;
+        const { page, errors } = await open(`program=${program}`, { viewport });
+        await firstFrame(page);
+        await page.waitForSelector('#help h2');
+        const geometry = () => page.evaluate(() => {
+          const box = (e) => e.getBoundingClientRect();
+          const top = Math.max(...[...document.querySelectorAll('#toolbar, #message-bar')].map((e) => box(e).bottom));
+          const picture = box(document.getElementById('screen'));
+          return { width: innerWidth, height: innerHeight - top, picture: { width: picture.width, height: picture.height },
+            documentWidth: document.documentElement.scrollWidth };
+        });
+        const { width, height, picture, documentWidth } = await geometry();
+        const room = Math.min(width, height * 4 / 3);
+        assert.ok(picture.width >= ROOM_SHARE * room,
+          `the picture is ${picture.width.toFixed(0)} x ${picture.height.toFixed(0)} in a room for ${room.toFixed(0)} wide`);
+        assert.ok(Math.abs(picture.width / picture.height - 4 / 3) < 0.01, 'the picture is not 4:3');
+        assert.ok(documentWidth <= width, 'the page is wider than the screen');
+        const touch = Boolean(viewport.hasTouch);
+        const press = (selector) => (touch ? tap(page, selector) : page.click(selector));
+        if (touch) {
+          const small = await page.$$eval('button, select, a', (elements, least) => elements
+            .filter((e) => e.getBoundingClientRect().width > 0)
+            .map((e) => [e.id || e.textContent.trim(), e.getBoundingClientRect()])
+            .filter(([, box]) => box.width < least || box.height < least)
+            .map(([what, box]) => `${what} ${box.width.toFixed(0)} x ${box.height.toFixed(0)}`), TOUCH_TARGET);
+          assert.deepEqual(small, [], 'targets too small for a finger');
+        }
+        const helpBeside = screen === 'desktop';
+        assert.equal(await visible(page, '#help'), helpBeside);
+        await press('#help-toggle');
+        assert.equal(await visible(page, '#help'), !helpBeside, 'Help did not show or hide the help');
+        if (!helpBeside) {
+          const help = await page.$eval('#help', (e) => {
+            const box = e.getBoundingClientRect();
+            return { left: box.left, right: box.right, top: box.top, bottom: box.bottom };
+          });
+          assert.ok(help.left >= 0 && help.right <= width + 0.5 && help.bottom <= viewport.height + 0.5,
+            `the open help lies off the screen: ${JSON.stringify(help)}`);
+          await press('#help-close');
+          assert.equal(await visible(page, '#help'), false, 'the help did not close');
+          // The picture is the same as before the help opened.
+          assert.equal((await geometry()).picture.width, picture.width);
+        }
+        assert.deepEqual(errors, []);
+        await page.close();
+      });
+  }
+
+  test('laplace on a phone held upright: its bar as on-page keys a finger can hit, a whole session by touch', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    const { page, errors } = await open('program=laplace', { viewport: SCREENS.phoneUpright });
+    await firstFrame(page);
+    const BAR = ['cadre', 'dessine', 'lance', 'fin'];
+    for (const selector of [...BAR.map((label) => `#keypad [data-bar="${label}"]`), '#keypad [data-button="right"]']) {
+      const box = await (await page.$(selector)).boundingBox();
+      assert.ok(box.width >= TOUCH_TARGET && box.height >= TOUCH_TARGET,
+        `${selector} is ${box.width.toFixed(0)} x ${box.height.toFixed(0)}`);
+    }
+    const touchPicture = async (x, y, ms = 80) => {
+      await page.touchscreen.touchStart(...await at(page, x, y));
+      await pause(ms);
+      await page.touchscreen.touchEnd();
+    };
+    const black = async (x, y) => (await region(page, x, y, x + 1, y + 1)).slice(0, 3).every((v) => v === 0);
+    await pause(200);
+    await touchPicture(160, 100);  // stops the title's run
+    await pause(300);
+    await tap(page, '#keypad [data-bar="cadre"]');
+    await pause(300);
+    const [x0, y0] = await at(page, 40, 30);
+    const [x1, y1] = await at(page, 200, 150);
+    await page.touchscreen.touchStart(x0, y0);
+    await pause(150);
+    for (let i = 1; i <= 8; i++) {
+      await page.touchscreen.touchMove(x0 + (x1 - x0) * i / 8, y0 + (y1 - y0) * i / 8);
+      await pause(20);
+    }
+    await pause(150);
+    await page.touchscreen.touchEnd();
+    assert.ok(await until(() => black(120, 90)), 'no black frame');
+    await pause(200);
+    await tap(page, '#keypad [data-bar="dessine"]');
+    await pause(300);
+    await touchPicture(100, 80, 300);
+    assert.ok(await until(async () => !(await black(100, 80))), 'no painted cell');
+    await tap(page, '#keypad [data-button="right"]');  // back to the bar
+    await pause(300);
+    await tap(page, '#keypad [data-bar="fin"]');
+    assert.equal(await ended(page, 5000), 0);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  for (const screen of ['phoneUpright', 'phoneSideways', 'tabletUpright', 'window800']) {
+    test(`the chooser on ${screen}: every card reachable in the page's own scroll`, async (t) => {
+      if (skipWithoutBrowser(t)) return;
+      const viewport = SCREENS[screen];
+      const { page, errors } = await open(null, { viewport });
+      await page.waitForSelector('#chooser a');
+      // No box inside the page scrolls (and hides) the cards.
+      const inner = await page.$$eval('#chooser a', (cards) => {
+        const boxes = new Set();
+        for (const card of cards) {
+          for (let e = card.parentElement; e && e !== document.body && e !== document.documentElement; e = e.parentElement) {
+            if (e.scrollHeight > e.clientHeight + 1 || e.scrollWidth > e.clientWidth + 1) boxes.add(e.id || e.tagName);
+          }
+        }
+        return [...boxes];
+      });
+      assert.deepEqual(inner, [], 'the cards scroll inside a box of the page');
+      // Tab to the sixth card: it is whole on the screen.
+      await page.keyboard.press('Tab');
+      let cards = 0;
+      for (let i = 0; i < 20 && cards < 6; i++) {
+        if (await page.evaluate(() => document.activeElement.matches('#chooser a'))) cards++;
+        if (cards < 6) await page.keyboard.press('Tab');
+      }
+      assert.equal(cards, 6);
+      const box = await page.evaluate(() => {
+        const r = document.activeElement.getBoundingClientRect();
+        return { top: r.top, bottom: r.bottom, name: document.activeElement.querySelector('b').textContent };
+      });
+      assert.equal(box.name, 'noise3d');
+      assert.ok(box.top >= 0 && box.bottom <= viewport.height, `the sixth card is at ${box.top}..${box.bottom}`);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+});
+
+describe('the help\'s width', () => {
+  const SCREENS_OF_HELP = [
+    ['1280 x 800', { width: 1280, height: 800 }], ['1366 x 768', { width: 1366, height: 768 }],
+    ['1920 x 1080', { width: 1920, height: 1080 }], ['phoneUpright', SCREENS.phoneUpright],
+  ];
+  for (const [screen, viewport] of SCREENS_OF_HELP) {
+    test(`at ${screen} no line of any program's help sticks out of its panel`, async (t) => {
+      if (skipWithoutBrowser(t)) return;
+      for (const program of ['diffcomp', 'diffvar', 'laplace', 'wave100', 'noise3d']) {
+        const { page, errors } = await open(`program=${program}`, { viewport });
+        await page.waitForSelector('#help h3');
+        if (!(await visible(page, '#help'))) await tap(page, '#help-toggle');
+        const out = await page.$eval('#help', (help) => {
+          const edge = help.getBoundingClientRect().left + help.clientWidth + 0.5;
+          const sticking = [...help.querySelectorAll('*')].filter((e) => e.getBoundingClientRect().right > edge)
+            .map((e) => `${e.tagName} ${e.textContent.slice(0, 40)}`);
+          if (help.scrollWidth > help.clientWidth) sticking.push(`the panel scrolls sideways by ${help.scrollWidth - help.clientWidth}`);
+          return sticking;
+        });
+        assert.deepEqual(out, [], `${program}'s help`);
+        assert.deepEqual(errors, []);
+        await page.close();
+      }
+    });
+  }
+});
+
+describe('the speed', () => {
+  const LABELS = [['speed=1', '1 step/s', '#faster', '2 steps/s'], ['speed=2', '2 steps/s', '#slower', '1 step/s'],
+    ['speed=max', 'max', '#slower', null]];
+  for (const [query, label, button, next] of LABELS) {
+    test(`${query} reads "${label}"`, async (t) => {
+      if (skipWithoutBrowser(t)) return;
+      const { page, errors } = await open(`program=noise3d&${query}`);
+      await firstFrame(page);
+      assert.equal(await text(page, '#speed'), label);
+      await page.click(button);
+      // The label says whatever the program reports.
+      assert.ok(await until(async () => (await text(page, '#speed')) !== label), 'the label did not change');
+      const reported = await page.evaluate(() => window.latticePage.speed);
+      assert.equal(await text(page, '#speed'), reported === 1 ? '1 step/s' : `${reported} steps/s`);
+      if (next !== null) assert.equal(await text(page, '#speed'), next);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+});
+
+// Raw requests to the server: the path exactly as written (no URL clean-up on the way).
+function get(base, path, { method = 'GET', headers = {} } = {}) {
+  const { hostname, port } = new URL(base);
+  return new Promise((resolve, reject) => {
+    const asking = request({ hostname, port, path, method, headers }, (response) => {
+      const parts = [];
+      response.on('data', (part) => parts.push(part));
+      response.on('end', () => resolve({ status: response.statusCode, headers: response.headers,
+        body: Buffer.concat(parts).toString() }));
+    });
+    asking.on('error', reject);
+    asking.end();
+  });
+}
+
+describe('the server', () => {
+  // The site in a sub-folder, demos/lattice, of the served folder; beside the served folder a
+  // secret file and, inside it, a link out to the secret's folder.
+  const outside = mkdtempSync(join(tmpdir(), 'lattice-serve-'));
+  const hosted = join(outside, 'hosted');
+  let hosting = null;
+  const served = [];
+  before(async () => {
+    mkdirSync(join(hosted, 'demos'), { recursive: true });
+    cpSync(site, join(hosted, 'demos', 'lattice'), { recursive: true });
+    writeFileSync(join(outside, 'secret.txt'), 'the secret\n');
+    symlinkSync(outside, join(hosted, 'link'));
+    hosting = await serve(hosted);
+    hosting.server.on('request', (asked, answer) => answer.on('finish', () => served.push([asked.url, answer.statusCode])));
+  });
+  after(() => {
+    if (hosting) hosting.server.close();
+    rmSync(outside, { recursive: true, force: true });
+  });
+
+  test('a folder without its slash is answered with a redirect to the slash, the address kept', async () => {
+    const answer = await get(hosting.base, '/demos/lattice?program=wave100&seed=3');
+    assert.equal(answer.status, 301);
+    assert.equal(new URL(answer.headers.location, `${hosting.base}demos/lattice?program=wave100&seed=3`).href,
+      `${hosting.base}demos/lattice/?program=wave100&seed=3`);
+    assert.equal((await get(hosting.base, '/demos/lattice/')).status, 200);
+  });
+
+  test('answers carry an ETag and a date; a browser\'s copy that is still good gets a 304', async () => {
+    const first = await get(hosting.base, '/demos/lattice/wave100.wasm');
+    assert.equal(first.status, 200);
+    const { etag, 'last-modified': modified } = first.headers;
+    assert.ok(etag && modified, JSON.stringify(first.headers));
+    const CASES = [
+      [{ 'if-none-match': etag }, 304], [{ 'if-none-match': `W/"0-0", ${etag}` }, 304], [{ 'if-none-match': 'W/"0-0"' }, 200],
+      [{ 'if-modified-since': modified }, 304], [{ 'if-modified-since': 'Thu, 01 Jan 1970 00:00:00 GMT' }, 200],
+      [{ 'if-none-match': 'W/"0-0"', 'if-modified-since': modified }, 200],
+    ];
+    for (const [headers, status] of CASES) {
+      const answer = await get(hosting.base, '/demos/lattice/wave100.wasm', { headers });
+      assert.equal(answer.status, status, JSON.stringify(headers));
+      assert.equal(answer.body.length, status === 304 ? 0 : first.body.length);
+    }
+    const head = await get(hosting.base, '/demos/lattice/index.html', { method: 'HEAD' });
+    assert.equal(head.status, 200);
+    assert.equal(head.body, '');
+    assert.equal((await get(hosting.base, '/demos/lattice/index.html', { method: 'POST' })).status, 405);
+  });
+
+  test('nothing outside the served folder comes out', async () => {
+    const PATHS = ['/../secret.txt', '/%2e%2e/secret.txt', '/..%2fsecret.txt', '/%2e%2e%2fsecret.txt',
+      '/demos/..%2f..%2fsecret.txt', '/demos/lattice/..%2F..%2F..%2Fsecret.txt', '/link/secret.txt', '/link/hosted/../secret.txt',
+      '/..%5csecret.txt', '//../secret.txt', '/%00', '/secret.txt%00.html', '/%E0%A4%A', `/${'../'.repeat(8)}etc/passwd`];
+    for (const path of PATHS) {
+      const answer = await get(hosting.base, path);
+      assert.equal(answer.status === 404 || answer.status === 400, true, `${path}: ${answer.status}`);
+      assert.ok(!answer.body.includes('the secret') && !answer.body.includes('root:'), path);
+    }
+  });
+
+  test('the page in a sub-folder, asked for without the slash, plays; a second visit downloads nothing again', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    const { page, errors } = await open(null, { address: `${hosting.base}demos/lattice?program=wave100` });
+    await firstFrame(page);
+    assert.equal(page.url(), `${hosting.base}demos/lattice/?program=wave100`);
+    assert.equal(await page.$eval('body', (e) => getComputedStyle(e).backgroundColor), 'rgb(17, 17, 17)');
+    await page.waitForSelector('#help h2');
+    served.length = 0;
+    await page.reload();
+    await firstFrame(page);
+    await page.waitForSelector('#help h2');
+    const files = served.filter(([url]) => url.startsWith('/demos/lattice/'));
+    assert.ok(files.length >= 7, JSON.stringify(served));
+    assert.deepEqual(files.filter(([, status]) => status !== 304), [], 'downloaded again');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+});
+
+describe('accessible names', () => {
+  test('the picture, the speed buttons and every key button say what they are', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    const { page, errors } = await open('program=wave100');
+    await firstFrame(page);
+    const nameOf = async (handle) => (await page.accessibility.snapshot({ root: handle, interestingOnly: false }))?.name ?? '';
+    assert.match(await nameOf(await page.$('#screen')), /wave100/);
+    assert.match(await nameOf(await page.$('#slower')), /slower/i);
+    assert.match(await nameOf(await page.$('#faster')), /faster/i);
+    await page.click('#keys-toggle');
+    const names = [];
+    for (const button of await page.$$('#keypad button')) names.push(await nameOf(button));
+    assert.equal(names.length, 13);
+    assert.equal(new Set(names.map((n) => n.toLowerCase())).size, names.length, `names alike: ${names}`);
+    assert.ok(names.includes('a: damping n ×2') && names.includes('A: damping n ÷2'), names.join(', '));
+    for (const name of names) assert.match(name, /^\S+: \S/);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+});
+
+describe('the README', () => {
+  test('its browser figures are this build\'s wasm sizes and page weights', () => {
+    const readme = readFileSync(join(top, 'README.md'), 'utf8');
+    const section = readme.slice(readme.indexOf('\n## In a web browser'));
+    for (const program of ['diffcomp', 'diffvar', 'laplace', 'wave100', 'wave320', 'noise3d']) {
+      const row = section.match(new RegExp(`^\\| ${program} \\|.*\\| (\\d+) KB \\((\\d+) KB\\) \\| (\\d+) KB \\((\\d+) KB\\) \\|$`, 'm'));
+      assert.ok(row, `no row for ${program}`);
+      const size = pageSizes(program);
+      const built = [size.wasm, size.wasmGzip, size.page, size.pageGzip].map((bytes) => bytes / 1024);
+      row.slice(1).map(Number).forEach((kb, i) => {
+        assert.ok(Math.abs(kb - built[i]) <= Math.max(3, built[i] * 0.1),
+          `${program}: the README says ${kb} KB where this build has ${built[i].toFixed(0)} KB`);
+      });
+    }
+  });
+});
