@@ -10,9 +10,9 @@
 #include "gif_frames.h"
 #include "headless_run.h"
 #include "program_testing.h"
+#include "wave320_panel.h"
 #include "vgascreen.h"
 
-using testsupport::GifFrame;
 using testsupport::LoadDump;
 using testsupport::Picture;
 using testsupport::RunHeadless;
@@ -40,25 +40,6 @@ bool ShowsText(const Picture& picture, int x, int y, uint8_t fg, uint8_t bg, std
     }
   }
   return true;
-}
-
-// wave320's six values, ten characters each from column 138 on rows 20, 40 .. 120, text 255 on
-// 1, as a recording's frame shows them; empty when the frame does not show the panel.
-std::vector<uint8_t> PanelIn(const GifFrame& frame) {
-  std::vector<uint8_t> panel;
-  for (int top = 20; top <= 120; top += 20) {
-    bool text = false;
-    for (int y = top; y < top + 8; ++y) {
-      for (int x = 138; x < 138 + 80; ++x) {
-        const uint8_t v = frame.indices[static_cast<size_t>(320 * y + x)];
-        if (v != 1 && v != 255) return {};
-        text = text || v == 255;
-        panel.push_back(v);
-      }
-    }
-    if (!text) return {};
-  }
-  return panel;
 }
 
 int DifferingPixels(const Picture& a, const Picture& b, int width = 320, int height = 200) {
@@ -269,14 +250,8 @@ TEST(Wave320Run, ARecordingShowsThePanelAfterEveryKeyWhileTheRightButtonIsHeld) 
     RunOk(kWave320, script, {"--record", gif, "--record-fps", "25"});
     const testsupport::GifMovie movie = testsupport::ReadGif(gif);
     ASSERT_EQ(movie.error, "");
-    // Each flash: a run of frames showing the panel, with the values the key has just changed.
-    std::vector<std::vector<uint8_t>> flashes;
-    bool inFlash = false;
-    for (const GifFrame& frame : movie.frames) {
-      const std::vector<uint8_t> panel = PanelIn(frame);
-      if (!panel.empty() && !inFlash) flashes.push_back(panel);
-      inFlash = !panel.empty();
-    }
+    // Each flash shows the values the key has just changed.
+    const std::vector<std::vector<uint8_t>> flashes = testsupport::Wave320PanelFlashes(movie);
     ASSERT_EQ(flashes.size(), held ? keys.size() : 0u) << movie.frames.size() << " frames";
     for (size_t k = 1; k < flashes.size(); ++k) EXPECT_NE(flashes[k], flashes[k - 1]) << "after " << keys[k];
   }
