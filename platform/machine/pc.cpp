@@ -114,7 +114,7 @@ void CopyScreen(internal::ScreenCopy& copy) {
 
 // Whether some byte the redraw found changed since the read has changed again since.
 bool ChangedAgain(const uint8_t* read, const uint8_t* redrawn, const uint8_t* now, size_t count) {
-  unsigned again = 0;  // no early exit: the loop is vectorised
+  unsigned again = 0;  // no early exit: once a key, a loop without branches is cheapest
   for (size_t i = 0; i < count; ++i) again |= static_cast<unsigned>(redrawn[i] != read[i] && now[i] != redrawn[i]);
   return again != 0;
 }
