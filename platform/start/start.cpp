@@ -1,12 +1,14 @@
 // The runtime's start-up: options, script, a freshly switched-on machine, then the backend.
 #include "start.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "backends.h"
@@ -62,14 +64,14 @@ bool CanRecordInto(const std::string& path, const char* programName) {
   std::string ending = path.size() >= 4 ? path.substr(path.size() - 4) : path;
   for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (ending != ".gif") return fail("a recording is an animated GIF: name it FILE.gif");
-  std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored)) return fail("it is a folder");
+  struct stat target {};
+  if (stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) return fail("it is a folder");
   const std::string probe = path + ".part";
-  const bool existed = std::filesystem::exists(probe, ignored);
+  const bool existed = access(probe.c_str(), F_OK) == 0;
   std::FILE* file = std::fopen(probe.c_str(), "ab");
   if (file == nullptr) return fail(std::strerror(errno));
   std::fclose(file);
-  if (!existed) std::filesystem::remove(probe, ignored);
+  if (!existed) std::remove(probe.c_str());
   return true;
 }
 
