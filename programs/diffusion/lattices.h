@@ -1,7 +1,8 @@
 // lattices.h - the 64 x 64 lattices of the two diffusion benches (diffcomp, diffvar), their
 // diffusion steps, the running mean, and the life cycle of a program's set of lattices.
 //
-// Owns: the scratch table of rounding offsets used by RandomRound. The lattices themselves belong
+// Owns: the scratch table of rounding offsets used by RandomRound and the vector unit the steps
+// run on. The lattices themselves belong
 // to the program that holds the LatticeSet. Calls: the runtime (random draws, memory blocks).
 // No screen calls.
 //
@@ -13,6 +14,7 @@
 #include <cstdint>
 
 #include "grids.h"
+#include "runtime.h"
 
 inline constexpr int kFirstInterior = 1;
 inline constexpr int kLastInterior = kLatticeSide - 2;
@@ -35,6 +37,13 @@ enum class RoundingRule : uint8_t {
 };
 
 // ---- Steps ------------------------------------------------------------------------------------
+
+// Module start-up: the steps and the running mean run on the widest vector unit.
+void StartDiffusionKernels();
+// The unit they run on (one not built or not run here gives Plain, the reference loops); every
+// unit gives the same lattices.
+void SetDiffusionUnit(rt::VectorUnit unit);
+rt::VectorUnit DiffusionUnit();
 
 // One Jacobi sweep of the pair: current is copied to previous, then every free interior cell of
 // current takes the rounded mean of its four neighbours in previous.
