@@ -1,8 +1,11 @@
-// The wave tank's kernels beside a copy of the two lattice blocks (memcpy) in the same run.
+// The wave tank's kernels on each vector unit beside a copy of the two lattice blocks (memcpy) in
+// the same run.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
 
+#include "bench_units.h"
 #include "figures.h"
 #include "loop.h"
 #include "mouseevents.h"
@@ -59,10 +62,20 @@ void BM_CopyBothBlocks(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyBothBlocks);
 
+void MethodsOnEachUnit(benchmark::internal::Benchmark* b) {
+  for (const rt::VectorUnit unit : rt::kVectorUnits) {
+    if (!rt::VectorUnitRuns(unit)) continue;
+    for (int method = 0; method < kMethodCount; ++method) b->Args({method, static_cast<int>(unit)});
+  }
+}
+
 void BM_Step(benchmark::State& state) {
   SetUpBusyTank();
   const MethodEntry& entry = methodTable[state.range(0)];
-  state.SetLabel(entry.name);
+  const auto unit = static_cast<rt::VectorUnit>(state.range(1));
+  SetWaveUnit(unit);
+  rt::SetRandomUnit(unit);
+  state.SetLabel(std::string(entry.name) + " " + rt::VectorUnitName(unit));
   for (auto _ : state) {
     entry.step();
     benchmark::ClobberMemory();
@@ -70,7 +83,7 @@ void BM_Step(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * (kTankWidth - 2) * (kTankHeight - 2));
   TearDownTank();
 }
-BENCHMARK(BM_Step)->DenseRange(0, kMethodCount - 1);
+BENCHMARK(BM_Step)->ArgNames({"method", "unit"})->Apply(MethodsOnEachUnit);
 
 void BM_StepWithRing(benchmark::State& state) {
   SetUpBusyTank();
