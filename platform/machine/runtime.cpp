@@ -374,24 +374,41 @@ using WordBlock = void (*)(const uint64_t* starts, uint64_t* block, uint64_t* en
 using DrawBlock = void (*)(const uint64_t* starts, uint8_t* block, uint64_t* ends, int bits);
 using Spread = std::size_t (*)(const uint64_t* words, uint8_t* out, std::size_t count, uint16_t n);
 
-// A unit's streams: how many, how long, and its code. The jumps over a chunk and over the rest
-// of a block are made when the unit is first used.
-struct StreamUnit {
-  int streams;
+// How long a unit's streams run in a block, and the jumps over a chunk (from one stream's start to
+// the next) and over the rest of a block (from where a stream ends to where it starts in the next
+// block), made when the unit is first used.
+struct StreamShape {
   int chunk;
-  WordBlock words;
-  DrawBlock draws;
-  Spread spread;
   const RandomJump* chunkJump;
   const RandomJump* restJump;
 };
 
 template <int kStreams, int kChunk>
-StreamUnit MakeStreamUnit(WordBlock words, DrawBlock draws, Spread spread) {
-  static_assert(kStreams * kChunk == kBlockDraws && kStreams <= kMostStreams && kChunk % 8 == 0);
+StreamShape MakeStreamShape() {
   static const RandomJump chunkJump = MakeRandomJump(kChunk);
   static const RandomJump restJump = MakeRandomJump((kStreams - 1) * kChunk);
-  return {kStreams, kChunk, words, draws, spread, &chunkJump, &restJump};
+  return {kChunk, &chunkJump, &restJump};
+}
+
+// A unit's streams and its code: blocks of kBlockDraws words or draws, and of kLongBlockDraws
+// draws, whose streams jump eight times less often.
+constexpr std::size_t kLongBlockDraws = 8 * kBlockDraws;
+struct StreamUnit {
+  int streams;
+  StreamShape block;
+  StreamShape longBlock;
+  WordBlock words;
+  DrawBlock draws;
+  DrawBlock longDraws;
+  Spread spread;
+};
+
+template <int kStreams, int kChunk>
+StreamUnit MakeStreamUnit(WordBlock words, DrawBlock draws, DrawBlock longDraws, Spread spread) {
+  static_assert(kStreams * kChunk == kBlockDraws && kStreams <= kMostStreams && kChunk % 8 == 0);
+  return {
+      kStreams, MakeStreamShape<kStreams, kChunk>(), MakeStreamShape<kStreams, 8 * kChunk>(), words, draws, longDraws,
+      spread};
 }
 
 std::size_t SpreadPlain(const uint64_t* words, uint8_t* out, std::size_t count, uint16_t n) {
@@ -409,6 +426,9 @@ RANDOM_AVX512 void WordsAvx512(const uint64_t* s, uint64_t* b, uint64_t* e) { Ma
 RANDOM_AVX512 void DrawsAvx512(const uint64_t* s, uint8_t* b, uint64_t* e, int bits) {
   MakeDrawBlock<U64x8, 4, 32>(s, b, e, bits);
 }
+RANDOM_AVX512 void LongDrawsAvx512(const uint64_t* s, uint8_t* b, uint64_t* e, int bits) {
+  MakeDrawBlock<U64x8, 4, 256>(s, b, e, bits);
+}
 RANDOM_AVX512 std::size_t SpreadAvx512(const uint64_t* w, uint8_t* o, std::size_t c, uint16_t n) {
   return SpreadDraws(w, o, c, n);
 }
@@ -416,17 +436,26 @@ RANDOM_AVX2 void WordsAvx2(const uint64_t* s, uint64_t* b, uint64_t* e) { MakeWo
 RANDOM_AVX2 void DrawsAvx2(const uint64_t* s, uint8_t* b, uint64_t* e, int bits) {
   MakeDrawBlock<U64x4, 4, 64>(s, b, e, bits);
 }
+RANDOM_AVX2 void LongDrawsAvx2(const uint64_t* s, uint8_t* b, uint64_t* e, int bits) {
+  MakeDrawBlock<U64x4, 4, 512>(s, b, e, bits);
+}
 RANDOM_AVX2 std::size_t SpreadAvx2(const uint64_t* w, uint8_t* o, std::size_t c, uint16_t n) {
   return SpreadDraws(w, o, c, n);
 }
 void WordsSse2(const uint64_t* s, uint64_t* b, uint64_t* e) { MakeWordBlock<U64x2, 4, 128>(s, b, e); }
 void DrawsSse2(const uint64_t* s, uint8_t* b, uint64_t* e, int bits) { MakeDrawBlock<U64x2, 4, 128>(s, b, e, bits); }
+void LongDrawsSse2(const uint64_t* s, uint8_t* b, uint64_t* e, int bits) {
+  MakeDrawBlock<U64x2, 4, 1024>(s, b, e, bits);
+}
 #undef RANDOM_AVX512
 #undef RANDOM_AVX2
 #elif defined(__wasm_simd128__)
 using U64x2 = uint64_t __attribute__((vector_size(16)));
 void WordsSimd128(const uint64_t* s, uint64_t* b, uint64_t* e) { MakeWordBlock<U64x2, 4, 128>(s, b, e); }
 void DrawsSimd128(const uint64_t* s, uint8_t* b, uint64_t* e, int bits) { MakeDrawBlock<U64x2, 4, 128>(s, b, e, bits); }
+void LongDrawsSimd128(const uint64_t* s, uint8_t* b, uint64_t* e, int bits) {
+  MakeDrawBlock<U64x2, 4, 1024>(s, b, e, bits);
+}
 #endif
 
 // The streams of `unit`, or none for the plain unit and units not built here.
@@ -434,20 +463,21 @@ const StreamUnit* StreamsOf(VectorUnit unit) {
   switch (unit) {
 #if defined(__x86_64__)
     case VectorUnit::Avx512: {
-      static const StreamUnit streams = MakeStreamUnit<32, 32>(WordsAvx512, DrawsAvx512, SpreadAvx512);
+      static const StreamUnit streams = MakeStreamUnit<32, 32>(WordsAvx512, DrawsAvx512, LongDrawsAvx512, SpreadAvx512);
       return &streams;
     }
     case VectorUnit::Avx2: {
-      static const StreamUnit streams = MakeStreamUnit<16, 64>(WordsAvx2, DrawsAvx2, SpreadAvx2);
+      static const StreamUnit streams = MakeStreamUnit<16, 64>(WordsAvx2, DrawsAvx2, LongDrawsAvx2, SpreadAvx2);
       return &streams;
     }
     case VectorUnit::Sse2: {
-      static const StreamUnit streams = MakeStreamUnit<8, 128>(WordsSse2, DrawsSse2, SpreadPlain);
+      static const StreamUnit streams = MakeStreamUnit<8, 128>(WordsSse2, DrawsSse2, LongDrawsSse2, SpreadPlain);
       return &streams;
     }
 #elif defined(__wasm_simd128__)
     case VectorUnit::Simd128: {
-      static const StreamUnit streams = MakeStreamUnit<8, 128>(WordsSimd128, DrawsSimd128, SpreadPlain);
+      static const StreamUnit streams =
+          MakeStreamUnit<8, 128>(WordsSimd128, DrawsSimd128, LongDrawsSimd128, SpreadPlain);
       return &streams;
     }
 #endif
@@ -461,18 +491,19 @@ const StreamUnit* randomStreams = nullptr;
 
 // Where the streams of the next block start, the first block's from `state`, a later block's from
 // where the block before left each stream.
-void FirstStarts(const StreamUnit& unit, uint64_t state, uint64_t* starts) {
+void FirstStarts(const StreamUnit& unit, const StreamShape& shape, uint64_t state, uint64_t* starts) {
   starts[0] = state;
-  for (int q = 1; q < unit.streams; ++q) starts[q] = JumpAhead(*unit.chunkJump, starts[q - 1]);
+  for (int q = 1; q < unit.streams; ++q) starts[q] = JumpAhead(*shape.chunkJump, starts[q - 1]);
 }
-void NextStarts(const StreamUnit& unit, const uint64_t* ends, uint64_t* starts) {
-  for (int q = 0; q < unit.streams; ++q) starts[q] = JumpAhead(*unit.restJump, ends[q]);
+void NextStarts(const StreamUnit& unit, const StreamShape& shape, const uint64_t* ends, uint64_t* starts) {
+  for (int q = 0; q < unit.streams; ++q) starts[q] = JumpAhead(*shape.restJump, ends[q]);
 }
-// The state after the first `taken` draws of a block (1 <= taken <= kBlockDraws).
-uint64_t StateAfter(const StreamUnit& unit, const uint64_t* starts, std::size_t taken) {
+// The state after the first `taken` draws of a block (1 <= taken <= the block's draws).
+uint64_t StateAfter(const StreamShape& shape, const uint64_t* starts, std::size_t taken) {
   const std::size_t last = taken - 1;
-  uint64_t x = starts[last / static_cast<std::size_t>(unit.chunk)];
-  for (std::size_t k = 0; k <= last % static_cast<std::size_t>(unit.chunk); ++k) AdvanceRandomStates(x);
+  const auto chunk = static_cast<std::size_t>(shape.chunk);
+  uint64_t x = starts[last / chunk];
+  for (std::size_t k = 0; k <= last % chunk; ++k) AdvanceRandomStates(x);
   return x;
 }
 
@@ -513,9 +544,9 @@ const uint64_t* TakeRandomWords(std::size_t count) {
     const std::size_t left = run.end - run.next;
     std::memmove(wordPool, wordPool + run.next, left * sizeof(uint64_t));
     if (run.madeBlock) {
-      NextStarts(*run.unit, run.ends, run.starts);
+      NextStarts(*run.unit, run.unit->block, run.ends, run.starts);
     } else {
-      FirstStarts(*run.unit, randomState, run.starts);
+      FirstStarts(*run.unit, run.unit->block, randomState, run.starts);
     }
     run.unit->words(run.starts, wordPool + left, run.ends);
     run.madeBlock = true;
@@ -531,7 +562,7 @@ const uint64_t* TakeRandomWords(std::size_t count) {
 void EndRandomWords() {
   WordRun& run = wordRun;
   if (run.unit != nullptr && run.madeBlock) {
-    randomState = StateAfter(*run.unit, run.starts, run.next - run.blockAt);
+    randomState = StateAfter(run.unit->block, run.starts, run.next - run.blockAt);
   }
   run = WordRun{};
 }
@@ -571,18 +602,28 @@ void RandomEach(uint8_t* out, std::size_t count, uint16_t n) {
   }
   alignas(64) uint64_t starts[kMostStreams];
   alignas(64) uint64_t ends[kMostStreams];
-  FirstStarts(*unit, randomState, starts);
   std::size_t done = 0;
+  // Long blocks while they fill, then short ones; the last short block partly used.
+  if (count >= kLongBlockDraws) {
+    FirstStarts(*unit, unit->longBlock, randomState, starts);
+    for (; count - done >= kLongBlockDraws; done += kLongBlockDraws) {
+      unit->longDraws(starts, out + done, ends, bits);
+      randomState = ends[unit->streams - 1];
+      if (count - done >= 2 * kLongBlockDraws) NextStarts(*unit, unit->longBlock, ends, starts);
+    }
+  }
+  if (done == count) return;
+  FirstStarts(*unit, unit->block, randomState, starts);
   for (; count - done >= kBlockDraws; done += kBlockDraws) {
     unit->draws(starts, out + done, ends, bits);
     randomState = ends[unit->streams - 1];
-    if (count - done > kBlockDraws) NextStarts(*unit, ends, starts);
+    if (count - done > kBlockDraws) NextStarts(*unit, unit->block, ends, starts);
   }
   if (done < count) {
     alignas(64) uint8_t block[kBlockDraws];
     unit->draws(starts, block, ends, bits);
     std::memcpy(out + done, block, count - done);
-    randomState = StateAfter(*unit, starts, count - done);
+    randomState = StateAfter(unit->block, starts, count - done);
   }
 }
 

@@ -7,14 +7,6 @@ using diffusion::kFeedMask;
 
 inline constexpr int kBytesPerVector = kVectorBytes;
 
-// (p + q + r) div 4 for p, q <= 254 and r = 2 r1 + r0 (r0, r1 each 0 or 1), in bytes: the
-// rounding-up average of p and q is (p + q + r0) div 2 but where p + q is odd and r0 is 0, and
-// (h + r1) div 2 is the same average less one where h + r1 is odd.
-inline U8 QuarterOfSum(U8 p, U8 q, U8 r0, U8 r1) {
-  const U8 h = AverageUp(p, q) - ((p ^ q) & (r0 ^ 1));
-  return AverageUp(h, r1) - ((h ^ r1) & 1);
-}
-
 // Held cells (and the border columns) keep their byte.
 inline U8 KeepHeld(U8 self, U8 border, U8 relaxed) { return (I8)(self | border) < 0 ? self : relaxed; }
 

@@ -177,6 +177,15 @@ inline U8 AverageUp(U8 a, U8 b) {
 #endif
 }
 
+// (p + q + r) div 4 for p, q <= 254 and r = 2 r1 + r0 (r0, r1 each 0 or 1), in bytes: the
+// rounding-up average of p and q is (p + q + r0) div 2 but where p + q is odd and r0 is 0, and
+// (h + r1) div 2 is the same average less one where h + r1 is odd. The relaxation steps' mean of
+// four 7-bit neighbours with a rounding offset.
+inline U8 QuarterOfSum(U8 p, U8 q, U8 r0, U8 r1) {
+  const U8 h = AverageUp(p, q) - ((p ^ q) & (r0 ^ 1));
+  return AverageUp(h, r1) - ((h ^ r1) & 1);
+}
+
 // Bit i set where byte i has its top bit set.
 inline uint64_t TopBits(U8 v) {
 #if defined(VECTOR_UNIT_AVX512)
@@ -191,10 +200,12 @@ inline uint64_t TopBits(U8 v) {
 }
 
 // Sixteen bytes chosen from `table` by `index` (0 .. 15; 0x80 gives 0), where the unit has a byte
-// shuffle (SSE2 has none).
+// shuffle. SSE2 has none: its kernels take another way (kHasByteShuffle), and the declaration
+// only lets them name it.
 typedef uint8_t Bytes16 __attribute__((vector_size(16)));
 #if defined(VECTOR_UNIT_SSE2)
 inline constexpr bool kHasByteShuffle = false;
+Bytes16 ShuffleBytes(Bytes16 table, Bytes16 index);
 #else
 inline constexpr bool kHasByteShuffle = true;
 inline Bytes16 ShuffleBytes(Bytes16 table, Bytes16 index) {
@@ -205,3 +216,12 @@ inline Bytes16 ShuffleBytes(Bytes16 table, Bytes16 index) {
 #endif
 }
 #endif
+
+// Bit i set where byte i of the sixteen has its top bit set.
+inline unsigned TopBits16(Bytes16 v) {
+#if defined(VECTOR_UNIT_SIMD128)
+  return wasm_i8x16_bitmask((v128_t)v);
+#else
+  return static_cast<unsigned>(_mm_movemask_epi8((__m128i)v));
+#endif
+}

@@ -59,6 +59,7 @@ class KernelTest : public ::testing::TestWithParam<rt::VectorUnit> {
     platform::StartHeadlessForTest();
     SKIP_UNLESS_VECTOR_UNIT_RUNS(GetParam());
     SetDiffusionUnit(GetParam());
+    rt::SetRandomUnit(GetParam());
     ASSERT_EQ(DiffusionUnit(), GetParam());
   }
   void TearDown() override { StartDiffusionKernels(); }

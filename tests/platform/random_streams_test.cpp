@@ -12,8 +12,8 @@
 
 namespace {
 
-// Counts around the block of 1024 draws the streams make at a time, and across several blocks.
-constexpr std::size_t kCounts[] = {0, 1, 255, 256, 257, 1023, 1024, 1025, 2048, 3000, 48001};
+// Counts around the blocks of 1024 and 8192 draws the streams make at a time, and across several.
+constexpr std::size_t kCounts[] = {0, 1, 255, 256, 257, 1023, 1024, 1025, 2048, 3000, 8191, 8192, 8193, 16389, 48001};
 constexpr uint16_t kRanges[] = {1, 2, 3, 4, 8, 16, 32, 64, 100, 128, 255, 256};
 
 // RandomFill as it is defined, one word at a time: a power of two 2^k gives the k-bit fields at the

@@ -49,6 +49,7 @@ class UnitTankTest : public TankTest, public ::testing::WithParamInterface<rt::V
     SKIP_UNLESS_VECTOR_UNIT_RUNS(GetParam());
     TankTest::SetUp();
     SetWaveUnit(GetParam());
+    rt::SetRandomUnit(GetParam());
     ASSERT_EQ(WaveUnit(), GetParam());
   }
 };
