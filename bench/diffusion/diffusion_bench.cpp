@@ -12,6 +12,7 @@
 #include "diffvar.h"
 #include "diffvar_figures.h"
 #include "figures.h"
+#include "figures_rows.h"
 #include "host.h"
 #include "lattices.h"
 #include "mousepoll.h"
@@ -235,6 +236,10 @@ void BM_DiffvarFigures(benchmark::State& state) {
   ReleaseLattices(diffvar::lattices);
 }
 BENCHMARK(BM_DiffvarFigures);
+
+// Formatting and buffering one row of diffvar's figures (nine reals).
+void BM_DiffvarFiguresRow(benchmark::State& state) { FormatFiguresRows(state, 0, 9); }
+BENCHMARK(BM_DiffvarFiguresRow);
 
 // The parts of a diffcomp step besides its kernels and panels.
 void BM_DiffcompProbeReadout(benchmark::State& state) {

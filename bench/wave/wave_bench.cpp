@@ -7,6 +7,7 @@
 
 #include "bench_units.h"
 #include "figures.h"
+#include "figures_rows.h"
 #include "loop.h"
 #include "mouseevents.h"
 #include "program_testing.h"
@@ -148,24 +149,8 @@ void BM_WaveEnergy(benchmark::State& state) {
 }
 BENCHMARK(BM_WaveEnergy);
 
-// Formatting and buffering one row of seven numbers.
-void BM_FiguresRow(benchmark::State& state) {
-  platform::StartHeadlessForTest();
-  figures::internal::Open("/dev/null", "bench");
-  int64_t step = 0;
-  for (auto _ : state) {
-    figures::Row row;
-    row.Add(++step)
-        .Add(int64_t{2})
-        .Add(int64_t{32})
-        .Add(127.0)
-        .Add(int64_t{123456})
-        .Add(int64_t{654321})
-        .Add(int64_t{777777});
-    row.End();
-  }
-  figures::internal::Close();
-}
+// Formatting and buffering one row: the method, the divisor and the three sums, the amplitude.
+void BM_FiguresRow(benchmark::State& state) { FormatFiguresRows(state, 5, 1); }
 BENCHMARK(BM_FiguresRow);
 
 }  // namespace

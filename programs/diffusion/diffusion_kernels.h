@@ -37,7 +37,16 @@ struct DiffusionKernels {
   void (*reals)(float* current, const float* previous);
   // mean := a * mean + b * bytes over all cells.
   void (*mean)(float* mean, const uint8_t* bytes, double a, double b);
+  // The figures' sums over the interior rows, whole (ErrorSums in lattices.h).
+  void (*errorSums)(const uint8_t* bytes, const float* real, double& sum, double& squares);
+  void (*realSum)(const float* real, double& sum);
 };
+
+// The figures' sums run in kSumLanes lanes: lane i takes the cells x = i, i + 16, ... of a row in
+// turn in 4-byte reals, each row's lane is then added into the lane's 8-byte total, and the totals
+// are added up from lane 0 to 15. The plain loops and every unit keep this order, so that they
+// give the same figures.
+inline constexpr int kSumLanes = 16;
 
 // The kernels of `unit`, or nullptr for Plain and for units not built here.
 const DiffusionKernels* VectorKernels(rt::VectorUnit unit);

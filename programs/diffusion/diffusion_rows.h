@@ -97,5 +97,59 @@ inline void UpdateMean(float* __restrict mean, const uint8_t* __restrict bytes, 
   }
 }
 
-inline constexpr diffusion::DiffusionKernels kDiffusionKernels{FedBytesWithDraws, FedBytesWithOffset, MeanPlusOne,
-                                                               StepReals, UpdateMean};
+// ---- The figures' sums, in the order diffusion_kernels.h sets -------------------------------------
+
+inline constexpr int kSumParts = diffusion::kSumLanes / kLanes<F32>;  // vectors to the sixteen lanes
+
+// The sixteen 8-byte totals added up from lane 0.
+inline double AddUpTotals(const F64 (&totals)[2 * kSumParts]) {
+  double sum = 0.0;
+  for (const F64& part : totals) {
+    for (int j = 0; j < kLanes<F64>; ++j) sum += part[j];
+  }
+  return sum;
+}
+
+// A row's lanes into the totals.
+inline void AddRowToTotals(const F32 (&row)[kSumParts], F64 (&totals)[2 * kSumParts]) {
+  for (int p = 0; p < kSumParts; ++p) {
+    totals[2 * p] += WidenHalf<0>(row[p]);
+    totals[2 * p + 1] += WidenHalf<1>(row[p]);
+  }
+}
+
+inline void ErrorSums(const uint8_t* bytes, const float* real, double& sum, double& squares) {
+  F64 sums[2 * kSumParts] = {};
+  F64 squareSums[2 * kSumParts] = {};
+  for (int y = kFirstInterior; y <= kLastInterior; ++y) {
+    F32 rowSum[kSumParts] = {};
+    F32 rowSquares[kSumParts] = {};
+    for (int x0 = 0; x0 < kLatticeSide; x0 += diffusion::kSumLanes) {
+      for (int p = 0; p < kSumParts; ++p) {
+        const int i = kLatticeSide * y + x0 + p * kLanes<F32>;
+        const F32 e = __builtin_convertvector(LoadWidenedToI32(bytes + i), F32) - Load<F32>(real + i);
+        rowSum[p] += e;
+        rowSquares[p] += e * e;
+      }
+    }
+    AddRowToTotals(rowSum, sums);
+    AddRowToTotals(rowSquares, squareSums);
+  }
+  sum = AddUpTotals(sums);
+  squares = AddUpTotals(squareSums);
+}
+
+inline void RealSum(const float* real, double& sum) {
+  F64 sums[2 * kSumParts] = {};
+  for (int y = kFirstInterior; y <= kLastInterior; ++y) {
+    F32 rowSum[kSumParts] = {};
+    for (int x0 = 0; x0 < kLatticeSide; x0 += diffusion::kSumLanes) {
+      for (int p = 0; p < kSumParts; ++p) rowSum[p] += Load<F32>(real + kLatticeSide * y + x0 + p * kLanes<F32>);
+    }
+    AddRowToTotals(rowSum, sums);
+  }
+  sum = AddUpTotals(sums);
+}
+
+inline constexpr diffusion::DiffusionKernels kDiffusionKernels{
+    FedBytesWithDraws, FedBytesWithOffset, MeanPlusOne, StepReals, UpdateMean, ErrorSums, RealSum};

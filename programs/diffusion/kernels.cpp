@@ -160,3 +160,45 @@ void UpdateMean(RealGrid& mean, int16_t& meanCount, const ByteGrid& bytes) {
 }
 
 void RestartMean(int16_t& meanCount) { meanCount = 0; }
+
+namespace {
+
+using diffusion::kSumLanes;
+
+// The plain loops' sums in the order the vector units keep (diffusion_kernels.h): `value(i)` is
+// cell i's term.
+template <typename Term>
+double InteriorSum(Term value) {
+  double totals[kSumLanes] = {};
+  for (int y = kFirstInterior; y <= kLastInterior; ++y) {
+    float row[kSumLanes] = {};
+    for (int x0 = 0; x0 < kLatticeSide; x0 += kSumLanes) {
+      for (int lane = 0; lane < kSumLanes; ++lane) row[lane] += value(kLatticeSide * y + x0 + lane);
+    }
+    for (int lane = 0; lane < kSumLanes; ++lane) totals[lane] += row[lane];
+  }
+  double sum = 0.0;
+  for (const double total : totals) sum += total;
+  return sum;
+}
+
+}  // namespace
+
+void ErrorSums(const ByteGrid& bytes, const RealGrid& real, double& sum, double& squares) {
+  if (kernels != nullptr) {
+    kernels->errorSums(bytes.cells, real.cells, sum, squares);
+    return;
+  }
+  const auto error = [&](int i) { return static_cast<float>(bytes.cells[i]) - real.cells[i]; };
+  sum = InteriorSum(error);
+  squares = InteriorSum([&](int i) { return error(i) * error(i); });
+}
+
+double RealSum(const RealGrid& real) {
+  double sum = 0.0;
+  if (kernels != nullptr) {
+    kernels->realSum(real.cells, sum);
+    return sum;
+  }
+  return InteriorSum([&](int i) { return real.cells[i]; });
+}

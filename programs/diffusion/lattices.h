@@ -75,6 +75,12 @@ void UpdateMean(RealGrid& mean, int16_t& meanCount, const ByteGrid& bytes);
 // The next UpdateMean copies the byte lattice and starts a new average.
 void RestartMean(int16_t& meanCount);
 
+// ---- Sums for the figures -------------------------------------------------------------------------
+// Over the interior rows, border cells included, in one fixed order on every vector unit (so that
+// all give the same figures): the sum of (byte - real) and of its square, and of the reals.
+void ErrorSums(const ByteGrid& bytes, const RealGrid& real, double& sum, double& squares);
+double RealSum(const RealGrid& real);
+
 // ---- A program's lattices ---------------------------------------------------------------------
 
 inline constexpr int kMaxBytePairs = 4;

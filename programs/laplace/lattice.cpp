@@ -12,7 +12,7 @@ namespace laplace {
 namespace {
 
 rt::VectorUnit unit = rt::VectorUnit::Plain;
-RelaxInterior vectorKernel = nullptr;
+const RelaxKernels* kernels = nullptr;
 
 // The plain step: one draw per free cell as the scan reaches it.
 void RelaxInteriorScalar(int x0, int x1, int y0, int y1) {
@@ -38,8 +38,8 @@ void RelaxStep() {
   const int y0 = frame.top + 1;
   const int y1 = frame.bottom - 1;
   if (x0 <= x1 && y0 <= y1) {
-    if (vectorKernel != nullptr) {
-      vectorKernel(x0, x1, y0, y1);
+    if (kernels != nullptr) {
+      kernels->relax(x0, x1, y0, y1);
     } else {
       RelaxInteriorScalar(x0, x1, y0, y1);
     }
@@ -60,9 +60,10 @@ void StartLattice() {
 }
 
 void SetRelaxUnit(rt::VectorUnit vectorUnit) {
-  vectorKernel = rt::VectorUnitRuns(vectorUnit) ? VectorKernel(vectorUnit) : nullptr;
-  unit = vectorKernel != nullptr ? vectorUnit : rt::VectorUnit::Plain;
+  kernels = rt::VectorUnitRuns(vectorUnit) ? VectorKernels(vectorUnit) : nullptr;
+  unit = kernels != nullptr ? vectorUnit : rt::VectorUnit::Plain;
 }
 rt::VectorUnit RelaxUnit() { return unit; }
+const RelaxKernels* CurrentKernels() { return kernels; }
 
 }  // namespace laplace

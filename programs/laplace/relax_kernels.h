@@ -36,12 +36,28 @@ struct RelaxDraws {
 };
 inline RelaxDraws relaxDraws;
 
-// RelaxStep's interior x0..x1, y0..y1 (not empty) from `current` into `next` with the same cells
-// and the same draws as the plain kernel: the draws of the whole interior at once
-// (rt::RandomEach), spread over each row's free cells, then the row relaxed a vector of bytes at
-// a time.
-using RelaxInterior = void (*)(int x0, int x1, int y0, int y1);
-// The kernel of `unit`, or nullptr for Plain and for units not built here.
-RelaxInterior VectorKernel(rt::VectorUnit unit);
+// The figures' sums over rows of a frame's interior (laplace_figures.h).
+struct FigureSums {
+  int largest = 0;
+  int64_t change = 0;
+  int64_t value = 0;
+  int64_t cells = 0;
+};
+
+struct RelaxKernels {
+  // RelaxStep's interior x0..x1, y0..y1 (not empty) from `current` into `next` with the same
+  // cells and the same draws as the plain kernel: the draws of the whole interior at once
+  // (rt::RandomEach), spread over each row's free cells, then the row relaxed a vector of bytes
+  // at a time.
+  void (*relax)(int x0, int x1, int y0, int y1);
+  // The sums of rows top..bottom, cells left..right (at least a vector's bytes wide), of
+  // `current` against `next`.
+  void (*figureRows)(int left, int right, int top, int bottom, FigureSums& sums);
+  int vectorBytes;
+};
+// The kernels of `unit`, or nullptr for Plain and for units not built here.
+const RelaxKernels* VectorKernels(rt::VectorUnit unit);
+// The kernels the step runs on (nullptr: the plain loops).
+const RelaxKernels* CurrentKernels();
 
 }  // namespace laplace

@@ -104,4 +104,6 @@ inline void RelaxInterior(int x0, int x1, int y0, int y1) {
   }
 }
 
-inline constexpr laplace::RelaxInterior kRelaxInterior = RelaxInterior;
+#include "figure_rows.h"
+
+inline constexpr laplace::RelaxKernels kRelaxKernels{RelaxInterior, AddFigureRows, kVectorBytes};

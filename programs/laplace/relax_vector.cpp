@@ -1,4 +1,4 @@
-// laplace's relaxation step built for every vector unit of the build (relax_rows.h).
+// laplace's relaxation step and its figures built for every vector unit of the build (relax_rows.h).
 #include "relax_kernels.h"
 
 #define VECTOR_UNIT_BODY "relax_rows.h"
@@ -6,9 +6,6 @@
 
 namespace laplace {
 
-RelaxInterior VectorKernel(rt::VectorUnit unit) {
-  const RelaxInterior* kernel = VECTOR_UNIT_OBJECT(unit, kRelaxInterior);
-  return kernel != nullptr ? *kernel : nullptr;
-}
+const RelaxKernels* VectorKernels(rt::VectorUnit unit) { return VECTOR_UNIT_OBJECT(unit, kRelaxKernels); }
 
 }  // namespace laplace

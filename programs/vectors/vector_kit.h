@@ -177,6 +177,51 @@ inline U8 AverageUp(U8 a, U8 b) {
 #endif
 }
 
+// The bytes of each group of eight added up, into the group's 64-bit lane.
+inline U64 SumBytesByEight(U8 v) {
+#if defined(VECTOR_UNIT_AVX512)
+  return (U64)_mm512_sad_epu8((__m512i)v, _mm512_setzero_si512());
+#elif defined(VECTOR_UNIT_AVX2)
+  return (U64)_mm256_sad_epu8((__m256i)v, _mm256_setzero_si256());
+#elif defined(VECTOR_UNIT_SIMD128)
+  const U64 fours = (U64)wasm_u32x4_extadd_pairwise_u16x8(wasm_u16x8_extadd_pairwise_u8x16((v128_t)v));
+  return (fours & 0xFFFFFFFFu) + (fours >> 32);
+#else
+  return (U64)_mm_sad_epu8((__m128i)v, _mm_setzero_si128());
+#endif
+}
+
+// a[2i] * b[2i] + a[2i + 1] * b[2i + 1] in 32-bit lane i.
+inline I32 MultiplyAddPairs(I16 a, I16 b) {
+#if defined(VECTOR_UNIT_AVX512)
+  return (I32)_mm512_madd_epi16((__m512i)a, (__m512i)b);
+#elif defined(VECTOR_UNIT_AVX2)
+  return (I32)_mm256_madd_epi16((__m256i)a, (__m256i)b);
+#elif defined(VECTOR_UNIT_SIMD128)
+  return (I32)wasm_i32x4_dot_i16x8((v128_t)a, (v128_t)b);
+#else
+  return (I32)_mm_madd_epi16((__m128i)a, (__m128i)b);
+#endif
+}
+
+// The lanes added up (each lane's value a whole number that fits 63 bits).
+template <class V>
+inline int64_t SumOfLanes(V v) {
+  int64_t sum = 0;
+  for (int i = 0; i < kLanes<V>; ++i) sum += static_cast<int64_t>(v[i]);
+  return sum;
+}
+
+// 0, 1, 2, ... in the lanes.
+template <class V, std::size_t... kLane>
+inline V LaneNumbers(std::index_sequence<kLane...>) {
+  return V{static_cast<decltype(V{}[0])>(kLane)...};
+}
+template <class V>
+inline V LaneNumbers() {
+  return LaneNumbers<V>(std::make_index_sequence<kLanes<V>>{});
+}
+
 // (p + q + r) div 4 for p, q <= 254 and r = 2 r1 + r0 (r0, r1 each 0 or 1), in bytes: the
 // rounding-up average of p and q is (p + q + r0) div 2 but where p + q is odd and r0 is 0, and
 // (h + r1) div 2 is the same average less one where h + r1 is odd. The relaxation steps' mean of

@@ -65,7 +65,11 @@ struct WaveKernels {
   void (*eightRandom)(int shift);
   void (*four)(int shift);
   void (*eight)(int shift);
+  // The figures' sums (wave_figures.h): kinetic and potential.
+  void (*energy)(int64_t& kinetic, int64_t& potential);
 };
+// The kernels the steps run on (nullptr: the plain loops).
+const WaveKernels* CurrentKernels();
 
 // The kernels of `unit`, or nullptr for Plain and for units not built here.
 const WaveKernels* VectorKernels(rt::VectorUnit unit);

@@ -131,4 +131,57 @@ inline void EightRandom(int shift) { Advance<8, true>(shift); }
 inline void Four(int shift) { Advance<4, false>(shift); }
 inline void Eight(int shift) { Advance<8, false>(shift); }
 
-inline constexpr wave::WaveKernels kWaveKernels{FourRandom, EightRandom, Four, Eight};
+// ---- The figures' energy --------------------------------------------------------------------
+
+// The squares of the differences of a line's cells with those of `other` (kinetic: the level
+// before; potential: the next line) and with their own next cells (potential), added into
+// 32-bit lanes. The last vector of a line overlaps the one before, its lanes counted already
+// masked out; the cell pairs along the line end with the line's last cell.
+inline void AddLineSquares(const Cell* line, const Cell* before, const Cell* following, I32& kinetic, I32& potential) {
+  constexpr int kStep = kLanes<I16>;
+  constexpr int kCells = wave::kMinorCount;
+  static_assert(kCells > kStep);
+  const I16 lanes = LaneNumbers<I16>();
+  const auto add = [&](int k, I16 keep) {
+    const I16 c = LoadWidened(line + k);
+    const I16 moved = (c - LoadWidened(before + k)) & keep;
+    const I16 across = (c - LoadWidened(following + k)) & keep;
+    kinetic += MultiplyAddPairs(moved, moved);
+    potential += MultiplyAddPairs(across, across);
+  };
+  const auto addAlong = [&](int k, I16 keep) {
+    const I16 along = (LoadWidened(line + k) - LoadWidened(line + k + 1)) & keep;
+    potential += MultiplyAddPairs(along, along);
+  };
+  const I16 all = I16{} - 1;
+  int k = 0;
+  for (; k + kStep <= kCells; k += kStep) add(k, all);
+  if (k < kCells) add(kCells - kStep, lanes >= static_cast<int16_t>(k - (kCells - kStep)));
+  k = 0;
+  for (; k + kStep <= kCells - 1; k += kStep) addAlong(k, all);
+  if (k < kCells - 1) addAlong(kCells - 1 - kStep, lanes >= static_cast<int16_t>(k - (kCells - 1 - kStep)));
+}
+
+inline void Energy(int64_t& kinetic, int64_t& potential) {
+  const Cell* now = tank.current->cells;
+  const Cell* before = tank.previous->cells;
+  kinetic = 0;
+  potential = 0;
+  // The 32-bit lanes take 32 lines of the largest squares (2 * 255^2 a pair of lanes, a vector a
+  // line's kLanes<I16> cells) before they are added up.
+  constexpr int kLinesPerSum = 32;
+  for (int major0 = 0; major0 < wave::kMajorCount; major0 += kLinesPerSum) {
+    I32 lineKinetic{};
+    I32 linePotential{};
+    for (int major = major0; major < major0 + kLinesPerSum && major < wave::kMajorCount; ++major) {
+      const Cell* line = now + major * wave::kMinorCount;
+      // The last line pairs with itself: 0.
+      const Cell* following = major + 1 < wave::kMajorCount ? line + wave::kMinorCount : line;
+      AddLineSquares(line, before + major * wave::kMinorCount, following, lineKinetic, linePotential);
+    }
+    kinetic += SumOfLanes(lineKinetic);
+    potential += SumOfLanes(linePotential);
+  }
+}
+
+inline constexpr wave::WaveKernels kWaveKernels{FourRandom, EightRandom, Four, Eight, Energy};

@@ -153,6 +153,7 @@ void SetWaveUnit(rt::VectorUnit vectorUnit) {
   unit = kernels != nullptr ? vectorUnit : rt::VectorUnit::Plain;
 }
 rt::VectorUnit WaveUnit() { return unit; }
+const WaveKernels* CurrentKernels() { return kernels; }
 
 void StepFourRandom() { Step<4, true>(); }
 void StepEightRandom() { Step<8, true>(); }

@@ -483,6 +483,40 @@ TEST_P(KernelTest, EveryStepEqualsThePlainLoopsCellForCell) {
   }
 }
 
+// The figures' sums: on every unit exactly the plain loops' (one order for all), and within the
+// rounding of 4-byte reals of the sums taken in 8-byte reals cell by cell.
+TEST_P(KernelTest, FigureSumsEqualThePlainLoopsAndTheSumsCellByCell) {
+  for (const Fixture& fixture : MakeFixtures()) {
+    SCOPED_TRACE(fixture.name);
+    double sum = 0.0;
+    double squares = 0.0;
+    ErrorSums(fixture.bytes, fixture.reals, sum, squares);
+    const double reals = RealSum(fixture.reals);
+    SetDiffusionUnit(rt::VectorUnit::Plain);
+    double plainSum = 0.0;
+    double plainSquares = 0.0;
+    ErrorSums(fixture.bytes, fixture.reals, plainSum, plainSquares);
+    EXPECT_EQ(sum, plainSum);
+    EXPECT_EQ(squares, plainSquares);
+    EXPECT_EQ(reals, RealSum(fixture.reals));
+    SetDiffusionUnit(GetParam());
+    double exactSum = 0.0;
+    double exactSquares = 0.0;
+    double exactReals = 0.0;
+    for (int y = 1; y <= 62; ++y) {
+      for (int x = 0; x < 64; ++x) {
+        const double e = static_cast<double>(fixture.bytes.At(x, y)) - double{fixture.reals.At(x, y)};
+        exactSum += e;
+        exactSquares += e * e;
+        exactReals += fixture.reals.At(x, y);
+      }
+    }
+    EXPECT_NEAR(sum, exactSum, 1e-5 * (std::abs(exactSum) + 3968 * 255));
+    EXPECT_NEAR(squares, exactSquares, 1e-6 * exactSquares + 1e-9);
+    EXPECT_NEAR(reals, exactReals, 1e-6 * exactReals + 1e-9);
+  }
+}
+
 INSTANTIATE_FOR_VECTOR_UNITS(KernelTest);
 
 // ---- Lattice sets ---------------------------------------------------------------------------
