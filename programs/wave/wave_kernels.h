@@ -2,6 +2,7 @@
 // built for every vector unit by wave_vector.cpp). Private to the wave tank.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "runtime.h"
@@ -58,13 +59,12 @@ class StepDraws {
 };
 
 // One step's new level of every interior cell, written into tank.previous from tank.current, for
-// a damping divisor of 2^shift (1 <= shift <= 8). The lines of the random methods draw as the
-// plain ones do.
+// each method (in the order of methodTable) and a damping divisor of 2^shift, 1 <= shift <= 8,
+// at methods[method][shift - 1]. The lines of the random methods draw as the plain ones do.
+inline constexpr int kLargestShift = 8;
 struct WaveKernels {
-  void (*fourRandom)(int shift);
-  void (*eightRandom)(int shift);
-  void (*four)(int shift);
-  void (*eight)(int shift);
+  using Divisors = std::array<void (*)(), kLargestShift>;
+  Divisors methods[kMethodCount];
   // The figures' sums (wave_figures.h): kinetic and potential.
   void (*energy)(int64_t& kinetic, int64_t& potential);
 };

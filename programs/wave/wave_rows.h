@@ -6,8 +6,13 @@ using wave::Cell;
 using wave::kLineCells;
 using wave::tank;
 
-// x div 2^shift, truncating towards zero: a floor shift of x plus 2^shift - 1 where x is negative.
-inline I16 DivideByPowerOfTwo(I16 x, int shift, I16 lowBits) { return (x + ((x >> 15) & lowBits)) >> shift; }
+// x div 2^kShift, truncating towards zero: a floor shift of x plus 2^kShift - 1 where x is
+// negative. The count is a constant: WebAssembly's compiler shifts lane by lane by a count it only
+// knows at run time.
+template <int kShift>
+inline I16 DivideByPowerOfTwo(I16 x) {
+  return (x + ((x >> 15) & static_cast<int16_t>((1 << kShift) - 1))) >> kShift;
+}
 // x div 2 likewise: the sign bit is the one to add.
 inline I16 Halve(I16 x) { return (x - (x >> 15)) >> 1; }
 
@@ -41,9 +46,9 @@ inline void WidenLine(const Cell* from, LineLane* to) {
 // Cells k .. k + kLanes<I16> - 1 of a line: above, here and below point at cell 0 of their lines
 // (as cells or as widened lanes), out at cell 0 of the line being written, whose old values are
 // the level before.
-template <int kNeighbours, bool kRandom, class Line>
+template <int kNeighbours, bool kRandom, int kShift, class Line>
 inline I16 NextLevel(const Line* __restrict above, const Line* __restrict here, const Line* __restrict below,
-                     const Cell* __restrict out, const wave::LineDraws<uint8_t>& draws, int k, int shift, I16 lowBits) {
+                     const Cell* __restrict out, const wave::LineDraws<uint8_t>& draws, int k) {
   constexpr int16_t n = kNeighbours / 2;  // twice the mean of the neighbours
   constexpr int16_t kLowN = n - 1;
   constexpr int kLogN = n == 2 ? 1 : 2;
@@ -61,34 +66,33 @@ inline I16 NextLevel(const Line* __restrict above, const Line* __restrict here, 
     const I16 r1 = LoadWidened(draws.r1 + k);
     const I16 r2 = LoadWidened(draws.r2 + k);
     t = ((s + (r1 ^ (down & kLowN))) >> kLogN) - p;
-    d = DivideByPowerOfTwo(t + ((r2 ^ down) - down), shift, lowBits);
+    d = DivideByPowerOfTwo<kShift>(t + ((r2 ^ down) - down));
   } else {
-    t = (n == 2 ? Halve(s) : DivideByPowerOfTwo(s, kLogN, I16{} + kLowN)) - p;
-    d = DivideByPowerOfTwo(t, shift, lowBits);
+    t = (n == 2 ? Halve(s) : DivideByPowerOfTwo<kLogN>(s)) - p;
+    d = DivideByPowerOfTwo<kShift>(t);
   }
   return Clamped(t - d);
 }
 
 // One line into `out`; the last vector of the line overlaps the one before it, so it is worked
 // out before any cell of the line is written, and it too reads only the level before.
-template <int kNeighbours, bool kRandom, class Line>
+template <int kNeighbours, bool kRandom, int kShift, class Line>
 inline void AdvanceLine(const Line* above, const Line* here, const Line* below, Cell* out,
-                        const wave::LineDraws<uint8_t>& draws, int shift, I16 lowBits) {
+                        const wave::LineDraws<uint8_t>& draws) {
   constexpr int kStep = kLanes<I16>;
   static_assert(kLineCells >= kStep);
   constexpr int kLast = kLineCells - kStep;
-  const I16 last = NextLevel<kNeighbours, kRandom>(above, here, below, out, draws, kLast, shift, lowBits);
+  const I16 last = NextLevel<kNeighbours, kRandom, kShift>(above, here, below, out, draws, kLast);
   for (int k = 0; k < kLast; k += kStep) {
-    StoreNarrowed(out + k, NextLevel<kNeighbours, kRandom>(above, here, below, out, draws, k, shift, lowBits));
+    StoreNarrowed(out + k, NextLevel<kNeighbours, kRandom, kShift>(above, here, below, out, draws, k));
   }
   StoreNarrowed(out + kLast, last);
 }
 
-template <int kNeighbours, bool kRandom>
-inline void AdvanceLines(int shift, wave::StepDraws* draws) {
+template <int kNeighbours, bool kRandom, int kShift>
+inline void AdvanceLines(wave::StepDraws* draws) {
   const Cell* const cells = tank.current->cells;
   Cell* const next = tank.previous->cells;
-  const I16 lowBits = I16{} + static_cast<int16_t>((1 << shift) - 1);
   // The draws of a line are made a line ahead too, into the other of two sets.
   wave::LineDraws<uint8_t> lineDraws[2];
   if constexpr (kRandom) draws->Fill(lineDraws[1]);
@@ -107,29 +111,34 @@ inline void AdvanceLines(int shift, wave::StepDraws* draws) {
       if (major + 2 < wave::kMajorCount) {
         WidenLine(line + 2 * wave::kMinorCount, wide.lanes[(major + 2) % kRingLines]);
       }
-      AdvanceLine<kNeighbours, kRandom>(wide.Line(major - 1), wide.Line(major), wide.Line(major + 1), out,
-                                        lineDraws[major & 1], shift, lowBits);
+      AdvanceLine<kNeighbours, kRandom, kShift>(wide.Line(major - 1), wide.Line(major), wide.Line(major + 1), out,
+                                                lineDraws[major & 1]);
     } else {
-      AdvanceLine<kNeighbours, kRandom>(line - wave::kMinorCount + 1, line + 1, line + wave::kMinorCount + 1, out,
-                                        lineDraws[major & 1], shift, lowBits);
+      AdvanceLine<kNeighbours, kRandom, kShift>(line - wave::kMinorCount + 1, line + 1, line + wave::kMinorCount + 1,
+                                                out, lineDraws[major & 1]);
     }
   }
 }
 
-template <int kNeighbours, bool kRandom>
-inline void Advance(int shift) {
+template <int kNeighbours, bool kRandom, int kShift>
+inline void Advance() {
   if constexpr (kRandom) {
-    wave::StepDraws draws(kNeighbours / 2, static_cast<uint16_t>(1 << shift));
-    AdvanceLines<kNeighbours, true>(shift, &draws);
+    wave::StepDraws draws(kNeighbours / 2, 1 << kShift);
+    AdvanceLines<kNeighbours, true, kShift>(&draws);
   } else {
-    AdvanceLines<kNeighbours, false>(shift, nullptr);
+    AdvanceLines<kNeighbours, false, kShift>(nullptr);
   }
 }
 
-inline void FourRandom(int shift) { Advance<4, true>(shift); }
-inline void EightRandom(int shift) { Advance<8, true>(shift); }
-inline void Four(int shift) { Advance<4, false>(shift); }
-inline void Eight(int shift) { Advance<8, false>(shift); }
+// Each method for the divisors 2^1 .. 2^8.
+template <int kNeighbours, bool kRandom, std::size_t... kShiftLess1>
+inline constexpr wave::WaveKernels::Divisors MethodForEveryDivisor(std::index_sequence<kShiftLess1...>) {
+  return {Advance<kNeighbours, kRandom, static_cast<int>(kShiftLess1) + 1>...};
+}
+template <int kNeighbours, bool kRandom>
+inline constexpr wave::WaveKernels::Divisors MethodForEveryDivisor() {
+  return MethodForEveryDivisor<kNeighbours, kRandom>(std::make_index_sequence<wave::kLargestShift>{});
+}
 
 // ---- The figures' energy --------------------------------------------------------------------
 
@@ -184,4 +193,6 @@ inline void Energy(int64_t& kinetic, int64_t& potential) {
   }
 }
 
-inline constexpr wave::WaveKernels kWaveKernels{FourRandom, EightRandom, Four, Eight, Energy};
+inline constexpr wave::WaveKernels kWaveKernels{{MethodForEveryDivisor<4, true>(), MethodForEveryDivisor<8, true>(),
+                                                 MethodForEveryDivisor<4, false>(), MethodForEveryDivisor<8, false>()},
+                                                Energy};

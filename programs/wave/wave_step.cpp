@@ -93,22 +93,21 @@ const WaveKernels* kernels = nullptr;
 
 // The vector kernels take a divisor of 2 to 256 that is a power of two: 2^shift.
 int DividerShift(int16_t divisor) {
-  for (int shift = 1; shift <= 8; ++shift) {
+  for (int shift = 1; shift <= kLargestShift; ++shift) {
     if (divisor == (1 << shift)) return shift;
   }
   return 0;
 }
 
+// The method's place in methodTable.
 template <int kNeighbours, bool kRandom>
-void (*const WaveKernels::*kMethodKernel)(int) = kNeighbours == 4
-                                                     ? (kRandom ? &WaveKernels::fourRandom : &WaveKernels::four)
-                                                     : (kRandom ? &WaveKernels::eightRandom : &WaveKernels::eight);
+inline constexpr int kMethodIndex = kRandom ? (kNeighbours == 4 ? 0 : 1) : (kNeighbours == 4 ? 2 : 3);
 
 template <int kNeighbours, bool kRandom>
 void Step() {
   const int shift = DividerShift(tank.dampingDivisor);
   if (kernels != nullptr && shift != 0) {
-    (kernels->*kMethodKernel<kNeighbours, kRandom>)(shift);
+    kernels->methods[kMethodIndex<kNeighbours, kRandom>][static_cast<std::size_t>(shift - 1)]();
     std::swap(tank.current, tank.previous);
     ApplySources();
     ApplyShield();
