@@ -71,9 +71,14 @@ std::vector<rt::VectorUnit> Units() {
 }
 
 // The kernel timed on every unit: `use` sets the unit, `run` is one call.
+// Only kernels whose name holds this text, when given (argument FILTER or --benchmark_filter=FILTER,
+// as ./run bench passes it).
+std::string filter;
+
 template <class Use, class Run>
 Row Measure(const char* kernel, double floor, Use use, Run run) {
   Row row{kernel, floor, {}};
+  if (std::string(kernel).find(filter) == std::string::npos) return row;
   for (const rt::VectorUnit unit : Units()) {
     use(unit);
     rt::SetRandomUnit(unit);
@@ -218,7 +223,12 @@ void NoiseRows(std::vector<Row>& rows) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    filter = argv[1];
+    const std::string flag = "--benchmark_filter=";
+    if (filter.rfind(flag, 0) == 0) filter = filter.substr(flag.size());
+  }
   StartProgramForTest();
   std::vector<Row> rows;
 #if defined(FLOORS_ALL_KERNELS)
@@ -236,6 +246,7 @@ int main() {
   for (std::size_t k = 0; k < Units().size(); ++k) std::printf("---:|");
   std::printf("\n");
   for (const Row& row : rows) {
+    if (row.perUnit.empty()) continue;
     std::printf("| %s | %.0f ns |", row.kernel.c_str(), row.floor);
     for (const double ns : row.perUnit) std::printf(" %.0f ns (%.1f x) |", ns, ns / row.floor);
     std::printf("\n");

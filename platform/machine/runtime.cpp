@@ -294,32 +294,51 @@ constexpr std::size_t DrawsPerWord(uint16_t n) {
 
 // RandomFill's draws of kBits bits from words: they sit in the byte lanes of each word, one lane
 // mask taking eight at once, and where kBits divides 8 the word is shifted to take 8 / kBits such
-// sets, in the lanes of a vector where the unit shifts each lane by its own count (kLaneShifts),
-// else one shift after the other. A word that would run past `count` goes through a buffer.
-// Returns the words used.
-template <int kBits, bool kLaneShifts>
+// sets. kVectorBytes is the width of the unit's vectors; where the unit shifts each lane by its
+// own count (kLaneShifts) the sets are made side by side in lanes, else one after the other. A
+// word that would run past `count` goes through a buffer. Returns the words used.
+// Vectors of words of a size: GCC does not take a vector size that depends on a template argument.
+template <std::size_t kBytes>
+struct WordVector;
+template <>
+struct WordVector<16> {
+  typedef uint64_t Type __attribute__((vector_size(16)));
+};
+template <>
+struct WordVector<32> {
+  typedef uint64_t Type __attribute__((vector_size(32)));
+};
+template <>
+struct WordVector<64> {
+  typedef uint64_t Type __attribute__((vector_size(64)));
+};
+
+template <int kBits, std::size_t kVectorBytes, bool kLaneShifts>
 struct BitFields {
   static constexpr int kShifts = (8 % kBits == 0) ? 8 / kBits : 1;
   static constexpr uint64_t kLaneMask = 0x0101010101010101ULL * ((1u << kBits) - 1);
   static constexpr std::size_t kPerWord = 8 * kShifts;
+  using Words = typename WordVector<kVectorBytes>::Type;
+  static constexpr int kLanes = static_cast<int>(kVectorBytes / sizeof(uint64_t));
 
   // The kPerWord draws of `word` into to[0 .. kPerWord).
   [[gnu::always_inline]] static void Store(uint8_t* to, uint64_t word) {
     if constexpr (kShifts == 1) {
       const uint64_t lanes = word & kLaneMask;
       std::memcpy(to, &lanes, sizeof lanes);
-    } else if constexpr (!kLaneShifts) {
+    } else if constexpr (!kLaneShifts || kShifts < kLanes) {
       for (int j = 0; j < kShifts; ++j) {
         const uint64_t lanes = (word >> (kBits * j)) & kLaneMask;
         std::memcpy(to + 8 * j, &lanes, sizeof lanes);
       }
     } else {
-      // Lane j holds the word shifted by kBits * j; lanes from kShifts on are not stored.
-      using Shifted = uint64_t __attribute__((vector_size(64)));
-      Shifted shifts{};
-      for (int j = 0; j < kShifts; ++j) shifts[j] = static_cast<uint64_t>(kBits * j);
-      const Shifted lanes = ((Shifted{} + word) >> shifts) & kLaneMask;
-      std::memcpy(to, &lanes, kPerWord);
+      // Lane j of part p holds the word shifted by kBits * (kLanes * p + j).
+      for (int p = 0; p < kShifts / kLanes; ++p) {
+        Words shifts;
+        for (int j = 0; j < kLanes; ++j) shifts[j] = static_cast<uint64_t>(kBits * (kLanes * p + j));
+        const Words lanes = ((Words{} + word) >> shifts) & kLaneMask;
+        std::memcpy(to + kVectorBytes * static_cast<std::size_t>(p), &lanes, sizeof lanes);
+      }
     }
   }
 
@@ -327,9 +346,8 @@ struct BitFields {
     const std::size_t whole = count / kPerWord;
     std::size_t w = 0;
     if constexpr (kShifts == 1) {
-      // Eight words at a time: the lane mask alone.
-      using Words = uint64_t __attribute__((vector_size(64)));
-      for (; w + 8 <= whole; w += 8) {
+      // A vector of words at a time: the lane mask alone.
+      for (; w + kLanes <= whole; w += kLanes) {
         Words lanes;
         std::memcpy(&lanes, words + w, sizeof lanes);
         lanes &= kLaneMask;
@@ -349,7 +367,7 @@ struct BitFields {
   }
 };
 
-template <bool kLaneShifts>
+template <std::size_t kVectorBytes, bool kLaneShifts>
 [[gnu::always_inline]] inline std::size_t SpreadDraws(const uint64_t* words, uint8_t* out, std::size_t count,
                                                       uint16_t n) {
   switch (n) {
@@ -357,21 +375,21 @@ template <bool kLaneShifts>
       std::fill_n(out, count, uint8_t{0});
       return 0;
     case 2:
-      return BitFields<1, kLaneShifts>::Spread(words, out, count);
+      return BitFields<1, kVectorBytes, kLaneShifts>::Spread(words, out, count);
     case 4:
-      return BitFields<2, kLaneShifts>::Spread(words, out, count);
+      return BitFields<2, kVectorBytes, kLaneShifts>::Spread(words, out, count);
     case 8:
-      return BitFields<3, kLaneShifts>::Spread(words, out, count);
+      return BitFields<3, kVectorBytes, kLaneShifts>::Spread(words, out, count);
     case 16:
-      return BitFields<4, kLaneShifts>::Spread(words, out, count);
+      return BitFields<4, kVectorBytes, kLaneShifts>::Spread(words, out, count);
     case 32:
-      return BitFields<5, kLaneShifts>::Spread(words, out, count);
+      return BitFields<5, kVectorBytes, kLaneShifts>::Spread(words, out, count);
     case 64:
-      return BitFields<6, kLaneShifts>::Spread(words, out, count);
+      return BitFields<6, kVectorBytes, kLaneShifts>::Spread(words, out, count);
     case 128:
-      return BitFields<7, kLaneShifts>::Spread(words, out, count);
+      return BitFields<7, kVectorBytes, kLaneShifts>::Spread(words, out, count);
     case 256:
-      return BitFields<8, kLaneShifts>::Spread(words, out, count);
+      return BitFields<8, kVectorBytes, kLaneShifts>::Spread(words, out, count);
     default:
       for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<uint8_t>(((words[i] >> 32) * n) >> 32);
       return count;
@@ -421,7 +439,7 @@ StreamUnit MakeStreamUnit(WordBlock words, DrawBlock draws, DrawBlock longDraws,
 
 // SSE2 and SIMD128 have no shift of each lane by its own count.
 std::size_t SpreadPlain(const uint64_t* words, uint8_t* out, std::size_t count, uint16_t n) {
-  return SpreadDraws<false>(words, out, count, n);
+  return SpreadDraws<16, false>(words, out, count, n);
 }
 
 #if defined(__x86_64__)
@@ -439,7 +457,7 @@ RANDOM_AVX512 void LongDrawsAvx512(const uint64_t* s, uint8_t* b, uint64_t* e, i
   MakeDrawBlock<U64x8, 4, 256>(s, b, e, bits);
 }
 RANDOM_AVX512 std::size_t SpreadAvx512(const uint64_t* w, uint8_t* o, std::size_t c, uint16_t n) {
-  return SpreadDraws<true>(w, o, c, n);
+  return SpreadDraws<64, true>(w, o, c, n);
 }
 RANDOM_AVX2 void WordsAvx2(const uint64_t* s, uint64_t* b, uint64_t* e) { MakeWordBlock<U64x4, 4, 64>(s, b, e); }
 RANDOM_AVX2 void DrawsAvx2(const uint64_t* s, uint8_t* b, uint64_t* e, int bits) {
@@ -449,7 +467,7 @@ RANDOM_AVX2 void LongDrawsAvx2(const uint64_t* s, uint8_t* b, uint64_t* e, int b
   MakeDrawBlock<U64x4, 4, 512>(s, b, e, bits);
 }
 RANDOM_AVX2 std::size_t SpreadAvx2(const uint64_t* w, uint8_t* o, std::size_t c, uint16_t n) {
-  return SpreadDraws<true>(w, o, c, n);
+  return SpreadDraws<32, true>(w, o, c, n);
 }
 void WordsSse2(const uint64_t* s, uint64_t* b, uint64_t* e) { MakeWordBlock<U64x2, 4, 128>(s, b, e); }
 void DrawsSse2(const uint64_t* s, uint8_t* b, uint64_t* e, int bits) { MakeDrawBlock<U64x2, 4, 128>(s, b, e, bits); }
