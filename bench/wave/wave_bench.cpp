@@ -119,11 +119,14 @@ void BM_DrawTank(benchmark::State& state) {
 BENCHMARK(BM_DrawTank);
 
 // One pass of the main loop without a key: step, picture, stamp under a held button, key test;
-// with figures:1 recording --figures (into /dev/null), a row at every key test.
+// with figures:1 recording --figures (into /dev/null), a row at every key test; on each unit.
 void BM_WholePass(benchmark::State& state) {
   SetUpBusyTank();
   tank.method = methodTable[state.range(0)].step;
-  state.SetLabel(methodTable[state.range(0)].name);
+  const auto unit = static_cast<rt::VectorUnit>(state.range(2));
+  SetWaveUnit(unit);
+  rt::SetRandomUnit(unit);
+  state.SetLabel(std::string(methodTable[state.range(0)].name) + " " + rt::VectorUnitName(unit));
   if (state.range(1) != 0) {
     RegisterWaveFigures();
     figures::internal::Open("/dev/null", "bench");
@@ -139,7 +142,15 @@ void BM_WholePass(benchmark::State& state) {
   figures::internal::Close();
   TearDownTank();
 }
-BENCHMARK(BM_WholePass)->ArgNames({"method", "figures"})->ArgsProduct({{0, 1, 2, 3}, {0, 1}});
+void PassesOnEachUnit(benchmark::internal::Benchmark* b) {
+  for (const rt::VectorUnit unit : rt::kVectorUnits) {
+    if (!rt::VectorUnitRuns(unit)) continue;
+    for (int figures = 0; figures < 2; ++figures) {
+      for (int method = 0; method < kMethodCount; ++method) b->Args({method, figures, static_cast<int>(unit)});
+    }
+  }
+}
+BENCHMARK(BM_WholePass)->ArgNames({"method", "figures", "unit"})->Apply(PassesOnEachUnit);
 
 // The energy alone, as a row computes it.
 void BM_WaveEnergy(benchmark::State& state) {
