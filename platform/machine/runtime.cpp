@@ -516,6 +516,37 @@ const StreamUnit* StreamsOf(VectorUnit unit) {
 VectorUnit randomUnit = VectorUnit::Plain;
 const StreamUnit* randomStreams = nullptr;
 
+// A unit's code, called straight where the build has only one unit: in the page every call
+// through a pointer counts as one that may unwind the stack (the program's sleeps), so it and all
+// that call it would carry the unwinding's bookkeeping.
+#if defined(__wasm_simd128__)
+void MakeWords(const StreamUnit&, const uint64_t* starts, uint64_t* block, uint64_t* ends) {
+  WordsSimd128(starts, block, ends);
+}
+void MakeDraws(const StreamUnit&, const uint64_t* starts, uint8_t* block, uint64_t* ends, int bits) {
+  DrawsSimd128(starts, block, ends, bits);
+}
+void MakeLongDraws(const StreamUnit&, const uint64_t* starts, uint8_t* block, uint64_t* ends, int bits) {
+  LongDrawsSimd128(starts, block, ends, bits);
+}
+std::size_t SpreadOnUnit(const StreamUnit*, const uint64_t* words, uint8_t* out, std::size_t count, uint16_t n) {
+  return SpreadPlain(words, out, count, n);
+}
+#else
+void MakeWords(const StreamUnit& unit, const uint64_t* starts, uint64_t* block, uint64_t* ends) {
+  unit.words(starts, block, ends);
+}
+void MakeDraws(const StreamUnit& unit, const uint64_t* starts, uint8_t* block, uint64_t* ends, int bits) {
+  unit.draws(starts, block, ends, bits);
+}
+void MakeLongDraws(const StreamUnit& unit, const uint64_t* starts, uint8_t* block, uint64_t* ends, int bits) {
+  unit.longDraws(starts, block, ends, bits);
+}
+std::size_t SpreadOnUnit(const StreamUnit* unit, const uint64_t* words, uint8_t* out, std::size_t count, uint16_t n) {
+  return unit != nullptr ? unit->spread(words, out, count, n) : SpreadPlain(words, out, count, n);
+}
+#endif
+
 // Where the streams of the next block start, the first block's from `state`, a later block's from
 // where the block before left each stream.
 void FirstStarts(const StreamUnit& unit, const StreamShape& shape, uint64_t state, uint64_t* starts) {
@@ -575,7 +606,7 @@ const uint64_t* TakeRandomWords(std::size_t count) {
     } else {
       FirstStarts(*run.unit, run.unit->block, randomState, run.starts);
     }
-    run.unit->words(run.starts, wordPool + left, run.ends);
+    MakeWords(*run.unit, run.starts, wordPool + left, run.ends);
     run.madeBlock = true;
     run.blockAt = left;
     run.next = 0;
@@ -600,7 +631,7 @@ std::size_t RandomFillWords(std::size_t count, uint16_t n) {
 }
 
 std::size_t FillFromWords(const uint64_t* words, uint8_t* out, std::size_t count, uint16_t n) {
-  return randomStreams != nullptr ? randomStreams->spread(words, out, count, n) : SpreadPlain(words, out, count, n);
+  return SpreadOnUnit(randomStreams, words, out, count, n);
 }
 
 void RandomFill(uint8_t* out, std::size_t count, uint16_t n) {
@@ -634,7 +665,7 @@ void RandomEach(uint8_t* out, std::size_t count, uint16_t n) {
   if (count >= kLongBlockDraws) {
     FirstStarts(*unit, unit->longBlock, randomState, starts);
     for (; count - done >= kLongBlockDraws; done += kLongBlockDraws) {
-      unit->longDraws(starts, out + done, ends, bits);
+      MakeLongDraws(*unit, starts, out + done, ends, bits);
       randomState = ends[unit->streams - 1];
       if (count - done >= 2 * kLongBlockDraws) NextStarts(*unit, unit->longBlock, ends, starts);
     }
@@ -642,13 +673,13 @@ void RandomEach(uint8_t* out, std::size_t count, uint16_t n) {
   if (done == count) return;
   FirstStarts(*unit, unit->block, randomState, starts);
   for (; count - done >= kBlockDraws; done += kBlockDraws) {
-    unit->draws(starts, out + done, ends, bits);
+    MakeDraws(*unit, starts, out + done, ends, bits);
     randomState = ends[unit->streams - 1];
     if (count - done > kBlockDraws) NextStarts(*unit, unit->block, ends, starts);
   }
   if (done < count) {
     alignas(64) uint8_t block[kBlockDraws];
-    unit->draws(starts, block, ends, bits);
+    MakeDraws(*unit, starts, block, ends, bits);
     std::memcpy(out + done, block, count - done);
     randomState = StateAfter(unit->block, starts, count - done);
   }
