@@ -145,7 +145,10 @@ void SelectPointer(uint16_t n) {
   }
 }
 
+// Programs hide the pointer before they draw: the machine learns there what a key's handling left
+// on the screen.
 void HidePointer() {
+  pc::ScreenAboutToBeRedrawn();
   showCount = static_cast<int16_t>(showCount - 1);
   if (showCount <= 0) {
     DrawCurrent(-100, -100);

@@ -1,16 +1,18 @@
-// The diffusion benches' hot paths: each kernel beside a memcpy of the blocks it touches (each
-// block once, in the same run), the panels of each program, and a whole headless step of each
-// program beside the sum of its kernels.
+// The diffusion benches' hot paths: each kernel on each vector unit beside a memcpy of the blocks
+// it touches (each block once, in the same run), the panels of each program, and a whole headless
+// step of each program beside the sum of its kernels.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstring>
 
+#include "bench_units.h"
 #include "diffcomp.h"
 #include "diffcomp_figures.h"
 #include "diffvar.h"
 #include "diffvar_figures.h"
 #include "figures.h"
+#include "figures_rows.h"
 #include "host.h"
 #include "lattices.h"
 #include "mousepoll.h"
@@ -64,8 +66,20 @@ void SpreadLattices() {
   }
 }
 
+// Units the other way round, so that the rule's argument comes first.
+void RulesOnEachUnit(benchmark::internal::Benchmark* b) {
+  for (const rt::VectorUnit unit : rt::kVectorUnits) {
+    if (!rt::VectorUnitRuns(unit)) continue;
+    for (RoundingRule rule :
+         {RoundingRule::RandomRound, RoundingRule::RoundDown, RoundingRule::RoundHalfUp, RoundingRule::MeanPlusOne}) {
+      b->Args({static_cast<int>(rule), static_cast<int>(unit)});
+    }
+  }
+}
+
 void BM_StepByteLattice(benchmark::State& state) {
   SpreadLattices();
+  SetDiffusionUnit(BenchUnit(state, 1));
   const auto rule = static_cast<RoundingRule>(state.range(0));
   ByteLatticePair bytes{&byteCurrent, &bytePrevious};
   for (auto _ : state) {
@@ -74,15 +88,11 @@ void BM_StepByteLattice(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * 62 * 62);
 }
-BENCHMARK(BM_StepByteLattice)
-    ->ArgName("rule")
-    ->Arg(static_cast<int>(RoundingRule::RandomRound))
-    ->Arg(static_cast<int>(RoundingRule::RoundDown))
-    ->Arg(static_cast<int>(RoundingRule::RoundHalfUp))
-    ->Arg(static_cast<int>(RoundingRule::MeanPlusOne));
+BENCHMARK(BM_StepByteLattice)->ArgNames({"rule", "unit"})->Apply(RulesOnEachUnit);
 
 void BM_StepRealLattice(benchmark::State& state) {
   SpreadLattices();
+  SetDiffusionUnit(BenchUnit(state));
   RealLatticePair reals{&realCurrent, &realPrevious};
   for (auto _ : state) {
     StepRealLattice(reals);
@@ -90,10 +100,11 @@ void BM_StepRealLattice(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * 62 * 62);
 }
-BENCHMARK(BM_StepRealLattice);
+BENCHMARK(BM_StepRealLattice)->ArgName("unit")->Apply(ForEachVectorUnit);
 
 void BM_UpdateMean(benchmark::State& state) {
   SpreadLattices();
+  SetDiffusionUnit(BenchUnit(state));
   int16_t meanCount = 0;
   for (auto _ : state) {
     UpdateMean(meanGrid, meanCount, byteCurrent);
@@ -101,11 +112,12 @@ void BM_UpdateMean(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kLatticeCells);
 }
-BENCHMARK(BM_UpdateMean);
+BENCHMARK(BM_UpdateMean)->ArgName("unit")->Apply(ForEachVectorUnit);
 
 // The three kernels of one diffcomp step, for comparison with the whole step.
 void BM_DiffcompKernels(benchmark::State& state) {
   SpreadLattices();
+  SetDiffusionUnit(BenchUnit(state));
   ByteLatticePair bytes{&byteCurrent, &bytePrevious};
   RealLatticePair reals{&realCurrent, &realPrevious};
   int16_t meanCount = 0;
@@ -116,11 +128,12 @@ void BM_DiffcompKernels(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_DiffcompKernels);
+BENCHMARK(BM_DiffcompKernels)->ArgName("unit")->Apply(ForEachVectorUnit);
 
 // The five kernels of one diffvar step.
 void BM_DiffvarKernels(benchmark::State& state) {
   SpreadLattices();
+  SetDiffusionUnit(BenchUnit(state));
   ByteLatticePair bytes{&byteCurrent, &bytePrevious};
   RealLatticePair reals{&realCurrent, &realPrevious};
   for (auto _ : state) {
@@ -129,7 +142,7 @@ void BM_DiffvarKernels(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_DiffvarKernels);
+BENCHMARK(BM_DiffvarKernels)->ArgName("unit")->Apply(ForEachVectorUnit);
 
 // ---- The programs: panels and whole headless steps ---------------------------------------------
 
@@ -223,6 +236,10 @@ void BM_DiffvarFigures(benchmark::State& state) {
   ReleaseLattices(diffvar::lattices);
 }
 BENCHMARK(BM_DiffvarFigures);
+
+// Formatting and buffering one row of diffvar's figures (nine reals).
+void BM_DiffvarFiguresRow(benchmark::State& state) { FormatFiguresRows(state, 0, 9); }
+BENCHMARK(BM_DiffvarFiguresRow);
 
 // The parts of a diffcomp step besides its kernels and panels.
 void BM_DiffcompProbeReadout(benchmark::State& state) {

@@ -1,9 +1,10 @@
-// The relaxation kernels of laplace beside plain copies of the blocks they touch, measured in the
-// same run so that the ratios compare like with like.
+// The relaxation kernels of laplace on each vector unit beside plain copies of the blocks they
+// touch, measured in the same run so that the ratios compare like with like.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 
+#include "bench_units.h"
 #include "drawing.h"
 #include "figures.h"
 #include "laplace_figures.h"
@@ -68,21 +69,21 @@ void BM_CopyBothBlocks(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyBothBlocks);
 
-void BM_RelaxStep(benchmark::State& state, Frame f, bool wide, bool column) {
+void BM_RelaxStep(benchmark::State& state, Frame f, bool column) {
   Prepare(f, column);
-  wideKernels = wide && wideKernels;
+  const rt::VectorUnit unit = BenchUnit(state);
+  SetRelaxUnit(unit);
+  rt::SetRandomUnit(unit);
   for (auto _ : state) {
     RelaxStep();
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * (f.right - f.left - 1) * (f.bottom - f.top - 1));
 }
-BENCHMARK_CAPTURE(BM_RelaxStep, FullScreen, kFullScreen, true, false);
-BENCHMARK_CAPTURE(BM_RelaxStep, TitleFrame, kTitleFrame, true, false);
+BENCHMARK_CAPTURE(BM_RelaxStep, FullScreen, kFullScreen, false)->ArgName("unit")->Apply(ForEachVectorUnit);
+BENCHMARK_CAPTURE(BM_RelaxStep, TitleFrame, kTitleFrame, false)->ArgName("unit")->Apply(ForEachVectorUnit);
 // Held cells in every row: each row's draws are spread over its free cells.
-BENCHMARK_CAPTURE(BM_RelaxStep, FullScreenHeldColumn, kFullScreen, true, true);
-// The one-draw-at-a-time step, for comparison.
-BENCHMARK_CAPTURE(BM_RelaxStep, FullScreenPlain, kFullScreen, false, false);
+BENCHMARK_CAPTURE(BM_RelaxStep, FullScreenHeldColumn, kFullScreen, true)->ArgName("unit")->Apply(ForEachVectorUnit);
 
 void BM_ShowFrame(benchmark::State& state, Frame f) {
   Prepare(f);

@@ -1,8 +1,10 @@
-// Each kernel beside a plain copy of the three lattice blocks it works on, in the same run.
+// Each kernel on each vector unit beside a plain copy of the three lattice blocks it works on, in
+// the same run.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 
+#include "bench_units.h"
 #include "figures.h"
 #include "mousehooks.h"
 #include "noise3d_figures.h"
@@ -49,6 +51,9 @@ BENCHMARK(BM_CopyThreeLatticeBlocks);
 
 void BM_ModelStep(benchmark::State& state) {
   StartNoise();
+  const rt::VectorUnit unit = BenchUnit(state);
+  SetNoiseUnit(unit);
+  rt::SetRandomUnit(unit);
   for (auto _ : state) {
     AddNoise();
     Smooth();
@@ -57,7 +62,7 @@ void BM_ModelStep(benchmark::State& state) {
   }
   StopNoise();
 }
-BENCHMARK(BM_ModelStep);
+BENCHMARK(BM_ModelStep)->ArgName("unit")->Apply(ForEachVectorUnit);
 
 void BM_DrawFieldPanels(benchmark::State& state) {
   StartNoise();

@@ -1,9 +1,13 @@
-// The wave tank's kernels beside a copy of the two lattice blocks (memcpy) in the same run.
+// The wave tank's kernels on each vector unit beside a copy of the two lattice blocks (memcpy) in
+// the same run.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
 
+#include "bench_units.h"
 #include "figures.h"
+#include "figures_rows.h"
 #include "loop.h"
 #include "mouseevents.h"
 #include "program_testing.h"
@@ -59,10 +63,20 @@ void BM_CopyBothBlocks(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyBothBlocks);
 
+void MethodsOnEachUnit(benchmark::internal::Benchmark* b) {
+  for (const rt::VectorUnit unit : rt::kVectorUnits) {
+    if (!rt::VectorUnitRuns(unit)) continue;
+    for (int method = 0; method < kMethodCount; ++method) b->Args({method, static_cast<int>(unit)});
+  }
+}
+
 void BM_Step(benchmark::State& state) {
   SetUpBusyTank();
   const MethodEntry& entry = methodTable[state.range(0)];
-  state.SetLabel(entry.name);
+  const auto unit = static_cast<rt::VectorUnit>(state.range(1));
+  SetWaveUnit(unit);
+  rt::SetRandomUnit(unit);
+  state.SetLabel(std::string(entry.name) + " " + rt::VectorUnitName(unit));
   for (auto _ : state) {
     entry.step();
     benchmark::ClobberMemory();
@@ -70,7 +84,7 @@ void BM_Step(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * (kTankWidth - 2) * (kTankHeight - 2));
   TearDownTank();
 }
-BENCHMARK(BM_Step)->DenseRange(0, kMethodCount - 1);
+BENCHMARK(BM_Step)->ArgNames({"method", "unit"})->Apply(MethodsOnEachUnit);
 
 void BM_StepWithRing(benchmark::State& state) {
   SetUpBusyTank();
@@ -105,11 +119,14 @@ void BM_DrawTank(benchmark::State& state) {
 BENCHMARK(BM_DrawTank);
 
 // One pass of the main loop without a key: step, picture, stamp under a held button, key test;
-// with figures:1 recording --figures (into /dev/null), a row at every key test.
+// with figures:1 recording --figures (into /dev/null), a row at every key test; on each unit.
 void BM_WholePass(benchmark::State& state) {
   SetUpBusyTank();
   tank.method = methodTable[state.range(0)].step;
-  state.SetLabel(methodTable[state.range(0)].name);
+  const auto unit = static_cast<rt::VectorUnit>(state.range(2));
+  SetWaveUnit(unit);
+  rt::SetRandomUnit(unit);
+  state.SetLabel(std::string(methodTable[state.range(0)].name) + " " + rt::VectorUnitName(unit));
   if (state.range(1) != 0) {
     RegisterWaveFigures();
     figures::internal::Open("/dev/null", "bench");
@@ -125,7 +142,15 @@ void BM_WholePass(benchmark::State& state) {
   figures::internal::Close();
   TearDownTank();
 }
-BENCHMARK(BM_WholePass)->ArgNames({"method", "figures"})->ArgsProduct({{0, 1, 2, 3}, {0, 1}});
+void PassesOnEachUnit(benchmark::internal::Benchmark* b) {
+  for (const rt::VectorUnit unit : rt::kVectorUnits) {
+    if (!rt::VectorUnitRuns(unit)) continue;
+    for (int figures = 0; figures < 2; ++figures) {
+      for (int method = 0; method < kMethodCount; ++method) b->Args({method, figures, static_cast<int>(unit)});
+    }
+  }
+}
+BENCHMARK(BM_WholePass)->ArgNames({"method", "figures", "unit"})->Apply(PassesOnEachUnit);
 
 // The energy alone, as a row computes it.
 void BM_WaveEnergy(benchmark::State& state) {
@@ -135,24 +160,8 @@ void BM_WaveEnergy(benchmark::State& state) {
 }
 BENCHMARK(BM_WaveEnergy);
 
-// Formatting and buffering one row of seven numbers.
-void BM_FiguresRow(benchmark::State& state) {
-  platform::StartHeadlessForTest();
-  figures::internal::Open("/dev/null", "bench");
-  int64_t step = 0;
-  for (auto _ : state) {
-    figures::Row row;
-    row.Add(++step)
-        .Add(int64_t{2})
-        .Add(int64_t{32})
-        .Add(127.0)
-        .Add(int64_t{123456})
-        .Add(int64_t{654321})
-        .Add(int64_t{777777});
-    row.End();
-  }
-  figures::internal::Close();
-}
+// Formatting and buffering one row: the method, the divisor and the three sums, the amplitude.
+void BM_FiguresRow(benchmark::State& state) { FormatFiguresRows(state, 5, 1); }
 BENCHMARK(BM_FiguresRow);
 
 }  // namespace

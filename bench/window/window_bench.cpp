@@ -15,6 +15,7 @@
 #include "host.h"
 #include "options.h"
 #include "pc.h"
+#include "runtime.h"
 #include "testing.h"
 #include "xvfb.h"
 
@@ -136,18 +137,17 @@ BENCHMARK(BM_PresentOnePictureAFrameApart)
     ->Iterations(200);
 
 // A program stepping flat out (no speed limit) whose step takes `range(0)` microseconds and
-// changes every row: the share of its time that goes to the key test (events, presents), and how
-// often the window shows a new picture.
+// changes every row: the share of its time that goes to the key test (the machine's, the window's
+// events and presents), and how often the window shows a new picture.
 void BM_FlatOutStepping(benchmark::State& state) {
   std::string why;
-  host::Backend* backend = Window(&why);
-  if (backend == nullptr) {
+  if (Window(&why) == nullptr) {
     state.SkipWithError(("no window: " + why).c_str());
     return;
   }
   using Clock = std::chrono::steady_clock;
   const auto step = std::chrono::microseconds(state.range(0));
-  Clock::duration inPoll{};
+  Clock::duration inKeyTest{};
   int phase = 0;
   const double presentsBefore = host::WindowPresentCount();
   const auto start = Clock::now();
@@ -155,11 +155,11 @@ void BM_FlatOutStepping(benchmark::State& state) {
     SpinFor(step);
     ChangeEveryRow(&phase);
     const auto before = Clock::now();
-    backend->Poll(host::PollKind::KeyTest);
-    inPoll += Clock::now() - before;
+    rt::KeyPressed();
+    inKeyTest += Clock::now() - before;
   }
   const double total = std::chrono::duration<double>(Clock::now() - start).count();
-  state.counters["lost %"] = 100.0 * std::chrono::duration<double>(inPoll).count() / total;
+  state.counters["lost %"] = 100.0 * std::chrono::duration<double>(inKeyTest).count() / total;
   state.counters["frames/s"] = (host::WindowPresentCount() - presentsBefore) / total;
 }
 BENCHMARK(BM_FlatOutStepping)->Arg(20)->Arg(1000)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(3.0);

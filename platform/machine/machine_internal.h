@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "host.h"
+#include "pc.h"
 
 namespace pc::internal {
 // The machine as just switched on: picture 0, registers 0, text mode, driver reset, host pointer
@@ -16,6 +17,20 @@ namespace pc::internal {
 void ResetMachine(bool mousePresent);
 // True while a mouse event handler runs (poll points then answer without polling).
 bool DeliveringEvents();
+
+// ---- The screen after a key (see ScreenAboutToBeRedrawn) ----
+struct ScreenCopy {
+  uint8_t picture[kPictureBytes];
+  uint8_t registers[kPaletteBytes];
+};
+// The runtime: a key read returned a code (the screen is copied as it stands), and the program
+// looks at the keyboard again (a key test or read: the step after the key is over).
+void KeyWasRead();
+void KeyboardLookedAt();
+// The screen kept after the last key, once, when what the key's handling drew was covered again
+// within its step (else the machine's screen still shows it); null when there is none. Valid
+// until the program next looks at the keyboard.
+const ScreenCopy* TakeScreenAfterKey();
 }  // namespace pc::internal
 
 namespace rt::internal {

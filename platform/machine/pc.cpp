@@ -93,6 +93,32 @@ void MoveHostPointer(int64_t fineX, int64_t fineY, int64_t mickeysX, int64_t mic
   }
 }
 
+// ---- The screen after a key -------------------------------------------------------------------
+
+internal::ScreenCopy atRead;       // the screen as the key read left it
+internal::ScreenCopy redrawnFrom;  // as it stood when the program began to redraw it
+internal::ScreenCopy afterKey;     // handed to the backends
+bool watchingForRedraw = false;    // a key was read and nothing redrawn yet
+bool redrawSeen = false;
+bool afterKeyWaiting = false;
+
+bool SameScreen(const internal::ScreenCopy& copy) {
+  return std::memcmp(copy.picture, pictureMemory, sizeof copy.picture) == 0 &&
+         std::memcmp(copy.registers, colourRegisters, sizeof copy.registers) == 0;
+}
+
+void CopyScreen(internal::ScreenCopy& copy) {
+  std::memcpy(copy.picture, pictureMemory, sizeof copy.picture);
+  std::memcpy(copy.registers, colourRegisters, sizeof copy.registers);
+}
+
+// Whether some byte the redraw found changed since the read has changed again since.
+bool ChangedAgain(const uint8_t* read, const uint8_t* redrawn, const uint8_t* now, size_t count) {
+  unsigned again = 0;  // no early exit: once a key, a loop without branches is cheapest
+  for (size_t i = 0; i < count; ++i) again |= static_cast<unsigned>(redrawn[i] != read[i] && now[i] != redrawn[i]);
+  return again != 0;
+}
+
 }  // namespace
 
 // ---- Video ------------------------------------------------------------------------------------
@@ -126,6 +152,13 @@ void SetAllColourRegisters(const uint8_t table[kPaletteBytes]) {
 void ReadAllColourRegisters(uint8_t table[kPaletteBytes]) { std::memcpy(table, colourRegisters, kPaletteBytes); }
 
 const uint8_t* ColourRegisters() { return colourRegisters; }
+
+void ScreenAboutToBeRedrawn() {
+  if (!watchingForRedraw || SameScreen(atRead)) return;
+  CopyScreen(redrawnFrom);
+  watchingForRedraw = false;
+  redrawSeen = true;
+}
 
 uint8_t ReadDisplayStatus() {
   displayStatus ^= kBlankingBit;
@@ -236,11 +269,35 @@ void ResetMachine(bool present) {
   handler = nullptr;
   ClearEvents();
   delivering = false;
+  watchingForRedraw = redrawSeen = afterKeyWaiting = false;
   driverState.column = kDriverColumns / 2;
   driverState.row = kDriverRows / 2;
 }
 
 bool DeliveringEvents() { return delivering; }
+
+void KeyWasRead() {
+  watchingForRedraw = graphicsMode;
+  if (watchingForRedraw) CopyScreen(atRead);
+}
+
+void KeyboardLookedAt() {
+  watchingForRedraw = false;
+  if (!redrawSeen) return;
+  redrawSeen = false;
+  // What still stands reaches the backends with the machine's own screen.
+  if (graphicsMode && (ChangedAgain(atRead.picture, redrawnFrom.picture, pictureMemory, kPictureBytes) ||
+                       ChangedAgain(atRead.registers, redrawnFrom.registers, colourRegisters, kPaletteBytes))) {
+    afterKey = redrawnFrom;
+    afterKeyWaiting = true;
+  }
+}
+
+const ScreenCopy* TakeScreenAfterKey() {
+  if (!afterKeyWaiting) return nullptr;
+  afterKeyWaiting = false;
+  return &afterKey;
+}
 
 }  // namespace internal
 }  // namespace pc

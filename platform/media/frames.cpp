@@ -22,6 +22,15 @@ void TakeScreen(Screen* screen) {
   }
 }
 
+void CopyScreen(Screen* screen, const uint8_t* picture, const uint8_t* registers) {
+  if (picture != nullptr && registers != nullptr) {
+    std::memcpy(screen->pixels, picture, sizeof screen->pixels);
+    std::memcpy(screen->registers, registers, sizeof screen->registers);
+  } else {
+    TakeScreen(screen);
+  }
+}
+
 bool SameScreen(const Screen& a, const Screen& b) {
   return std::memcmp(a.pixels, b.pixels, sizeof a.pixels) == 0 &&
          std::memcmp(a.registers, b.registers, sizeof a.registers) == 0;
@@ -52,7 +61,27 @@ uint64_t Grid::FirstAtOrAfter(uint64_t time) const {
   return static_cast<uint64_t>((scaled + ticksPerSecond_ - 1) / ticksPerSecond_);
 }
 
-void Grid::Show(uint64_t from, uint64_t until, const uint8_t* picture, const uint8_t* registers, TakeFrame take) {
+// A screen on screen until `until` takes the grid moments not taken yet before then, or the first
+// one not taken yet when it must be recorded and none lies before `until`.
+void Grid::TakeMoments(uint64_t until, bool onAGridMoment, const uint8_t* picture, const uint8_t* registers,
+                       TakeFrame take) {
+  if (Before(next_, until)) {
+    take(next_, picture, registers);
+    next_ = FirstAtOrAfter(until);
+  } else if (onAGridMoment) {
+    take(next_, picture, registers);
+    ++next_;
+  }
+}
+
+// The screen held since the last open-ended Show, on screen until `until`.
+void Grid::TakeHeld(uint64_t until, TakeFrame take) {
+  if (heldValid_) TakeMoments(until, heldOnAGridMoment_, held_->pixels, held_->registers, take);
+  heldValid_ = false;
+}
+
+void Grid::Show(uint64_t from, uint64_t until, const uint8_t* picture, const uint8_t* registers, bool onAGridMoment,
+                TakeFrame take) {
   if (!begun_) {
     if (!pc::InGraphicsMode()) return;
     begun_ = true;
@@ -60,32 +89,18 @@ void Grid::Show(uint64_t from, uint64_t until, const uint8_t* picture, const uin
     next_ = 0;
   }
   // What was on screen since the last open-ended Show covers the grid moments before `from`.
-  if (heldValid_ && Before(next_, from)) {
-    take(held_.get(), next_);
-    next_ = FirstAtOrAfter(from);
-  }
-  heldValid_ = false;
+  TakeHeld(from, take);
   if (until > from) {
-    if (Before(next_, until)) {
-      take(nullptr, next_);
-      next_ = FirstAtOrAfter(until);
-    }
+    TakeMoments(until, onAGridMoment, picture, registers, take);
   } else {
-    if (picture != nullptr && registers != nullptr) {
-      std::memcpy(held_->pixels, picture, sizeof held_->pixels);
-      std::memcpy(held_->registers, registers, sizeof held_->registers);
-    } else {
-      TakeScreen(held_.get());
-    }
+    CopyScreen(held_.get(), picture, registers);
     heldValid_ = true;
+    heldOnAGridMoment_ = onAGridMoment;
   }
 }
 
 void Grid::Stop(uint64_t now, TakeFrame take) {
-  if (begun_ && heldValid_ && Before(next_, now)) {
-    take(held_.get(), next_);
-    next_ = FirstAtOrAfter(now);
-  }
+  if (begun_) TakeHeld(now, take);
   heldValid_ = false;
 }
 

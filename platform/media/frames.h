@@ -19,10 +19,12 @@ struct Screen {
 
 // The screen the machine shows now.
 void TakeScreen(Screen* screen);
+// The machine's screen now into `screen`, or `picture` and `registers` when given.
+void CopyScreen(Screen* screen, const uint8_t* picture, const uint8_t* registers);
 bool SameScreen(const Screen& a, const Screen& b);
 
-// Takes the screen of grid moment `index`: `shown`, or the machine's screen now when nullptr.
-using TakeFrame = void (*)(const Screen* shown, uint64_t index);
+// Takes the screen of grid moment `index` (as CopyScreen has it).
+using TakeFrame = void (*)(uint64_t index, const uint8_t* picture, const uint8_t* registers);
 
 // The grid moments a recording takes, `framesPerSecond` of them a second of the caller's clock.
 class Grid {
@@ -33,8 +35,10 @@ class Grid {
   // The first grid moment not taken yet.
   uint64_t Next() const { return next_; }
   // As recorder::Show: the screen on from `from` until `until`, or until the next call when they
-  // are equal (`picture` and `registers`, when given, instead of the machine's).
-  void Show(uint64_t from, uint64_t until, const uint8_t* picture, const uint8_t* registers, TakeFrame take);
+  // are equal (`picture` and `registers`, when given, instead of the machine's); with
+  // `onAGridMoment` it takes a grid moment even when it is on for less than one.
+  void Show(uint64_t from, uint64_t until, const uint8_t* picture, const uint8_t* registers, bool onAGridMoment,
+            TakeFrame take);
   // The recording ends at `now`: the screen held since the last open-ended Show covers the moments
   // before it.
   void Stop(uint64_t now, TakeFrame take);
@@ -42,6 +46,9 @@ class Grid {
  private:
   bool Before(uint64_t index, uint64_t time) const;
   uint64_t FirstAtOrAfter(uint64_t time) const;
+  void TakeMoments(uint64_t until, bool onAGridMoment, const uint8_t* picture, const uint8_t* registers,
+                   TakeFrame take);
+  void TakeHeld(uint64_t until, TakeFrame take);
 
   int framesPerSecond_ = 30;
   uint64_t ticksPerSecond_ = 1000;
@@ -50,6 +57,7 @@ class Grid {
   uint64_t next_ = 0;
   std::unique_ptr<Screen> held_;  // the screen shown since the last open-ended Show
   bool heldValid_ = false;
+  bool heldOnAGridMoment_ = false;
 };
 
 // Where the frames go: an encoder into a GIF.

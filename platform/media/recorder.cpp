@@ -164,17 +164,13 @@ void StartWorker() {
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
-// A frame for grid moment `index`: the machine's screen now, or `from` when given.
-void Queue(const Screen* from, uint64_t index) {
+// A frame for grid moment `index` (see CopyScreen).
+void Queue(uint64_t index, const uint8_t* picture, const uint8_t* registers) {
   std::unique_lock<std::mutex> guard(lock);
   slotFreed.wait(guard, [] { return queueCount < kQueueSlots; });
   QueuedFrame& slot = queue[(queueHead + queueCount) % kQueueSlots];
   guard.unlock();
-  if (from != nullptr) {
-    std::memcpy(&slot.screen, from, sizeof(Screen));
-  } else {
-    TakeScreen(&slot.screen);
-  }
+  CopyScreen(&slot.screen, picture, registers);
   slot.index = index;
   guard.lock();
   ++queueCount;
@@ -251,7 +247,7 @@ bool Start(const std::string& target, const Settings& chosen) {
 bool Recording() { return recording; }
 const std::string& Path() { return path; }
 
-Change Show(uint64_t from, uint64_t until, const uint8_t* picture, const uint8_t* registers) {
+Change Show(uint64_t from, uint64_t until, const uint8_t* picture, const uint8_t* registers, bool onAGridMoment) {
   if (!recording) return Change::kNone;
   bool ended = false;
   {
@@ -261,7 +257,7 @@ Change Show(uint64_t from, uint64_t until, const uint8_t* picture, const uint8_t
   if (ended) {
     return Close(grid.Next()) ? Change::kEnded : Change::kFailed;
   }
-  grid.Show(from, until, picture, registers, Queue);
+  grid.Show(from, until, picture, registers, onAGridMoment, Queue);
   return Change::kNone;
 }
 

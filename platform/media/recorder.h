@@ -44,8 +44,11 @@ enum class Change {
 // `until` (the caller's next Show or Stop comes no earlier). With `until` == `from` the recorder
 // keeps a copy until the next call. Reports a recording that ended by itself since the last call
 // (said on stderr). With `picture` and `registers` given, those are the screen shown instead of the
-// machine's (the window may show a moment it sampled a little earlier).
-Change Show(uint64_t from, uint64_t until, const uint8_t* picture = nullptr, const uint8_t* registers = nullptr);
+// machine's (the screen after a key). With `onAGridMoment` the screen is recorded even when it is
+// shown for less than a grid moment's time: it takes the first grid moment not taken yet, which
+// the screens after it then do not take.
+Change Show(uint64_t from, uint64_t until, const uint8_t* picture = nullptr, const uint8_t* registers = nullptr,
+            bool onAGridMoment = false);
 
 // Ends the recording at `now` and writes the file whole. False when it could not be written
 // (said on stderr). Nothing to do when not recording.

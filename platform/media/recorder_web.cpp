@@ -54,13 +54,10 @@ Frames frames;
 PageEncoder encoder;
 std::unique_ptr<Screen> scratch;
 
-void Take(const Screen* shown, uint64_t index) {
+void Take(uint64_t index, const uint8_t* picture, const uint8_t* registers) {
   if (over) return;
-  if (shown == nullptr) {
-    TakeScreen(scratch.get());
-    shown = scratch.get();
-  }
-  if (!frames.Take(*shown, index, encoder)) over = true;
+  CopyScreen(scratch.get(), picture, registers);
+  if (!frames.Take(*scratch, index, encoder)) over = true;
 }
 
 void Close() {
@@ -89,13 +86,13 @@ bool Start(const std::string& target, const Settings& settings) {
 bool Recording() { return recording; }
 const std::string& Path() { return path; }
 
-Change Show(uint64_t from, uint64_t until, const uint8_t* picture, const uint8_t* registers) {
+Change Show(uint64_t from, uint64_t until, const uint8_t* picture, const uint8_t* registers, bool onAGridMoment) {
   if (!recording) return Change::kNone;
   if (over) {
     Close();
     return Change::kEnded;
   }
-  grid.Show(from, until, picture, registers, Take);
+  grid.Show(from, until, picture, registers, onAGridMoment, Take);
   return Change::kNone;
 }
 

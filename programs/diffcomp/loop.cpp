@@ -7,6 +7,7 @@
 namespace diffcomp {
 
 void StartDiffcomp() {
+  StartDiffusionKernels();
   ClearLatticeRefs(lattices);
   lastKey = 0;
   StartBlockAverage();

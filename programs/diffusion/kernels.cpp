@@ -1,25 +1,22 @@
 // The diffusion steps and the running mean. Every step is a block copy of current into previous
 // and one pass over the interior rows that reads only previous and writes only current. Each row
-// is processed whole (64 cells) so that the compiler can vectorise it: the two border columns go
-// through the same arithmetic and are then kept, like held cells.
+// is processed whole (64 cells): the two border columns go through the same arithmetic and are
+// then kept, like held cells. The loops here are the plain ones, the reference for the vector
+// kernels (diffusion_rows.h) that the steps take on the chosen vector unit.
 #include <cstring>
 
+#include "diffusion_kernels.h"
 #include "lattices.h"
 #include "runtime.h"
 
 namespace {
 
-constexpr uint8_t kHeldBit = 0x80;
-constexpr uint8_t kFeedMask = 0x7F;  // a byte feeds its low seven bits (v - 128 when held)
+using diffusion::kBorder;
+using diffusion::kFeedMask;
+using diffusion::kHeldBit;
 
-struct BorderColumns {
-  uint8_t keep[kLatticeSide] = {};
-  constexpr BorderColumns() {
-    keep[0] = kHeldBit;
-    keep[kLatticeSide - 1] = kHeldBit;
-  }
-};
-constexpr BorderColumns kBorder{};
+rt::VectorUnit unit = rt::VectorUnit::Plain;
+const diffusion::DiffusionKernels* kernels = nullptr;
 
 // Rows kFirstInterior..kLastInterior; `roundOffset(rowStart + x)` is added before the division.
 template <typename RoundOffset>
@@ -33,7 +30,7 @@ inline void StepFedBytes(uint8_t* __restrict current, const uint8_t* __restrict 
       const auto sum = static_cast<unsigned>((p[x - kLatticeSide] & kFeedMask) + (p[x + kLatticeSide] & kFeedMask) +
                                              (p[x - 1] & kFeedMask) + (p[x + 1] & kFeedMask));
       const uint8_t value = static_cast<uint8_t>((sum + roundOffset(rowStart + x)) >> 2);
-      c[x] = ((p[x] | kBorder.keep[x]) & kHeldBit) != 0 ? p[x] : value;
+      c[x] = ((p[x] | kBorder.bytes[x]) & kHeldBit) != 0 ? p[x] : value;
     }
   }
 }
@@ -47,7 +44,7 @@ inline void StepMeanPlusOne(uint8_t* __restrict current, const uint8_t* __restri
     for (int x = 0; x < kLatticeSide; ++x) {
       const auto sum = static_cast<unsigned>(p[x - kLatticeSide] + p[x + kLatticeSide] + p[x - 1] + p[x + 1]);
       const uint8_t value = static_cast<uint8_t>((sum >> 2) + 1);
-      c[x] = ((p[x] | kBorder.keep[x]) & kHeldBit) != 0 ? p[x] : value;
+      c[x] = ((p[x] | kBorder.bytes[x]) & kHeldBit) != 0 ? p[x] : value;
     }
   }
 }
@@ -64,11 +61,23 @@ void DrawRoundingOffsets(RoundingOffsets& offsets) {
   rt::RandomFill(offsets.cells + kLatticeSide * kFirstInterior, kLatticeSide * kRows, 4);
 }
 
+void SetDiffusionUnit(rt::VectorUnit vectorUnit) {
+  kernels = diffusion::VectorKernels(vectorUnit);
+  unit = kernels != nullptr && rt::VectorUnitRuns(vectorUnit) ? vectorUnit : rt::VectorUnit::Plain;
+  if (unit == rt::VectorUnit::Plain) kernels = nullptr;
+}
+rt::VectorUnit DiffusionUnit() { return unit; }
+void StartDiffusionKernels() { SetDiffusionUnit(rt::WidestVectorUnit()); }
+
 void StepByteLatticeWithOffsets(ByteLatticePair& pair, const RoundingOffsets& offsets) {
   uint8_t* current = pair.current->cells;
   uint8_t* previous = pair.previous->cells;
   std::memcpy(previous, current, kByteGridBytes);
   const uint8_t* draws = offsets.cells;
+  if (kernels != nullptr) {
+    kernels->fedBytesWithDraws(current, previous, draws);
+    return;
+  }
   StepFedBytes(current, previous, [draws](int i) { return static_cast<unsigned>(draws[i]); });
 }
 
@@ -82,15 +91,27 @@ void StepByteLattice(ByteLatticePair& pair, RoundingRule rule) {
       return;
     case RoundingRule::RoundDown:
       std::memcpy(previous, current, kByteGridBytes);
-      StepFedBytes(current, previous, [](int) { return 0u; });
+      if (kernels != nullptr) {
+        kernels->fedBytesWithOffset(current, previous, 0);
+      } else {
+        StepFedBytes(current, previous, [](int) { return 0u; });
+      }
       return;
     case RoundingRule::RoundHalfUp:
       std::memcpy(previous, current, kByteGridBytes);
-      StepFedBytes(current, previous, [](int) { return 2u; });
+      if (kernels != nullptr) {
+        kernels->fedBytesWithOffset(current, previous, 2);
+      } else {
+        StepFedBytes(current, previous, [](int) { return 2u; });
+      }
       return;
     case RoundingRule::MeanPlusOne:
       std::memcpy(previous, current, kByteGridBytes);
-      StepMeanPlusOne(current, previous);
+      if (kernels != nullptr) {
+        kernels->meanPlusOne(current, previous);
+      } else {
+        StepMeanPlusOne(current, previous);
+      }
       return;
   }
 }
@@ -99,6 +120,10 @@ void StepRealLattice(RealLatticePair& pair) {
   float* __restrict current = pair.current->cells;
   float* __restrict previous = pair.previous->cells;
   std::memcpy(previous, current, kRealGridBytes);
+  if (kernels != nullptr) {
+    kernels->reals(current, previous);
+    return;
+  }
   for (int y = kFirstInterior; y <= kLastInterior; ++y) {
     const float* p = previous + kLatticeSide * y;
     float* c = current + kLatticeSide * y;
@@ -109,7 +134,7 @@ void StepRealLattice(RealLatticePair& pair) {
       sum += RealContribution(p[x - 1]);
       sum += RealContribution(p[x + 1]);
       const float value = sum / 4.0f;
-      const bool keep = (p[x] > 127.0f) | (kBorder.keep[x] != 0);
+      const bool keep = (p[x] > 127.0f) | (kBorder.bytes[x] != 0);
       c[x] = keep ? p[x] : value;
     }
   }
@@ -125,9 +150,55 @@ void UpdateMean(RealGrid& mean, int16_t& meanCount, const ByteGrid& bytes) {
   const double b = static_cast<float>(1.0 / w);
   float* __restrict m = mean.cells;
   const uint8_t* __restrict v = bytes.cells;
+  if (kernels != nullptr) {
+    kernels->mean(m, v, a, b);
+    return;
+  }
   for (int i = 0; i < kLatticeCells; ++i) {
     m[i] = static_cast<float>(a * m[i] + b * v[i]);
   }
 }
 
 void RestartMean(int16_t& meanCount) { meanCount = 0; }
+
+namespace {
+
+using diffusion::kSumLanes;
+
+// The plain loops' sums in the order the vector units keep (diffusion_kernels.h): `value(i)` is
+// cell i's term.
+template <typename Term>
+double InteriorSum(Term value) {
+  double totals[kSumLanes] = {};
+  for (int y = kFirstInterior; y <= kLastInterior; ++y) {
+    float row[kSumLanes] = {};
+    for (int x0 = 0; x0 < kLatticeSide; x0 += kSumLanes) {
+      for (int lane = 0; lane < kSumLanes; ++lane) row[lane] += value(kLatticeSide * y + x0 + lane);
+    }
+    for (int lane = 0; lane < kSumLanes; ++lane) totals[lane] += row[lane];
+  }
+  double sum = 0.0;
+  for (const double total : totals) sum += total;
+  return sum;
+}
+
+}  // namespace
+
+void ErrorSums(const ByteGrid& bytes, const RealGrid& real, double& sum, double& squares) {
+  if (kernels != nullptr) {
+    kernels->errorSums(bytes.cells, real.cells, sum, squares);
+    return;
+  }
+  const auto error = [&](int i) { return static_cast<float>(bytes.cells[i]) - real.cells[i]; };
+  sum = InteriorSum(error);
+  squares = InteriorSum([&](int i) { return error(i) * error(i); });
+}
+
+double RealSum(const RealGrid& real) {
+  double sum = 0.0;
+  if (kernels != nullptr) {
+    kernels->realSum(real.cells, sum);
+    return sum;
+  }
+  return InteriorSum([&](int i) { return real.cells[i]; });
+}

@@ -1,7 +1,8 @@
 // lattices.h - the 64 x 64 lattices of the two diffusion benches (diffcomp, diffvar), their
 // diffusion steps, the running mean, and the life cycle of a program's set of lattices.
 //
-// Owns: the scratch table of rounding offsets used by RandomRound. The lattices themselves belong
+// Owns: the scratch table of rounding offsets used by RandomRound and the vector unit the steps
+// run on. The lattices themselves belong
 // to the program that holds the LatticeSet. Calls: the runtime (random draws, memory blocks).
 // No screen calls.
 //
@@ -13,6 +14,7 @@
 #include <cstdint>
 
 #include "grids.h"
+#include "runtime.h"
 
 inline constexpr int kFirstInterior = 1;
 inline constexpr int kLastInterior = kLatticeSide - 2;
@@ -35,6 +37,13 @@ enum class RoundingRule : uint8_t {
 };
 
 // ---- Steps ------------------------------------------------------------------------------------
+
+// Module start-up: the steps and the running mean run on the widest vector unit.
+void StartDiffusionKernels();
+// The unit they run on (one not built or not run here gives Plain, the reference loops); every
+// unit gives the same lattices.
+void SetDiffusionUnit(rt::VectorUnit unit);
+rt::VectorUnit DiffusionUnit();
 
 // One Jacobi sweep of the pair: current is copied to previous, then every free interior cell of
 // current takes the rounded mean of its four neighbours in previous.
@@ -65,6 +74,12 @@ inline constexpr int16_t kMeanCountLimit = 32767;
 void UpdateMean(RealGrid& mean, int16_t& meanCount, const ByteGrid& bytes);
 // The next UpdateMean copies the byte lattice and starts a new average.
 void RestartMean(int16_t& meanCount);
+
+// ---- Sums for the figures -------------------------------------------------------------------------
+// Over the interior rows, border cells included, in one fixed order on every vector unit (so that
+// all give the same figures): the sum of (byte - real) and of its square, and of the reals.
+void ErrorSums(const ByteGrid& bytes, const RealGrid& real, double& sum, double& squares);
+double RealSum(const RealGrid& real);
 
 // ---- A program's lattices ---------------------------------------------------------------------
 

@@ -25,11 +25,11 @@ inline constexpr uint8_t kSourceByte = 255;
 inline constexpr float kSourceReal = 255.0f;
 
 // Panel lefts; every panel has top 0 and shows cell (x, y) at column left + y, row x.
-inline constexpr int kRealPanelLeft = 0;
-inline constexpr int kRoundDownPanelLeft = 64;
-inline constexpr int kRoundHalfUpPanelLeft = 128;
-inline constexpr int kMeanPlusOnePanelLeft = 192;
-inline constexpr int kRandomRoundPanelLeft = 256;
+inline constexpr int16_t kRealPanelLeft = 0;
+inline constexpr int16_t kRoundDownPanelLeft = 64;
+inline constexpr int16_t kRoundHalfUpPanelLeft = 128;
+inline constexpr int16_t kMeanPlusOnePanelLeft = 192;
+inline constexpr int16_t kRandomRoundPanelLeft = 256;
 
 inline constexpr int kCounterX = 40;
 inline constexpr int kCounterY = 180;

@@ -36,37 +36,19 @@ void WriteRow() {
 
 }  // namespace
 
-FIGURES_VECTOR_CLONES Figures ComputeFigures() {
-  const float* real = lattices.realPair.current->cells;
+Figures ComputeFigures() {
+  const RealGrid& real = *lattices.realPair.current;
   Figures f{};
   // The source adds 0 to every error: each byte lattice holds 255 there and the real one 255.0;
-  // it is taken out of the real lattice's sum afterwards. The interior rows are summed whole, in
-  // 4-byte reals, their border cells adding 0 (all lattices hold 0 there); the rows in 8-byte ones.
-  double realSum = 0.0;
-  for (int y = kFirstInterior; y <= kLastInterior; ++y) {
-    float rowSum = 0.0f;
-    for (int x = 0; x < kLatticeSide; ++x) rowSum += real[CellIndex(x, y)];
-    realSum += rowSum;
-  }
+  // it is taken out of the real lattice's sum afterwards. The border cells add 0 too: all
+  // lattices hold 0 there.
   for (int k = 0; k < 4; ++k) {
-    const uint8_t* bytes = lattices.bytePairs[k].current->cells;
     double sum = 0.0;
     double squares = 0.0;
-    for (int y = kFirstInterior; y <= kLastInterior; ++y) {
-      float rowSum = 0.0f;
-      float rowSquares = 0.0f;
-      for (int x = 0; x < kLatticeSide; ++x) {
-        const int i = CellIndex(x, y);
-        const float e = static_cast<float>(bytes[i]) - real[i];
-        rowSum += e;
-        rowSquares += e * e;
-      }
-      sum += rowSum;
-      squares += rowSquares;
-    }
+    ErrorSums(*lattices.bytePairs[k].current, real, sum, squares);
     f.rules[k] = {sum / kFreeCells, std::sqrt(squares / kFreeCells)};
   }
-  f.realMean = (realSum - real[CellIndex(kSourceX, kSourceY)]) / kFreeCells;
+  f.realMean = (RealSum(real) - real.At(kSourceX, kSourceY)) / kFreeCells;
   return f;
 }
 

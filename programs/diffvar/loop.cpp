@@ -8,6 +8,7 @@
 namespace diffvar {
 
 void StartDiffvar() {
+  StartDiffusionKernels();
   ClearLatticeRefs(lattices);
   stepCount = 0;
   lastKey = 0;

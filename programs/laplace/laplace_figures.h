@@ -14,15 +14,9 @@ struct Figures {
   double meanValue;   // mean value of the free interior cells
   int64_t freeCells;
 };
-// current against `next`, which holds the state before the step once the lattices are exchanged.
+// current against `next`, which holds the state before the step once the lattices are exchanged,
+// on the vector unit the step runs on (RelaxUnit); every unit gives the same figures.
 Figures ComputeFigures();
-// Whether ComputeFigures takes 32 cells at a time with AVX2 (the same results); tests clear it to
-// cover the plain rows.
-#if defined(__x86_64__)
-inline bool wideFigureRows = __builtin_cpu_supports("avx2");
-#else
-inline bool wideFigureRows = false;
-#endif
 
 // The one line of the program's start-up: with --figures, a row after every step.
 void RegisterFigures();

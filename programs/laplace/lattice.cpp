@@ -11,6 +11,9 @@ namespace laplace {
 
 namespace {
 
+rt::VectorUnit unit = rt::VectorUnit::Plain;
+const RelaxKernels* kernels = nullptr;
+
 // The plain step: one draw per free cell as the scan reaches it.
 void RelaxInteriorScalar(int x0, int x1, int y0, int y1) {
   const int width = x1 - x0 + 1;
@@ -35,8 +38,8 @@ void RelaxStep() {
   const int y0 = frame.top + 1;
   const int y1 = frame.bottom - 1;
   if (x0 <= x1 && y0 <= y1) {
-    if (wideKernels) {
-      RelaxInteriorWide(x0, x1, y0, y1);
+    if (kernels != nullptr) {
+      kernels->relax(x0, x1, y0, y1);
     } else {
       RelaxInteriorScalar(x0, x1, y0, y1);
     }
@@ -53,7 +56,14 @@ void StartLattice() {
   current = nullptr;
   next = nullptr;
   frame = kTitleFrame;
-  wideKernels = CpuHasWideKernels();
+  SetRelaxUnit(rt::WidestVectorUnit());
 }
+
+void SetRelaxUnit(rt::VectorUnit vectorUnit) {
+  kernels = rt::VectorUnitRuns(vectorUnit) ? VectorKernels(vectorUnit) : nullptr;
+  unit = kernels != nullptr ? vectorUnit : rt::VectorUnit::Plain;
+}
+rt::VectorUnit RelaxUnit() { return unit; }
+const RelaxKernels* CurrentKernels() { return kernels; }
 
 }  // namespace laplace

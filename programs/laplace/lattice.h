@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "runtime.h"
+
 namespace laplace {
 
 inline constexpr int kLatticeWidth = 320;
@@ -37,14 +39,15 @@ inline int CellIndex(int x, int y) { return kLatticeWidth * y + x; }
 // One Jacobi step of the frame's interior from `current` into `next` with random rounding (one
 // draw of rt::Random(4) per free cell, in scan order), then the exchange.
 void RelaxStep();
-// Whether RelaxStep uses its AVX2 kernels (same results, several draws at once); set by
-// StartLattice from the processor, cleared by tests to cover the plain step.
-inline bool wideKernels = false;
+// The vector unit RelaxStep runs on (one not built or not run here gives Plain, the reference
+// loop): the same results, the draws made many at once. StartLattice takes the widest.
+void SetRelaxUnit(rt::VectorUnit unit);
+rt::VectorUnit RelaxUnit();
 
 // All bytes of both lattices to 0.
 void ClearLattices();
 
-// Module start-up: no lattices, the title frame, the kernels the processor supports.
+// Module start-up: no lattices, the title frame, the widest vector unit.
 void StartLattice();
 
 }  // namespace laplace

@@ -1,10 +1,12 @@
-// relax_kernels.h - what laplace's two relaxation kernels share: the plain arithmetic of a run of
-// cells, and the entry points of the AVX2 kernel (relax_avx2.cpp). Private to the lattice.
+// relax_kernels.h - what laplace's relaxation kernels share: the plain arithmetic of a run of
+// cells, the draws' buffers, and the vector kernels (relax_rows.h, built for every vector unit
+// by relax_vector.cpp). Private to the lattice.
 #pragma once
 
 #include <cstdint>
 
 #include "lattice.h"
+#include "runtime.h"
 
 namespace laplace {
 
@@ -24,10 +26,38 @@ inline void RelaxCells(const uint8_t* c, uint8_t* n, const uint8_t* r, int count
   }
 }
 
-// Whether the processor runs the AVX2 kernel (false where it is not built).
-bool CpuHasWideKernels();
-// RelaxStep's interior x0..x1, y0..y1 (not empty) from `current` into `next` with the AVX2
-// kernel: the same cells and the same draws as the plain kernel.
-void RelaxInteriorWide(int x0, int x1, int y0, int y1);
+// The vector kernels' draws: those of the whole interior in the order of its free cells, and one
+// row's spread over its cells (a held cell's entry unused), each with room for a vector past the
+// end.
+struct RelaxDraws {
+  alignas(64) uint8_t interior[kLatticeBytes + 64];
+  alignas(64) uint8_t row[kLatticeWidth + 64];
+  int16_t freeInRow[kLatticeHeight];
+};
+inline RelaxDraws relaxDraws;
+
+// The figures' sums over rows of a frame's interior (laplace_figures.h).
+struct FigureSums {
+  int largest = 0;
+  int64_t change = 0;
+  int64_t value = 0;
+  int64_t cells = 0;
+};
+
+struct RelaxKernels {
+  // RelaxStep's interior x0..x1, y0..y1 (not empty) from `current` into `next` with the same
+  // cells and the same draws as the plain kernel: the draws of the whole interior at once
+  // (rt::RandomEach), spread over each row's free cells, then the row relaxed a vector of bytes
+  // at a time.
+  void (*relax)(int x0, int x1, int y0, int y1);
+  // The sums of rows top..bottom, cells left..right (at least a vector's bytes wide), of
+  // `current` against `next`.
+  void (*figureRows)(int left, int right, int top, int bottom, FigureSums& sums);
+  int vectorBytes;
+};
+// The kernels of `unit`, or nullptr for Plain and for units not built here.
+const RelaxKernels* VectorKernels(rt::VectorUnit unit);
+// The kernels the step runs on (nullptr: the plain loops).
+const RelaxKernels* CurrentKernels();
 
 }  // namespace laplace

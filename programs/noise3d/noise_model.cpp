@@ -4,11 +4,15 @@
 #include <new>
 #include <utility>
 
+#include "noise_kernels.h"
 #include "runtime.h"
 
 namespace noise3d {
 
 namespace {
+
+rt::VectorUnit unit = rt::VectorUnit::Plain;
+const NoiseKernels* kernels = nullptr;
 
 RealGrid* TakeGrid() { return ::new (rt::GetMem(kRealGridBytes)) RealGrid; }
 
@@ -35,9 +39,20 @@ void InitModel() {
   ZeroGrid(*scratch);
   ZeroGrid(*average);
   averageCount = 0.0f;
+  SetNoiseUnit(rt::WidestVectorUnit());
 }
 
+void SetNoiseUnit(rt::VectorUnit vectorUnit) {
+  kernels = rt::VectorUnitRuns(vectorUnit) ? VectorKernels(vectorUnit) : nullptr;
+  unit = kernels != nullptr ? vectorUnit : rt::VectorUnit::Plain;
+}
+rt::VectorUnit NoiseUnit() { return unit; }
+
 void AddNoise() {
+  if (kernels != nullptr) {
+    kernels->addNoise();
+    return;
+  }
   RealGrid& f = *field;
   // The order of the draws is part of the run: columns outer, rows inner.
   for (int x = 1; x < kGridLast; ++x) {
@@ -49,6 +64,11 @@ void AddNoise() {
 }
 
 void Smooth() {
+  if (kernels != nullptr) {
+    kernels->smooth();
+    std::swap(field, scratch);
+    return;
+  }
   const RealGrid& f = *field;
   RealGrid& s = *scratch;
   // Each cell reads only field and writes only scratch, so the visiting order does not change
@@ -64,6 +84,11 @@ void Smooth() {
 }
 
 void AccumulateAverage() {
+  if (kernels != nullptr) {
+    kernels->accumulate();
+    averageCount = static_cast<float>(averageCount + 1.0);
+    return;
+  }
   const RealGrid& f = *field;
   RealGrid& a = *average;
   const double count = averageCount;

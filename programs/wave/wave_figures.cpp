@@ -2,6 +2,7 @@
 #include "wave_figures.h"
 
 #include "figures.h"
+#include "wave_kernels.h"
 #include "wave_model.h"
 
 namespace wave {
@@ -33,7 +34,12 @@ void WriteRow() {
 
 }  // namespace
 
-FIGURES_VECTOR_CLONES WaveEnergy ComputeWaveEnergy() {
+WaveEnergy ComputeWaveEnergy() {
+  if (const WaveKernels* kernels = CurrentKernels()) {
+    WaveEnergy energy;
+    kernels->energy(energy.kinetic, energy.potential);
+    return energy;
+  }
   const Cell* now = tank.current->cells;
   const Cell* before = tank.previous->cells;
   int64_t kinetic = 0;

@@ -1,13 +1,15 @@
 // wave_model.h - the wave tank: two integer lattices advanced by a damped leapfrog scheme, two
 // sine-driven sources, the shields and the disc stamp. No screen calls.
 //
-// Owns: `tank` (the single tank state) and the ring shield's cell list. Calls: the runtime
+// Owns: `tank` (the single tank state), the ring shield's cell list and the vector unit the steps
+// run on. Calls: the runtime
 // (random draws, truncation, memory blocks). The lattice layout and sizes come from
 // tank_settings.h, so the same code is wave100's or wave320's.
 #pragma once
 
 #include <cstdint>
 
+#include "runtime.h"
 #include "tank_settings.h"
 
 namespace wave {
@@ -96,8 +98,13 @@ void ApplyShield();
 // cells to 127.
 void StampDisc(int16_t cx, int16_t cy, int16_t r);
 
-// Module start-up: `tank` to its start values without lattices, `method` StepFourRandom.
+// Module start-up: `tank` to its start values without lattices, `method` StepFourRandom, the
+// steps on the widest vector unit.
 void StartWaveTank();
+// The unit the steps run on (one not built or not run here gives Plain, the reference loops);
+// every unit gives the same levels and draws the same numbers.
+void SetWaveUnit(rt::VectorUnit unit);
+rt::VectorUnit WaveUnit();
 // Takes the two lattice blocks, clears both, puts wave100's centre impulse into `current` and
 // sets the phase to 0.
 void TakeGrids();

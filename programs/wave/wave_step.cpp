@@ -1,9 +1,12 @@
 // The four update methods. The next level of every interior cell is written into `previous` from
 // `current` alone, so the order of visits matters only for which random draw falls to which cell.
+// The loops here are the plain ones, the reference for the vector kernels (wave_rows.h) that the
+// steps take on the chosen vector unit for the divisors the keys give.
 #include <cstdint>
 #include <utility>
 
 #include "runtime.h"
+#include "wave_kernels.h"
 #include "wave_model.h"
 
 namespace wave {
@@ -31,25 +34,6 @@ inline Cell Clamped(Lane t) {
   const Lane low = t < kLowClamp ? static_cast<Lane>(kLowClamp) : t;
   return static_cast<Cell>(low > kHighClamp ? static_cast<Lane>(kHighClamp) : low);
 }
-
-constexpr int kLineCells = kMinorCount - 2;
-
-// The draws of one line, r1 (0 .. n-1) and r2 (0 .. divisor-1) for every cell, taken in batches.
-// The damping divisor is 2 .. 64, so its draws fit a byte; a wider divisor (only ever set by
-// hand) draws 16 bits a cell.
-template <class Draw>
-struct LineDraws {
-  uint8_t r1[kLineCells];
-  Draw r2[kLineCells];
-  void Fill(uint16_t n, uint16_t divisor) {
-    rt::RandomFill(r1, kLineCells, n);
-    if constexpr (sizeof(Draw) == 1) {
-      rt::RandomFill(r2, kLineCells, divisor);
-    } else {
-      for (Draw& r : r2) r = rt::Random(divisor);
-    }
-  }
-};
 
 template <int kNeighbours, bool kRandom, class Draw, class Divider>
 void Advance(Divider damp) {
@@ -104,8 +88,31 @@ void Advance(Divider damp) {
   }
 }
 
+rt::VectorUnit unit = rt::VectorUnit::Plain;
+const WaveKernels* kernels = nullptr;
+
+// The vector kernels take a divisor of 2 to 256 that is a power of two: 2^shift.
+int DividerShift(int16_t divisor) {
+  for (int shift = 1; shift <= kLargestShift; ++shift) {
+    if (divisor == (1 << shift)) return shift;
+  }
+  return 0;
+}
+
+// The method's place in methodTable.
+template <int kNeighbours, bool kRandom>
+inline constexpr int kMethodIndex = kRandom ? (kNeighbours == 4 ? 0 : 1) : (kNeighbours == 4 ? 2 : 3);
+
 template <int kNeighbours, bool kRandom>
 void Step() {
+  const int shift = DividerShift(tank.dampingDivisor);
+  if (kernels != nullptr && shift != 0) {
+    kernels->methods[kMethodIndex<kNeighbours, kRandom>][static_cast<std::size_t>(shift - 1)]();
+    std::swap(tank.current, tank.previous);
+    ApplySources();
+    ApplyShield();
+    return;
+  }
   switch (tank.dampingDivisor) {
     case 2:
       Advance<kNeighbours, kRandom, uint8_t>(ConstantDivider<2>{});
@@ -139,6 +146,13 @@ void Step() {
 }
 
 }  // namespace
+
+void SetWaveUnit(rt::VectorUnit vectorUnit) {
+  kernels = rt::VectorUnitRuns(vectorUnit) ? VectorKernels(vectorUnit) : nullptr;
+  unit = kernels != nullptr ? vectorUnit : rt::VectorUnit::Plain;
+}
+rt::VectorUnit WaveUnit() { return unit; }
+const WaveKernels* CurrentKernels() { return kernels; }
 
 void StepFourRandom() { Step<4, true>(); }
 void StepEightRandom() { Step<8, true>(); }

@@ -1,16 +1,20 @@
 // The diffusion kernels, the running mean and the lattice-set life cycle, on small hand-made
-// lattices.
+// lattices. Every kernel case runs on each vector unit (Plain, the reference loops, included), and
+// each unit's kernels must give exactly what the plain loops give.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "lattices.h"
 #include "runtime.h"
 #include "testing.h"
+#include "vector_unit_cases.h"
 
 namespace {
 
@@ -49,14 +53,26 @@ struct OwnedPair {
 using BytePair = OwnedPair<ByteGrid>;
 using RealPair = OwnedPair<RealGrid>;
 
-class KernelTest : public ::testing::Test {
+class KernelTest : public ::testing::TestWithParam<rt::VectorUnit> {
+ protected:
+  void SetUp() override {
+    platform::StartHeadlessForTest();
+    SKIP_UNLESS_VECTOR_UNIT_RUNS(GetParam());
+    SetDiffusionUnit(GetParam());
+    rt::SetRandomUnit(GetParam());
+    ASSERT_EQ(DiffusionUnit(), GetParam());
+  }
+  void TearDown() override { StartDiffusionKernels(); }
+};
+
+class LatticeSetTest : public ::testing::Test {
  protected:
   void SetUp() override { platform::StartHeadlessForTest(); }
 };
 
 // ---- Byte steps -----------------------------------------------------------------------------
 
-TEST_F(KernelTest, ZeroLatticeStaysZeroExceptMeanPlusOneWhichFillsWithOnes) {
+TEST_P(KernelTest, ZeroLatticeStaysZeroExceptMeanPlusOneWhichFillsWithOnes) {
   for (RoundingRule rule : kAllRules) {
     SCOPED_TRACE(RuleName(rule));
     BytePair lattice;
@@ -77,7 +93,7 @@ struct NeighbourCase {
   uint8_t expected;
 };
 
-TEST_F(KernelTest, FreeCellTakesTheRoundedMeanOfWhatItsNeighboursFeed) {
+TEST_P(KernelTest, FreeCellTakesTheRoundedMeanOfWhatItsNeighboursFeed) {
   const NeighbourCase cases[] = {
       // Held 255 feeds 127, held 128 feeds 0.
       {RoundingRule::RoundDown, {255, 0, 0, 0}, 31},
@@ -121,7 +137,7 @@ TEST_F(KernelTest, FreeCellTakesTheRoundedMeanOfWhatItsNeighboursFeed) {
   }
 }
 
-TEST_F(KernelTest, RandomRoundOfNeighboursFeeding127GivesExactly127UnderEveryDraw) {
+TEST_P(KernelTest, RandomRoundOfNeighboursFeeding127GivesExactly127UnderEveryDraw) {
   // 508 plus a draw of 0..3, divided by 4. Held neighbours of 255 stay, so every step redraws.
   rt::SetRandomSeed(11);
   BytePair lattice;
@@ -146,7 +162,7 @@ TEST_F(KernelTest, RandomRoundOfNeighboursFeeding127GivesExactly127UnderEveryDra
   }
 }
 
-TEST_F(KernelTest, RandomRoundWithChosenDrawsRoundsUpOnlyWhenTheDrawMakesUpTheRemainder) {
+TEST_P(KernelTest, RandomRoundWithChosenDrawsRoundsUpOnlyWhenTheDrawMakesUpTheRemainder) {
   // Neighbour sum 5 = 4 + 1: the draw 3 gives 2, the draws 0, 1 and 2 give 1.
   for (uint8_t draw = 0; draw < 4; ++draw) {
     SCOPED_TRACE(int(draw));
@@ -162,7 +178,7 @@ TEST_F(KernelTest, RandomRoundWithChosenDrawsRoundsUpOnlyWhenTheDrawMakesUpTheRe
   }
 }
 
-TEST_F(KernelTest, DrawnOffsetsAreFreshUniformDrawsFromZeroToThree) {
+TEST_P(KernelTest, DrawnOffsetsAreFreshUniformDrawsFromZeroToThree) {
   RoundingOffsets first{};
   RoundingOffsets offsets{};
   std::array<int, 4> counts{};
@@ -188,7 +204,7 @@ TEST_F(KernelTest, DrawnOffsetsAreFreshUniformDrawsFromZeroToThree) {
   EXPECT_NEAR(changed, 3844 * 3 / 4, 200);
 }
 
-TEST_F(KernelTest, RandomRoundIsUnbiased) {
+TEST_P(KernelTest, RandomRoundIsUnbiased) {
   // A free cell between held neighbours feeding 3 and 2 (sum 5) becomes 1 or 2, and 2 in a
   // quarter of the steps, so that its expected value is 5/4 exactly.
   rt::SetRandomSeed(7);
@@ -208,7 +224,7 @@ TEST_F(KernelTest, RandomRoundIsUnbiased) {
   EXPECT_NEAR(ups, kSteps / 4, 150);  // standard deviation about 27
 }
 
-TEST_F(KernelTest, BorderAndHeldCellsKeepTheirValuesAndFreeCellsStayFree) {
+TEST_P(KernelTest, BorderAndHeldCellsKeepTheirValuesAndFreeCellsStayFree) {
   for (RoundingRule rule : kAllRules) {
     SCOPED_TRACE(RuleName(rule));
     rt::SetRandomSeed(3);
@@ -246,7 +262,7 @@ TEST_F(KernelTest, BorderAndHeldCellsKeepTheirValuesAndFreeCellsStayFree) {
   }
 }
 
-TEST_F(KernelTest, MeanPlusOneHoldsACellOnceItReaches128) {
+TEST_P(KernelTest, MeanPlusOneHoldsACellOnceItReaches128) {
   // Neighbours of 127 give (508 div 4) + 1 = 128: held from then on, though its neighbours change.
   BytePair lattice;
   lattice.At(20, 20) = 127;
@@ -272,7 +288,7 @@ struct RealCase {
   float expected;
 };
 
-TEST_F(KernelTest, RealCellTakesTheMeanOfWhatItsNeighboursFeed) {
+TEST_P(KernelTest, RealCellTakesTheMeanOfWhatItsNeighboursFeed) {
   const float tiny = std::ldexp(1.0f, -24);  // half an ulp of 1.0
   const RealCase cases[] = {
       {"source 255 feeds 127", 0.0f, {255.0f, 0, 0, 0}, 31.75f},
@@ -299,7 +315,7 @@ TEST_F(KernelTest, RealCellTakesTheMeanOfWhatItsNeighboursFeed) {
   }
 }
 
-TEST_F(KernelTest, RealBorderAndHeldCellsKeepTheirValues) {
+TEST_P(KernelTest, RealBorderAndHeldCellsKeepTheirValues) {
   RealPair lattice;
   for (int x = 0; x < 64; ++x) {
     for (int y = 0; y < 64; ++y) {
@@ -327,7 +343,7 @@ TEST_F(KernelTest, RealBorderAndHeldCellsKeepTheirValues) {
 
 // ---- Running mean -------------------------------------------------------------------------------
 
-TEST_F(KernelTest, FirstUpdateAfterRestartCopiesTheByteLatticeHeldCellsIncluded) {
+TEST_P(KernelTest, FirstUpdateAfterRestartCopiesTheByteLatticeHeldCellsIncluded) {
   ByteGrid bytes{};
   for (int i = 0; i < kLatticeCells; ++i) bytes.cells[i] = static_cast<uint8_t>(i * 37);
   bytes.cells[CellIndex(10, 10)] = 255;
@@ -344,7 +360,7 @@ TEST_F(KernelTest, FirstUpdateAfterRestartCopiesTheByteLatticeHeldCellsIncluded)
   }
 }
 
-TEST_F(KernelTest, MeanIsTheAverageOfTheLatticesSinceTheRestart) {
+TEST_P(KernelTest, MeanIsTheAverageOfTheLatticesSinceTheRestart) {
   const std::vector<uint8_t> fills = {10, 20, 255, 0, 3, 128, 77};
   RealGrid mean{};
   int16_t meanCount = 0;
@@ -360,7 +376,7 @@ TEST_F(KernelTest, MeanIsTheAverageOfTheLatticesSinceTheRestart) {
   }
 }
 
-TEST_F(KernelTest, MeanCountHoldsAt32767AndTheMeanStaysAnAverage) {
+TEST_P(KernelTest, MeanCountHoldsAt32767AndTheMeanStaysAnAverage) {
   // Counting on would wrap to -32768 and then reach -1, whose weights divide by zero.
   RealGrid mean{};
   int16_t meanCount = kMeanCountLimit;
@@ -382,6 +398,127 @@ TEST_F(KernelTest, MeanCountHoldsAt32767AndTheMeanStaysAnAverage) {
   EXPECT_NEAR(mean.cells[0], 255.0 * (1.0 - std::exp(-2.0)), 1.0);
 }
 
+// ---- Every unit against the plain loops ----------------------------------------------------------
+
+// Lattices to step: every byte value (the held bit set at random), a spread from diffcomp's
+// sources, and all held; reals over the whole range with some held, including 127 and 128 exactly,
+// small values whose sums round at every neighbour, and negative zero.
+struct Fixture {
+  const char* name;
+  ByteGrid bytes;
+  RealGrid reals;
+  RealGrid mean;
+};
+
+std::vector<Fixture> MakeFixtures() {
+  std::vector<Fixture> fixtures(3);
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  fixtures[0].name = "every value";
+  fixtures[1].name = "spread from sources";
+  fixtures[2].name = "all held";
+  for (int i = 0; i < kLatticeCells; ++i) {
+    fixtures[0].bytes.cells[i] = static_cast<uint8_t>(next());
+    const uint32_t kind = next() % 8;
+    fixtures[0].reals.cells[i] = kind == 0   ? 127.0f
+                                 : kind == 1 ? 128.0f
+                                 : kind == 2 ? std::ldexp(static_cast<float>(next() % 1024), -30)
+                                 : kind == 3 ? -0.0f
+                                             : static_cast<float>(next() % 25600) / 100.0f;
+    fixtures[0].mean.cells[i] = static_cast<float>(next() % 100000) / 391.0f;
+    fixtures[1].bytes.cells[i] = 0;
+    fixtures[1].reals.cells[i] = 0.0f;
+    fixtures[1].mean.cells[i] = 0.0f;
+    fixtures[2].bytes.cells[i] = static_cast<uint8_t>(128 + next() % 128);
+    fixtures[2].reals.cells[i] = 128.0f + static_cast<float>(next() % 1270) / 10.0f;
+    fixtures[2].mean.cells[i] = 1.0f;
+  }
+  for (auto [x, y, v] : {std::tuple{10, 10, 255}, {20, 40, 255}, {30, 20, 128}, {1, 1, 255}, {62, 62, 255}}) {
+    fixtures[1].bytes.At(x, y) = static_cast<uint8_t>(v);
+    fixtures[1].reals.At(x, y) = static_cast<float>(v);
+  }
+  return fixtures;
+}
+
+// Forty steps of every rule, of the reals and of the mean from each fixture, on the unit and on the
+// plain loops, lattice for lattice after every step.
+TEST_P(KernelTest, EveryStepEqualsThePlainLoopsCellForCell) {
+  for (const Fixture& fixture : MakeFixtures()) {
+    for (RoundingRule rule : kAllRules) {
+      SCOPED_TRACE(::testing::Message() << fixture.name << ", " << RuleName(rule));
+      BytePair plain;
+      BytePair vector;
+      plain.current = vector.current = fixture.bytes;
+      RealPair plainReals;
+      RealPair vectorReals;
+      plainReals.current = vectorReals.current = fixture.reals;
+      RealGrid plainMean = fixture.mean;
+      RealGrid vectorMean = fixture.mean;
+      int16_t plainCount = 3;
+      int16_t vectorCount = 3;
+      for (int step = 0; step < 40; ++step) {
+        SCOPED_TRACE(step);
+        rt::SetRandomSeed(static_cast<uint64_t>(step));
+        SetDiffusionUnit(rt::VectorUnit::Plain);
+        StepByteLattice(plain.pair, rule);
+        StepRealLattice(plainReals.pair);
+        UpdateMean(plainMean, plainCount, plain.current);
+        const uint64_t plainState = rt::randomState;
+        rt::SetRandomSeed(static_cast<uint64_t>(step));
+        SetDiffusionUnit(GetParam());
+        StepByteLattice(vector.pair, rule);
+        StepRealLattice(vectorReals.pair);
+        UpdateMean(vectorMean, vectorCount, vector.current);
+        ASSERT_EQ(rt::randomState, plainState);
+        ASSERT_EQ(std::memcmp(&plain.current, &vector.current, sizeof(ByteGrid)), 0);
+        ASSERT_EQ(std::memcmp(&plain.previous, &vector.previous, sizeof(ByteGrid)), 0);
+        // Bit for bit, so that a negative zero is told from a zero.
+        ASSERT_EQ(std::memcmp(&plainReals.current, &vectorReals.current, sizeof(RealGrid)), 0);
+        ASSERT_EQ(std::memcmp(&plainMean, &vectorMean, sizeof(RealGrid)), 0);
+      }
+    }
+  }
+}
+
+// The figures' sums: on every unit exactly the plain loops' (one order for all), and within the
+// rounding of 4-byte reals of the sums taken in 8-byte reals cell by cell.
+TEST_P(KernelTest, FigureSumsEqualThePlainLoopsAndTheSumsCellByCell) {
+  for (const Fixture& fixture : MakeFixtures()) {
+    SCOPED_TRACE(fixture.name);
+    double sum = 0.0;
+    double squares = 0.0;
+    ErrorSums(fixture.bytes, fixture.reals, sum, squares);
+    const double reals = RealSum(fixture.reals);
+    SetDiffusionUnit(rt::VectorUnit::Plain);
+    double plainSum = 0.0;
+    double plainSquares = 0.0;
+    ErrorSums(fixture.bytes, fixture.reals, plainSum, plainSquares);
+    EXPECT_EQ(sum, plainSum);
+    EXPECT_EQ(squares, plainSquares);
+    EXPECT_EQ(reals, RealSum(fixture.reals));
+    SetDiffusionUnit(GetParam());
+    double exactSum = 0.0;
+    double exactSquares = 0.0;
+    double exactReals = 0.0;
+    for (int y = 1; y <= 62; ++y) {
+      for (int x = 0; x < 64; ++x) {
+        const double e = static_cast<double>(fixture.bytes.At(x, y)) - double{fixture.reals.At(x, y)};
+        exactSum += e;
+        exactSquares += e * e;
+        exactReals += fixture.reals.At(x, y);
+      }
+    }
+    EXPECT_NEAR(sum, exactSum, 1e-5 * (std::abs(exactSum) + 3968 * 255));
+    EXPECT_NEAR(squares, exactSquares, 1e-6 * exactSquares + 1e-9);
+    EXPECT_NEAR(reals, exactReals, 1e-6 * exactReals + 1e-9);
+  }
+}
+
+INSTANTIATE_FOR_VECTOR_UNITS(KernelTest);
+
 // ---- Lattice sets ---------------------------------------------------------------------------
 
 struct SetShape {
@@ -391,7 +528,7 @@ struct SetShape {
   size_t bytes;
 };
 
-TEST_F(KernelTest, LatticeSetTakesItsBlocksZeroedAndGivesThemAllBack) {
+TEST_F(LatticeSetTest, TakesItsBlocksZeroedAndGivesThemAllBack) {
   const SetShape shapes[] = {
       {1, true, 5, 2 * 4096 + 3 * 16384},    // diffcomp: byte pair, real pair, mean
       {4, false, 10, 8 * 4096 + 2 * 16384},  // diffvar: four byte pairs, real pair

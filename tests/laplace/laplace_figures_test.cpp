@@ -11,6 +11,7 @@
 #include "figures_csv.h"
 #include "laplace_figures.h"
 #include "lattice.h"
+#include "runtime.h"
 
 namespace {
 
@@ -25,8 +26,8 @@ std::string Click(int x) {
 }
 const std::string kEnd = Click(160);  // "fin"
 
-// The figures of a step computed cell by cell, against ComputeFigures with and without its AVX2
-// rows, for frames whose rows end inside and on the 32-cell blocks, are narrower than a block, or
+// The figures of a step computed cell by cell, against ComputeFigures on each vector unit, for
+// frames whose rows end inside and on the vectors of every unit, are narrower than a vector, or
 // have no interior.
 TEST(LaplaceFigures, FiguresOfAStepMatchACellByCellCount) {
   static uint8_t before[laplace::kLatticeBytes];
@@ -50,7 +51,8 @@ TEST(LaplaceFigures, FiguresOfAStepMatchACellByCellCount) {
   laplace::current = now;
   laplace::next = before;
   const laplace::Frame frames[] = {{0, 0, 319, 199}, {60, 60, 260, 140}, {5, 7, 38, 40},   {5, 7, 37, 9},
-                                   {3, 3, 35, 150},  {10, 10, 11, 50},   {50, 50, 40, 60}, {-5, -5, 400, 300}};
+                                   {3, 3, 35, 150},  {10, 10, 11, 50},   {50, 50, 40, 60}, {-5, -5, 400, 300},
+                                   {0, 0, 65, 10},   {0, 0, 66, 10},     {0, 0, 17, 10},   {7, 0, 120, 4}};
   for (const laplace::Frame& f : frames) {
     SCOPED_TRACE(testing::Message() << f.left << "," << f.top << "," << f.right << "," << f.bottom);
     int largest = 0;
@@ -66,16 +68,18 @@ TEST(LaplaceFigures, FiguresOfAStepMatchACellByCellCount) {
       }
     }
     laplace::frame = f;
-    for (const bool wide : {false, true}) {
-      laplace::wideFigureRows = wide && __builtin_cpu_supports("avx2");
+    for (const rt::VectorUnit unit : rt::kVectorUnits) {
+      if (!rt::VectorUnitRuns(unit)) continue;
+      laplace::SetRelaxUnit(unit);
+      const char* name = rt::VectorUnitName(unit);
       const laplace::Figures figures = laplace::ComputeFigures();
-      EXPECT_EQ(figures.freeCells, cells) << wide;
-      EXPECT_EQ(figures.largestChange, largest) << wide;
-      EXPECT_DOUBLE_EQ(figures.meanChange, cells > 0 ? double(change) / double(cells) : 0.0) << wide;
-      EXPECT_DOUBLE_EQ(figures.meanValue, cells > 0 ? double(value) / double(cells) : 0.0) << wide;
+      EXPECT_EQ(figures.freeCells, cells) << name;
+      EXPECT_EQ(figures.largestChange, largest) << name;
+      EXPECT_EQ(figures.meanChange, cells > 0 ? double(change) / double(cells) : 0.0) << name;
+      EXPECT_EQ(figures.meanValue, cells > 0 ? double(value) / double(cells) : 0.0) << name;
     }
   }
-  laplace::wideFigureRows = __builtin_cpu_supports("avx2");
+  laplace::SetRelaxUnit(rt::WidestVectorUnit());
   laplace::current = nullptr;
   laplace::next = nullptr;
 }

@@ -10,18 +10,21 @@
 #include <vector>
 
 #include "runtime.h"
+#include "vector_unit_cases.h"
 
 namespace laplace {
 namespace {
 
-// Every case runs on both kernels of the step: the plain one and, where the processor has it, the
-// wide one, which must draw the same numbers in the same order.
-class LatticeTest : public ::testing::TestWithParam<bool> {
+// Every case runs on each vector unit of the step (Plain, the reference loop, included), which
+// must draw the same numbers in the same order.
+class LatticeTest : public ::testing::TestWithParam<rt::VectorUnit> {
  protected:
   void SetUp() override {
+    SKIP_UNLESS_VECTOR_UNIT_RUNS(GetParam());
     StartLattice();
-    if (GetParam() && !wideKernels) GTEST_SKIP() << "no wide kernels on this processor";
-    wideKernels = GetParam();
+    SetRelaxUnit(GetParam());
+    rt::SetRandomUnit(GetParam());
+    ASSERT_EQ(RelaxUnit(), GetParam());
     std::memset(blockA, 0, sizeof blockA);
     std::memset(blockB, 0, sizeof blockB);
     current = blockA;
@@ -306,8 +309,7 @@ TEST_P(LatticeTest, TimeAverageApproachesTheDiscreteLaplaceSolution) {
   EXPECT_LT(worst, 0.5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, LatticeTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& kernel) { return kernel.param ? "Wide" : "Plain"; });
+INSTANTIATE_FOR_VECTOR_UNITS(LatticeTest);
 
 }  // namespace
 }  // namespace laplace

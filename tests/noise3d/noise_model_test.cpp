@@ -1,13 +1,17 @@
-// The noise field model in-process: noise, smoothing, the running average and the blocks.
+// The noise field model in-process: noise, smoothing, the running average and the blocks, on each
+// vector unit; each unit's steps must give exactly the plain loops' fields.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
+#include <tuple>
 #include <cmath>
 #include <vector>
 
 #include "noise_model.h"
 #include "runtime.h"
 #include "testing.h"
+#include "vector_unit_cases.h"
 
 namespace noise3d {
 
@@ -19,12 +23,17 @@ void Fill(RealGrid& grid, float value) {
   for (float& cell : grid.cells) cell = value;
 }
 
-class NoiseModel : public ::testing::Test {
+class NoiseModel : public ::testing::TestWithParam<rt::VectorUnit> {
  protected:
   void SetUp() override {
+    SKIP_UNLESS_VECTOR_UNIT_RUNS(Unit());
     platform::StartHeadlessForTest();
     InitModel();
+    SetNoiseUnit(Unit());
+    rt::SetRandomUnit(Unit());
+    ASSERT_EQ(NoiseUnit(), Unit());
   }
+  virtual rt::VectorUnit Unit() const { return GetParam(); }
   void TearDown() override {
     FreeModel();
     EXPECT_EQ(rt::BlocksHeld(), 0u);
@@ -36,7 +45,7 @@ class NoiseModel : public ::testing::Test {
   }
 };
 
-TEST_F(NoiseModel, StartsWithThreeZeroedBlocksAndNoCount) {
+TEST_P(NoiseModel, StartsWithThreeZeroedBlocksAndNoCount) {
   EXPECT_EQ(rt::BlocksHeld(), 3u);
   EXPECT_EQ(rt::BytesHeld(), 3u * 16384u);
   EXPECT_NE(field, scratch);
@@ -48,7 +57,7 @@ TEST_F(NoiseModel, StartsWithThreeZeroedBlocksAndNoCount) {
   EXPECT_EQ(averageCount, 0.0f);
 }
 
-TEST_F(NoiseModel, AddNoiseDrawsOncePerInteriorCellColumnsOuter) {
+TEST_P(NoiseModel, AddNoiseDrawsOncePerInteriorCellColumnsOuter) {
   constexpr uint64_t kSeed = 1234;
   field->At(1, 1) = 100.0f;
   rt::SetRandomSeed(kSeed);
@@ -84,10 +93,20 @@ struct SmoothCase {
 };
 void PrintTo(const SmoothCase& c, std::ostream* out) { *out << c.name; }
 
-class NoiseSmooth : public NoiseModel, public ::testing::WithParamInterface<SmoothCase> {};
+// Each case on each unit.
+class NoiseSmooth : public ::testing::TestWithParam<std::tuple<SmoothCase, rt::VectorUnit>> {
+ protected:
+  void SetUp() override {
+    SKIP_UNLESS_VECTOR_UNIT_RUNS(std::get<1>(GetParam()));
+    platform::StartHeadlessForTest();
+    InitModel();
+    SetNoiseUnit(std::get<1>(GetParam()));
+  }
+  void TearDown() override { FreeModel(); }
+};
 
 TEST_P(NoiseSmooth, GivesTheMeanOfTheEightNeighbours) {
-  const SmoothCase& c = GetParam();
+  const SmoothCase& c = std::get<0>(GetParam());
   for (const auto& cell : c.cells) {
     field->At(static_cast<int>(cell[0]), static_cast<int>(cell[1])) = cell[2];
   }
@@ -100,30 +119,47 @@ constexpr float k2p60 = 1152921504606846976.0f;
 
 INSTANTIATE_TEST_SUITE_P(
     , NoiseSmooth,
-    ::testing::Values(
-        SmoothCase{"CellItselfTakesNoPart", {{10, 20, 8}}, 10, 20, 0.0f},
-        SmoothCase{"NeighbourAbove", {{10, 20, 8}}, 10, 21, 1.0f},
-        SmoothCase{"NeighbourDiagonal", {{10, 20, 8}}, 9, 19, 1.0f},
-        SmoothCase{"TwoAwayUntouched", {{10, 20, 8}}, 12, 20, 0.0f},
-        SmoothCase{
-            "AllEightNeighbours",
-            {{4, 4, 1}, {4, 6, 2}, {5, 5, 100}, {3, 5, 4}, {5, 6, 8}, {5, 4, 16}, {3, 6, 32}, {3, 4, 64}, {4, 5, 1000}},
-            4,
-            5,
-            227.0f / 8.0f},  // the 1000 in the cell itself is left out
-        // Summed in double: in float the seven ones vanish beside 2^24.
-        SmoothCase{"WiderPrecision",
-                   {{7, 8, k2p24}, {7, 6, 1}, {8, 7, 1}, {6, 7, 1}, {8, 8, 1}, {8, 6, 1}, {6, 8, 1}, {6, 6, 1}},
-                   7,
-                   7,
-                   static_cast<float>((16777216.0 + 7.0) * 0.125)},
-        // Order above, below, right, left, then the diagonals: the one is lost beside 2^60 before
-        // the cancelling term comes; summing row by row would keep it.
-        SmoothCase{"WrittenOrder", {{30, 29, k2p60}, {31, 29, -k2p60}, {31, 30, 1}}, 30, 30, 0.0f},
-        SmoothCase{"EdgeNeverWritten", {{1, 5, 8}}, 0, 5, 0.0f}, SmoothCase{"NextToEdge", {{1, 5, 8}}, 2, 6, 1.0f}),
-    [](const auto& smoothCase) { return std::string(smoothCase.param.name); });
+    ::testing::Combine(
+        ::testing::Values(
+            SmoothCase{"CellItselfTakesNoPart", {{10, 20, 8}}, 10, 20, 0.0f},
+            SmoothCase{"NeighbourAbove", {{10, 20, 8}}, 10, 21, 1.0f},
+            SmoothCase{"NeighbourDiagonal", {{10, 20, 8}}, 9, 19, 1.0f},
+            SmoothCase{"TwoAwayUntouched", {{10, 20, 8}}, 12, 20, 0.0f},
+            SmoothCase{"AllEightNeighbours",
+                       {{4, 4, 1},
+                        {4, 6, 2},
+                        {5, 5, 100},
+                        {3, 5, 4},
+                        {5, 6, 8},
+                        {5, 4, 16},
+                        {3, 6, 32},
+                        {3, 4, 64},
+                        {4, 5, 1000}},
+                       4,
+                       5,
+                       227.0f / 8.0f},  // the 1000 in the cell itself is left out
+            // Summed in double: in float the seven ones vanish beside 2^24.
+            SmoothCase{"WiderPrecision",
+                       {{7, 8, k2p24}, {7, 6, 1}, {8, 7, 1}, {6, 7, 1}, {8, 8, 1}, {8, 6, 1}, {6, 8, 1}, {6, 6, 1}},
+                       7,
+                       7,
+                       static_cast<float>((16777216.0 + 7.0) * 0.125)},
+            // Order above, below, right, left, then the diagonals: the one is lost beside 2^60 before
+            // the cancelling term comes; summing row by row would keep it.
+            SmoothCase{"WrittenOrder", {{30, 29, k2p60}, {31, 29, -k2p60}, {31, 30, 1}}, 30, 30, 0.0f},
+            // Among the diagonals too: (x + 1, y + 1) comes before (x + 1, y - 1).
+            SmoothCase{"DiagonalsInWrittenOrder", {{30, 31, k2p60}, {31, 29, -k2p60}, {31, 31, 1}}, 30, 30, 0.0f},
+            SmoothCase{"EdgeNeverWritten", {{1, 5, 8}}, 0, 5, 0.0f}, SmoothCase{"NextToEdge", {{1, 5, 8}}, 2, 6, 1.0f},
+            // The last cells of a row, where the vector kernels' last vector overlaps the one before.
+            SmoothCase{"LastInteriorColumn", {{61, 30, 8}, {62, 29, 16}}, 62, 30, 3.0f},
+            SmoothCase{"PastTheOverlap", {{61, 30, 8}, {62, 29, 16}}, 61, 30, 2.0f}),
+        ::testing::ValuesIn(rt::kVectorUnits)),
+    [](const auto& smoothCase) {
+      return std::string(std::get<0>(smoothCase.param).name) + "_" +
+             VectorUnitCaseName({std::get<1>(smoothCase.param), 0});
+    });
 
-TEST_F(NoiseModel, SmoothExchangesTheReferencesAndLeavesTheNoisyFieldInScratch) {
+TEST_P(NoiseModel, SmoothExchangesTheReferencesAndLeavesTheNoisyFieldInScratch) {
   RealGrid* const before = field;
   RealGrid* const target = scratch;
   before->At(10, 20) = 8.0f;
@@ -133,7 +169,7 @@ TEST_F(NoiseModel, SmoothExchangesTheReferencesAndLeavesTheNoisyFieldInScratch) 
   EXPECT_EQ(scratch->At(10, 20), 8.0f);
 }
 
-TEST_F(NoiseModel, SmoothingZerosGivesZeros) {
+TEST_P(NoiseModel, SmoothingZerosGivesZeros) {
   Fill(*scratch, 5.0f);  // stale content of the target must not leak into the result
   for (int y = 0; y < kLatticeSide; ++y)
     for (int x = 0; x < kLatticeSide; ++x)
@@ -142,7 +178,7 @@ TEST_F(NoiseModel, SmoothingZerosGivesZeros) {
   for (float cell : field->cells) ASSERT_EQ(cell, 0.0f);
 }
 
-TEST_F(NoiseModel, FirstStepCopiesTheFieldIntoTheAverage) {
+TEST_P(NoiseModel, FirstStepCopiesTheFieldIntoTheAverage) {
   Step();
   EXPECT_EQ(averageCount, 1.0f);
   bool anyNonZero = false;
@@ -153,7 +189,7 @@ TEST_F(NoiseModel, FirstStepCopiesTheFieldIntoTheAverage) {
   EXPECT_TRUE(anyNonZero);
 }
 
-TEST_F(NoiseModel, AverageIsTheMeanOfTheSmoothedFields) {
+TEST_P(NoiseModel, AverageIsTheMeanOfTheSmoothedFields) {
   constexpr int kSteps = 5;
   std::vector<double> sum(kLatticeCells, 0.0);
   for (int step = 0; step < kSteps; ++step) {
@@ -166,7 +202,7 @@ TEST_F(NoiseModel, AverageIsTheMeanOfTheSmoothedFields) {
   }
 }
 
-TEST_F(NoiseModel, EdgesStayZeroAfterManySteps) {
+TEST_P(NoiseModel, EdgesStayZeroAfterManySteps) {
   for (int step = 0; step < 300; ++step) Step();
   for (const RealGrid* grid : {field, scratch, average}) {
     for (int y = 0; y < kLatticeSide; ++y) {
@@ -180,7 +216,7 @@ TEST_F(NoiseModel, EdgesStayZeroAfterManySteps) {
   EXPECT_NE(field->At(31, 31), 0.0f);
 }
 
-TEST_F(NoiseModel, CountStopsAtTwoToTheTwentyFourthAndKeepsFoldingIn) {
+TEST_P(NoiseModel, CountStopsAtTwoToTheTwentyFourthAndKeepsFoldingIn) {
   averageCount = k2p24;
   Fill(*field, 33554432.0f);  // 2^25
   AccumulateAverage();
@@ -192,7 +228,7 @@ TEST_F(NoiseModel, CountStopsAtTwoToTheTwentyFourthAndKeepsFoldingIn) {
   EXPECT_EQ(average->At(0, 0), expected);  // the edge takes part too (the field's edge is not zero here)
 }
 
-TEST_F(NoiseModel, CountGrowsByOneUpToTheLimit) {
+TEST_P(NoiseModel, CountGrowsByOneUpToTheLimit) {
   averageCount = k2p24 - 2.0f;
   AccumulateAverage();
   EXPECT_EQ(averageCount, k2p24 - 1.0f);
@@ -201,6 +237,43 @@ TEST_F(NoiseModel, CountGrowsByOneUpToTheLimit) {
   AccumulateAverage();
   EXPECT_EQ(averageCount, k2p24);
 }
+
+// Sixty steps on the unit and on the plain loops from the same seed: the three blocks and the
+// generator equal after every step, bit for bit.
+TEST_P(NoiseModel, EveryStepEqualsThePlainLoops) {
+  static RealGrid plain[3];
+  static RealGrid onUnit[3];
+  float plainCount = 0.0f;
+  float unitCount = 0.0f;
+  uint64_t plainState = 77;
+  uint64_t unitState = 77;
+  const auto run = [](RealGrid(&grids)[3], float& count, uint64_t& state, rt::VectorUnit unit) {
+    *field = grids[0];
+    *scratch = grids[1];
+    *average = grids[2];
+    averageCount = count;
+    rt::randomState = state;
+    SetNoiseUnit(unit);
+    Step();
+    grids[0] = *field;
+    grids[1] = *scratch;
+    grids[2] = *average;
+    count = averageCount;
+    state = rt::randomState;
+  };
+  for (RealGrid& grid : plain) Fill(grid, 0.0f);
+  for (RealGrid& grid : onUnit) Fill(grid, 0.0f);
+  for (int step = 0; step < 60; ++step) {
+    SCOPED_TRACE(step);
+    run(plain, plainCount, plainState, rt::VectorUnit::Plain);
+    run(onUnit, unitCount, unitState, GetParam());
+    ASSERT_EQ(unitState, plainState);
+    ASSERT_EQ(unitCount, plainCount);
+    for (int k = 0; k < 3; ++k) ASSERT_EQ(std::memcmp(&plain[k], &onUnit[k], sizeof(RealGrid)), 0) << "block " << k;
+  }
+}
+
+INSTANTIATE_FOR_VECTOR_UNITS(NoiseModel);
 
 }  // namespace
 

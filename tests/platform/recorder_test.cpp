@@ -158,6 +158,63 @@ TEST_F(RecorderTest, AScreenShownLongerThanOneDelayHoldsGoesOnInFurtherFrames) {
   EXPECT_EQ(movie.At(100000).indices[0], 5);
 }
 
+// The screen after a key stands for a moment only: asked to, the recorder gives it the next grid
+// moment, which the screen after it then does not take. Shown for a time (the headless machine)
+// or held until the next screen comes (the window), and given instead of the machine's.
+TEST_F(RecorderTest, AScreenThatMustBeSeenTakesTheNextGridMomentWhenItsTimeHoldsNone) {
+  struct Case {
+    const char* what;
+    bool held;
+    bool onAGridMoment;
+  };
+  const Case cases[] = {
+      {"shown for a time", false, true},
+      {"held", true, true},
+      {"shown for a time, not asked", false, false},
+      {"held, not asked", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = TempFile("moment.gif");
+    ASSERT_TRUE(recorder::Start(path, TenAMillisecondClock()));
+    pc::EnterGraphicsMode();
+    Fill(0, 0, 10, 10, 4);
+    const Shown a = Now();
+    Shown b = a;
+    b.pixels[320 * 100 + 100] = 9;
+    b.registers[3 * 9] = 63;
+    // From 0 to 150, from 150 to 170 (no grid moment), from 170 on: moments 0 and 1, none, 2 and 3.
+    const auto show = [&](uint64_t from, uint64_t until, const Shown* given, bool onAGridMoment) {
+      const uint8_t* pixels = given != nullptr ? given->pixels.data() : nullptr;
+      const uint8_t* registers = given != nullptr ? given->registers.data() : nullptr;
+      recorder::Show(from, c.held ? from : until, pixels, registers, onAGridMoment);
+    };
+    show(0, 150, nullptr, false);
+    show(150, 170, &b, c.onAGridMoment);
+    Fill(0, 0, 10, 10, 5);
+    const Shown after = Now();
+    show(170, 320, nullptr, false);
+    ASSERT_TRUE(recorder::Stop(400));
+
+    const GifMovie movie = ReadGif(path);
+    ASSERT_EQ(movie.error, "");
+    struct Frame {
+      const Shown* screen;
+      int delay;
+    };
+    const std::vector<Frame> expected = c.onAGridMoment ? std::vector<Frame>{{&a, 20}, {&b, 10}, {&after, 10}}
+                                                        : std::vector<Frame>{{&a, 20}, {&after, 20}};
+    ASSERT_EQ(movie.frames.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+      SCOPED_TRACE("frame " + std::to_string(i));
+      EXPECT_EQ(movie.frames[i].delay, expected[i].delay);
+      EXPECT_EQ(testsupport::FrameDifference(movie.frames[i], expected[i].screen->pixels.data(),
+                                             expected[i].screen->registers.data()),
+                "");
+    }
+  }
+}
+
 // A block of 40 x 40 noise: about 1.5 kB a frame.
 void Noise(uint32_t* seed) {
   for (int y = 0; y < 40; ++y) {

@@ -1,6 +1,9 @@
 // The crosshair, the rubber-band frame and the pointer handlers, with their save-under.
 #include <vector>
 
+#include "host.h"
+#include "machine_internal.h"
+#include "runtime.h"
 #include "screen_fixture.h"
 
 namespace {
@@ -239,6 +242,26 @@ TEST_F(PointerTest, ShowsAndHidesNest) {
   ShowPointer();
   const std::vector<Point> moved = CrosshairPoints(60, 100);
   EXPECT_EQ(Changed(pattern), Points(moved.begin(), moved.end()));
+}
+
+// A program hides the pointer before it draws: the machine sees the screen there with the
+// crosshair still on it, as the monitor showed it until then.
+TEST_F(PointerTest, HidingThePointerShowsTheMachineTheScreenWithThePointerOnIt) {
+  OpenScreen();
+  FillPattern();
+  ShowPointer();  // at the centre
+  host::KeyStroke('k', 0);
+  ASSERT_EQ(rt::ReadKey(), 'k');
+  FillBox(10, 10, 20, 20, 7);  // the key's drawing
+  PictureCopy expected = Snapshot();
+  HidePointer();
+  FillBox(0, 0, 319, 199, 0);  // the next picture covers it all
+  ShowPointer();
+  EXPECT_FALSE(rt::KeyPressed());
+  const pc::internal::ScreenCopy* kept = pc::internal::TakeScreenAfterKey();
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(std::memcmp(kept->picture, expected.data(), expected.size()), 0);
+  EXPECT_EQ(kept->picture[320 * 100 + 160], 15) << "the crosshair's centre";
 }
 
 TEST_F(PointerTest, SelectPointerAcceptsOnlyFilledEntries) {

@@ -1,4 +1,5 @@
-// A fresh tank on two lattices of the test's own (no platform needed), generator at its start.
+// A fresh tank on two lattices of the test's own (no platform needed), generator at its start;
+// UnitTankTest runs its steps on each vector unit.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <cstring>
 
 #include "runtime.h"
+#include "vector_unit_cases.h"
 #include "wave_model.h"
 
 namespace wave {
@@ -38,6 +40,18 @@ class TankTest : public ::testing::Test {
 
   static inline WaveGrid gridA;
   static inline WaveGrid gridB;
+};
+
+// The same on each vector unit: the case's steps run there.
+class UnitTankTest : public TankTest, public ::testing::WithParamInterface<rt::VectorUnit> {
+ protected:
+  void SetUp() override {
+    SKIP_UNLESS_VECTOR_UNIT_RUNS(GetParam());
+    TankTest::SetUp();
+    SetWaveUnit(GetParam());
+    rt::SetRandomUnit(GetParam());
+    ASSERT_EQ(WaveUnit(), GetParam());
+  }
 };
 
 }  // namespace wave

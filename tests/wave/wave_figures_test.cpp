@@ -1,5 +1,6 @@
 // The wave tank's figures in-process (built with each deliverable's settings): the energy of a
-// tank at rest, of single displaced cells, and a step that leaves the rest at rest.
+// tank at rest, of single displaced cells, and a step that leaves the rest at rest, on each vector
+// unit, and each unit's sums against the plain loop's.
 #include <gtest/gtest.h>
 
 #include "tank_fixture.h"
@@ -8,9 +9,9 @@
 namespace wave {
 namespace {
 
-using WaveFiguresTest = TankTest;
+using WaveFiguresTest = UnitTankTest;
 
-TEST_F(WaveFiguresTest, ATankAtRestHasNoEnergyAndKeepsNone) {
+TEST_P(WaveFiguresTest, ATankAtRestHasNoEnergyAndKeepsNone) {
   EXPECT_EQ(ComputeWaveEnergy().kinetic, 0);
   EXPECT_EQ(ComputeWaveEnergy().potential, 0);
   tank.amplitude = 0.0;
@@ -20,7 +21,7 @@ TEST_F(WaveFiguresTest, ATankAtRestHasNoEnergyAndKeepsNone) {
   }
 }
 
-TEST_F(WaveFiguresTest, EnergyOfSingleCells) {
+TEST_P(WaveFiguresTest, EnergyOfSingleCells) {
   // A cell of 10 that was 0 a step before: 10^2 of motion, and 10^2 with each of its 4 neighbours.
   Now(20, 30) = 10;
   EXPECT_EQ(ComputeWaveEnergy().kinetic, 100);
@@ -37,7 +38,7 @@ TEST_F(WaveFiguresTest, EnergyOfSingleCells) {
   EXPECT_EQ(ComputeWaveEnergy().potential, 3 * 100 + 3 * 100 + 4 * 9);
 }
 
-TEST_F(WaveFiguresTest, TheLargestValuesFitTheSums) {
+TEST_P(WaveFiguresTest, TheLargestValuesFitTheSums) {
   // A checkerboard of +-127 moving to its opposite: every term at its largest.
   for (int x = 0; x < kTankWidth; ++x) {
     for (int y = 0; y < kTankHeight; ++y) {
@@ -51,12 +52,41 @@ TEST_F(WaveFiguresTest, TheLargestValuesFitTheSums) {
   EXPECT_EQ(ComputeWaveEnergy().potential, int64_t{254} * 254 * pairs);
 }
 
-TEST_F(WaveFiguresTest, TheMethodIndexFollowsTheMethod) {
+TEST_P(WaveFiguresTest, TheMethodIndexFollowsTheMethod) {
   for (int k = 0; k < kMethodCount; ++k) {
     tank.method = methodTable[k].step;
     EXPECT_EQ(CurrentMethodIndex(), k);
   }
 }
+
+// Random levels over the whole range of a cell, and the same with only a few cells moved: the
+// unit's sums equal the plain loop's exactly.
+TEST_P(WaveFiguresTest, TheSumsEqualThePlainLoopsOnAnyLevels) {
+  uint32_t seed = 99;
+  const auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<Cell>(static_cast<int>((seed >> 12) % 256) - 128);
+  };
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    for (int i = 0; i < kTankCells; ++i) {
+      gridA.cells[i] = next();
+      gridB.cells[i] = round == 2 && i % 97 != 0 ? gridA.cells[i] : next();
+    }
+    if (round == 1) {
+      // Every cell at an end of its range.
+      for (int i = 0; i < kTankCells; ++i) gridA.cells[i] = static_cast<Cell>(gridA.cells[i] < 0 ? -128 : 127);
+    }
+    const WaveEnergy unit = ComputeWaveEnergy();
+    SetWaveUnit(rt::VectorUnit::Plain);
+    const WaveEnergy plain = ComputeWaveEnergy();
+    SetWaveUnit(GetParam());
+    EXPECT_EQ(unit.kinetic, plain.kinetic);
+    EXPECT_EQ(unit.potential, plain.potential);
+  }
+}
+
+INSTANTIATE_FOR_VECTOR_UNITS(WaveFiguresTest);
 
 }  // namespace
 }  // namespace wave

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <iterator>
 #include <numbers>
@@ -97,13 +98,14 @@ void FillInterior(WaveGrid& grid, uint32_t seed) {
 
 }  // namespace
 
-using StepTest = TankTest;
+using StepTest = UnitTankTest;
 
-TEST_F(StepTest, MatchesTheSchemeCellByCellForEveryMethodAndDivisor) {
+TEST_P(StepTest, MatchesTheSchemeCellByCellForEveryMethodAndDivisor) {
   for (const MethodCase& m : kMethods) {
-    // 2 to 64 are what the keys give; 3 and 16384 take the general division and, under the
-    // random methods, draws of a byte and of 16 bits.
-    for (const int16_t divisor : std::initializer_list<int16_t>{2, 8, 64, 3, 16384}) {
+    // 2 to 64 are what the keys give, and the vector units take every power of two to 256; 3 and
+    // 16384 take the general division and, under the random methods, draws of a byte and of 16
+    // bits.
+    for (const int16_t divisor : std::initializer_list<int16_t>{2, 4, 8, 16, 32, 64, 128, 256, 3, 16384}) {
       SCOPED_TRACE(::testing::Message() << methodTable[m.index].name << " divisor " << divisor);
       SetUp();
       tank.amplitude = 0.0;
@@ -135,7 +137,7 @@ TEST_F(StepTest, MatchesTheSchemeCellByCellForEveryMethodAndDivisor) {
   }
 }
 
-TEST_F(StepTest, FieldAtRestStaysAtRestUnderEveryMethod) {
+TEST_P(StepTest, FieldAtRestStaysAtRestUnderEveryMethod) {
   for (const MethodCase& m : kMethods) {
     SCOPED_TRACE(methodTable[m.index].name);
     SetUp();
@@ -145,7 +147,7 @@ TEST_F(StepTest, FieldAtRestStaysAtRestUnderEveryMethod) {
   }
 }
 
-TEST_F(StepTest, WorkedValuesOfOneExactFourNeighbourStepFromTheCentreImpulse) {
+TEST_P(StepTest, WorkedValuesOfOneExactFourNeighbourStepFromTheCentreImpulse) {
   Now(50, 50) = 127;
   StepFour();
   EXPECT_EQ(Now(50, 49), 62);
@@ -159,7 +161,7 @@ TEST_F(StepTest, WorkedValuesOfOneExactFourNeighbourStepFromTheCentreImpulse) {
 }
 
 // One cell (20, 20) with chosen neighbours and earlier value under StepFour (n = 2).
-TEST_F(StepTest, TruncationAndClampsOfTheExactStep) {
+TEST_P(StepTest, TruncationAndClampsOfTheExactStep) {
   struct Case {
     int north, east, south, west, earlier;
     int16_t divisor;
@@ -195,7 +197,7 @@ TEST_F(StepTest, TruncationAndClampsOfTheExactStep) {
 // Many isolated spots, each a cell at 1 (or -1) in `current` whose four neighbours, at 6 (or -6)
 // in `previous`, see s = 1 (or -1): their t has the other sign of s. The damping offset then
 // takes the sign of s and, for every draw, the quotient is 0.
-TEST_F(StepTest, RandomOffsetsTakeTheSignOfTheSum) {
+TEST_P(StepTest, RandomOffsetsTakeTheSignOfTheSum) {
   struct Case {
     int spot, earlier;
     std::set<int> allowed;
@@ -228,7 +230,7 @@ TEST_F(StepTest, RandomOffsetsTakeTheSignOfTheSum) {
   }
 }
 
-TEST_F(StepTest, BordersStayZeroUnderStepsSourcesShieldsAndStamps) {
+TEST_P(StepTest, BordersStayZeroUnderStepsSourcesShieldsAndStamps) {
   tank.amplitude = 128.0;
   for (const int16_t mode : std::initializer_list<int16_t>{0, 1, 2}) {
     tank.shieldMode = mode;
@@ -257,6 +259,51 @@ TEST_F(StepTest, BordersStayZeroUnderStepsSourcesShieldsAndStamps) {
   EXPECT_EQ(borderNonZero, 0);
   EXPECT_GT(interiorNonZero, 100);
 }
+
+// Eighty steps of each method with the sources, the ring shield and stamps on the way, on the
+// unit and on the plain loops from the same start: both levels equal after every step.
+TEST_P(StepTest, EveryStepEqualsThePlainLoopsOverARun) {
+  static WaveGrid plainA;
+  static WaveGrid plainB;
+  for (const MethodCase& m : kMethods) {
+    for (const int16_t divisor : std::initializer_list<int16_t>{2, 32, 64}) {
+      SCOPED_TRACE(::testing::Message() << methodTable[m.index].name << " divisor " << divisor);
+      SetUp();
+      tank.dampingDivisor = divisor;
+      tank.shieldMode = 2;
+      FillInterior(gridA, 5);
+      FillInterior(gridB, 6);
+      plainA = gridA;
+      plainB = gridB;
+      WaveTank plain = tank;
+      plain.current = &plainA;
+      plain.previous = &plainB;
+      WaveTank onUnit = tank;
+      uint64_t plainState = rt::randomState;
+      uint64_t unitState = rt::randomState;
+      for (int step = 0; step < 80; ++step) {
+        SCOPED_TRACE(step);
+        const auto run = [&m, step](WaveTank& state, uint64_t& random, rt::VectorUnit unit) {
+          tank = state;
+          rt::randomState = random;
+          SetWaveUnit(unit);
+          methodTable[m.index].step();
+          if (step % 20 == 10) StampDisc(static_cast<int16_t>(30 + step), 40, 9);
+          state = tank;
+          random = rt::randomState;
+        };
+        run(plain, plainState, rt::VectorUnit::Plain);
+        run(onUnit, unitState, GetParam());
+        ASSERT_EQ(unitState, plainState);
+        ASSERT_EQ(std::memcmp(plain.current, onUnit.current, kGridBytes), 0);
+        ASSERT_EQ(std::memcmp(plain.previous, onUnit.previous, kGridBytes), 0);
+      }
+      tank = onUnit;
+    }
+  }
+}
+
+INSTANTIATE_FOR_VECTOR_UNITS(StepTest);
 
 using SourceTest = TankTest;
 

@@ -7,8 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "gif_frames.h"
 #include "headless_run.h"
 #include "program_testing.h"
+#include "wave320_panel.h"
 #include "vgascreen.h"
 
 using testsupport::LoadDump;
@@ -231,4 +233,26 @@ TEST(Wave100Run, PointerMovesDuringAPauseOverAStillPicture) {
     }
   }
   EXPECT_EQ(changed, 0);
+}
+
+// With the right button held wave320 draws its panel after each key, and its next picture covers
+// it within the step: a recording shows it in a frame of its own after every key, parameter keys
+// that change the step among them. Without the button nothing flashes.
+TEST(Wave320Run, ARecordingShowsThePanelAfterEveryKeyWhileTheRightButtonIsHeld) {
+  const std::string keys = "acmbBpPrR";
+  for (const bool held : {true, false}) {
+    SCOPED_TRACE(held ? "right button held" : "right button up");
+    std::string script = held ? "wait 1\npress right\nwait 5\n" : "wait 6\n";
+    for (const char key : keys) script += std::string("key ") + key + "\nwait 10\n";
+    script += "key Escape\n";
+    const std::string gif = TempFile("panel.gif");
+    // 25 frames a second at 60 steps: some steps hold no grid moment.
+    RunOk(kWave320, script, {"--record", gif, "--record-fps", "25"});
+    const testsupport::GifMovie movie = testsupport::ReadGif(gif);
+    ASSERT_EQ(movie.error, "");
+    // Each flash shows the values the key has just changed.
+    const std::vector<std::vector<uint8_t>> flashes = testsupport::Wave320PanelFlashes(movie);
+    ASSERT_EQ(flashes.size(), held ? keys.size() : 0u) << movie.frames.size() << " frames";
+    for (size_t k = 1; k < flashes.size(); ++k) EXPECT_NE(flashes[k], flashes[k - 1]) << "after " << keys[k];
+  }
 }

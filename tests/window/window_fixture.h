@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -143,18 +144,17 @@ class Child {
 // Windows come and go with the programs: a request about one that is gone is no failure.
 inline int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
 
-// An Xvfb server of 1024 x 768 on a free display, and a connection to it.
+// An Xvfb server on a free display, and a connection to it.
 class XServer {
  public:
   ~XServer() {
     if (display_ != nullptr) XCloseDisplay(display_);
   }
 
-  // Empty when it runs, else why not.
-  std::string Start() {
+  // A screen of `screen` ("1024x768x24"). Empty when it runs, else why not.
+  std::string Start(const std::string& screen) {
     static int counter = 0;
-    const std::string why =
-        xvfb_.Start("1024x768x24", testsupport::TempFile("xvfb" + std::to_string(++counter) + ".err"));
+    const std::string why = xvfb_.Start(screen, testsupport::TempFile("xvfb" + std::to_string(++counter) + ".err"));
     if (!why.empty()) return why;
     display_ = XOpenDisplay(name().c_str());
     if (display_ == nullptr) return "cannot connect to Xvfb on " + name();
@@ -227,8 +227,11 @@ inline const Sample kSamples[] = {
 
 class WindowTest : public ::testing::Test {
  protected:
+  // The server's screen: 1024 x 768 unless a test asks for another.
+  virtual std::string Screen() const { return "1024x768x24"; }
+
   void SetUp() override {
-    const std::string why = server_.Start();
+    const std::string why = server_.Start(Screen());
     if (!why.empty()) GTEST_SKIP() << "no X server for the window: " << why;
     display_ = server_.display();
     folder_ = testsupport::TempFile(::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -351,8 +354,9 @@ class WindowTest : public ::testing::Test {
                reinterpret_cast<XEvent*>(&event));
   }
 
-  // Presses the modifiers, then the key, and lets all go again.
-  void Type(Key key) {
+  // Presses the modifiers, then the key, and lets all go again; the key held `held` as a hand
+  // holds it, `whileHeld` called over and over meanwhile.
+  void Type(Key key, std::chrono::milliseconds held = {}, const std::function<void()>& whileHeld = {}) {
     const std::pair<unsigned, KeySym> modifierKeys[] = {
         {ShiftMask, XK_Shift_L}, {ControlMask, XK_Control_L}, {Mod1Mask, XK_Alt_L}};
     unsigned state = 0;
@@ -362,6 +366,17 @@ class WindowTest : public ::testing::Test {
       state |= mask;
     }
     Send(KeyPress, key.symbol, state);
+    if (held.count() > 0) {
+      XSync(display_, False);
+      const auto until = std::chrono::steady_clock::now() + held;
+      while (std::chrono::steady_clock::now() < until) {
+        if (whileHeld) {
+          whileHeld();
+        } else {
+          std::this_thread::sleep_for(until - std::chrono::steady_clock::now());
+        }
+      }
+    }
     Send(KeyRelease, key.symbol, state);
     for (auto [mask, symbol] : modifierKeys) {
       if ((key.modifiers & mask) == 0) continue;

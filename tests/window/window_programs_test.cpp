@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "gif_frames.h"
 #include "headless_run.h"
+#include "wave320_panel.h"
 
 namespace windowtest {
 namespace {
@@ -102,49 +104,68 @@ TEST_F(ProgramWindowTest, Wave320CrosshairShowsWhileThePointerMovesAndIsCoveredA
   EXPECT_EQ(seenAtRest, 0) << "a pointer at rest is covered by the next picture";
 }
 
+// The default window on a 1920 x 1080 screen: 4 times 320 x 240.
+constexpr Layout kFullHd{0, 0, 4, 4.8};
+
+class ProgramOnAFullHdScreenTest : public ProgramWindowTest {
+ protected:
+  std::string Screen() const override { return "1920x1080x24"; }
+};
+
 // With the right button down wave320 redraws its value panel after a key; the next step's block
-// copy covers it, but only after the step has been computed: on the PC it flashes. Its colours
-// (255 on 1) are both the white of water at rest, so it shows as a white band over the noise of
-// the random update.
-TEST_F(ProgramWindowTest, Wave320PanelAfterAKeyWithTheRightButtonDownFlashesInTheWindow) {
+// copy covers it, but only after the step has been computed: on the PC it flashes after every key,
+// also after the keys that change the step (a method, a shield). Its colours (255 on 1) are both
+// the white of water at rest, so it shows as a white band over the noise of the random update. A
+// recording of the session shows it after every key too. On both ways of presenting.
+TEST_F(ProgramOnAFullHdScreenTest, Wave320PanelFlashesAfterEveryKeyTypedWithTheRightButtonDown) {
   const Rgb white = RegisterColour(WAVE320_BINARY, 1);
   ASSERT_EQ(white, RegisterColour(WAVE320_BINARY, 255));
-  LaunchProgram(WAVE320_BINARY, "wave320", {});
-  ASSERT_FALSE(HasFatalFailure());
-  // The damping's value: ten characters from column 138, rows 20 to 27; the share of its pixels
-  // not white.
-  const auto noise = [&] {
-    const std::vector<Rgb> picture = Grab(kDefault, 138, 20, 217, 27);
-    int other = 0;
-    for (int y = 20; y <= 27; ++y) {
-      for (int x = 138; x <= 217; ++x) other += picture[static_cast<size_t>(320 * y + x)] != white ? 1 : 0;
+  // As a hand types them: each held 100 ms.
+  const Key keys[] = {{XK_a, 0}, {XK_c, 0},         {XK_m, 0}, {XK_b, 0},        {XK_B, ShiftMask},
+                      {XK_p, 0}, {XK_P, ShiftMask}, {XK_r, 0}, {XK_R, ShiftMask}};
+  for (const char* path : {"surface", "renderer"}) {
+    SCOPED_TRACE(path);
+    const std::string gif = folder_ + "/panel-" + path + ".gif";
+    LaunchProgram(WAVE320_BINARY, "wave320", {"--record", gif}, {std::string("LATTICE_PRESENT=") + path});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(WindowSize(), (std::array<int, 2>{1280, 960})) << "not the default scale";
+    // The damping's value: ten characters from column 138, rows 20 to 27; the share of its pixels
+    // not white.
+    const auto noise = [&] {
+      const std::vector<Rgb> picture = Grab(kFullHd, 138, 20, 217, 27);
+      int other = 0;
+      for (int y = 20; y <= 27; ++y) {
+        for (int x = 138; x <= 217; ++x) other += picture[static_cast<size_t>(320 * y + x)] != white ? 1 : 0;
+      }
+      return other / (80.0 * 8.0);
+    };
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          return PixelAt(5, 5) != Rgb{0, 0, 0} && noise() > 0.2;
+        },
+        20.0))
+        << "the random update's noise did not reach the panel";
+    DeviceButton(3, true);
+    std::string missed;
+    for (const Key& key : keys) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      ASSERT_GT(noise(), 0.05) << "the panel stands without a key (before " << XKeysymToString(key.symbol) << ")";
+      // The window watched while the key is held and a while after.
+      bool seen = false;
+      const auto watch = [&] { seen = seen || noise() == 0.0; };
+      Type(key, std::chrono::milliseconds(100), watch);
+      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+      while (!seen && std::chrono::steady_clock::now() < until) watch();
+      if (!seen) missed += std::string(XKeysymToString(key.symbol)) + " ";
     }
-    return other / (80.0 * 8.0);
-  };
-  const auto panelShown = [&] { return noise() == 0.0; };
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        return PixelAt(5, 5) != Rgb{0, 0, 0} && noise() > 0.2;
-      },
-      20.0))
-      << "the random update's noise did not reach the panel";
-  DeviceButton(3, true);
-  constexpr int kKeys = 5;
-  int flashes = 0;
-  for (int k = 0; k < kKeys; ++k) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    ASSERT_GT(noise(), 0.05) << "the panel stands without a key";
-    Type({XK_x, 0});  // no parameter's key: the panel alone is redrawn
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-    bool seen = false;
-    while (!seen && std::chrono::steady_clock::now() < until) seen = panelShown();
-    flashes += seen ? 1 : 0;
+    DeviceButton(3, false);
+    EXPECT_EQ(missed, "") << "no panel after these keys";
+    CloseButton();
+    ASSERT_EQ(program_->WaitExit(), 0) << program_->Err();
+    const testsupport::GifMovie movie = testsupport::ReadGif(gif);
+    ASSERT_EQ(movie.error, "");
+    EXPECT_EQ(testsupport::Wave320PanelFlashes(movie).size(), std::size(keys));
   }
-  DeviceButton(3, false);
-  // The sample is taken by a timer signal a few tens of microseconds of the program's running
-  // time into a step that runs about a hundred, so a machine loaded to every core, holding the
-  // program off its core, must not make it miss one.
-  EXPECT_EQ(flashes, kKeys);
 }
 
 // wave100 starts its crosshair at the picture's centre plus the driver's position, (240, 125),

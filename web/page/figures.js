@@ -19,7 +19,7 @@
   let panel = null, chartBox = null, note = null, toggleButton = null;
   let plot = null;
   let axisOf = 1;  // the column of the left axis
-  let library = null;  // uPlot, loaded with the first rows
+  let library = null;  // uPlot's loading, begun with a shown chart or its first rows
   let header = null;  // the CSV's first line
   let columns = [];   // [x, y1, y2, ...] as uPlot takes them
   let offset = 0;     // bytes of the file read so far
@@ -123,7 +123,7 @@
     if (header === null) return;
     note.textContent = `${state.rows} rows` + (plot ? `; the axis: ${header.split(',')[axisOf]}` : '');
     if (!window.uPlot) {
-      library = library || loadChart().then(() => { if (!plot && header !== null) makePlot(); });
+      loadChart();
       return;
     }
     if (!plot || axisColumn() !== axisOf) makePlot();
@@ -135,19 +135,20 @@
     });
   }
 
-  // uPlot and its style sheet, loaded when there is something to chart: the page starts without.
+  // uPlot and its style sheet, loaded beside the program: the page starts without them.
   function loadChart() {
+    if (library) return;
     const style = document.createElement('link');
     style.rel = 'stylesheet';
     style.href = 'lib/uPlot.min.css';
     document.head.append(style);
-    return new Promise((resolve, reject) => {
+    library = new Promise((resolve, reject) => {
       const tag = document.createElement('script');
       tag.src = 'lib/uPlot.iife.min.js';
       tag.onload = resolve;
       tag.onerror = () => reject(new Error('cannot load the chart library'));
       document.head.append(tag);
-    }).catch((error) => { note.textContent = error.message; });
+    }).then(() => { if (!plot && header !== null) makePlot(); }, (error) => { note.textContent = error.message; });
   }
 
   function downloadCsv() {
@@ -227,6 +228,8 @@
       } catch { /* as shown */ }
       panel.hidden = stored;
       toggleButton.classList.toggle('on', !stored);
+      // The chart's library comes beside the program's files, not before the page's own script.
+      if (!stored) loadChart();
       reset();
     },
     starting(module) {

@@ -84,12 +84,16 @@ class HeadlessBackend final : public Backend {
     }
   }
 
-  // The screen now is shown for `ticks` of virtual time.
+  // The screen now is shown for `ticks` of virtual time; after a key, the screen the key's
+  // handling left (recorded on a grid moment of its own however short the step).
   void Record(uint64_t ticks) {
     if (recorder::Recording()) {
       if (const int signal = CaughtStopSignal(); signal != 0) rt::Halt(128 + signal);
     }
-    const recorder::Change change = recorder::Show(virtualTicks_, virtualTicks_ + ticks);
+    const pc::internal::ScreenCopy* afterKey = pc::internal::TakeScreenAfterKey();
+    const recorder::Change change = afterKey != nullptr ? recorder::Show(virtualTicks_, virtualTicks_ + ticks,
+                                                                         afterKey->picture, afterKey->registers, true)
+                                                        : recorder::Show(virtualTicks_, virtualTicks_ + ticks);
     if (change == recorder::Change::kFailed) rt::Halt(1);
     // Stopped by itself (the size cap): signals end the run as before it recorded.
     if (change == recorder::Change::kEnded) ReleaseStopSignals();

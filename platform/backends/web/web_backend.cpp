@@ -248,19 +248,24 @@ Backend* CreateWebBackend(const platform::Options& options) {
 }  // namespace host
 
 // Called by the page once an animation frame, and once when the program has ended: the RGBA
-// picture when it changed since the last call (or the canvas needs drawing), else null.
+// picture when it changed since the last call (or the canvas needs drawing), else null. After a
+// key the screen the key's handling left, which the canvas then holds until the next frame.
 extern "C" EMSCRIPTEN_KEEPALIVE const uint32_t* WebPresent() {
   using namespace host;
-  const bool changed = ScreenChanged();
+  const pc::internal::ScreenCopy* afterKey = pc::internal::TakeScreenAfterKey();
+  const bool changed = afterKey != nullptr || ScreenChanged();
   if (!changed && !mustPresent) return nullptr;
   shownGraphics = pc::InGraphicsMode();
   if (shownGraphics) {
-    std::memcpy(shownRegisters, pc::ColourRegisters(), sizeof shownRegisters);
-    std::memcpy(shownPicture, pc::Picture(), sizeof shownPicture);
+    const uint8_t* picture = afterKey != nullptr ? afterKey->picture : pc::Picture();
+    const uint8_t* registers = afterKey != nullptr ? afterKey->registers : pc::ColourRegisters();
+    std::memcpy(shownRegisters, registers, sizeof shownRegisters);
+    std::memcpy(shownPicture, picture, sizeof shownPicture);
   }
   if (changed) {
     idle.Activity(Now());
-    RecordPresented(shownPicture, shownGraphics ? shownRegisters : nullptr);
+    // The screen after a key is recorded as the window records it: on a grid moment of its own.
+    RecordPresented(shownPicture, shownGraphics ? shownRegisters : nullptr, afterKey != nullptr);
   }
   mustPresent = false;
   Convert();

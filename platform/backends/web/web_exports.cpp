@@ -22,10 +22,10 @@ uint64_t RecordClock() { return static_cast<uint64_t>(emscripten_get_now() * 100
 
 }  // namespace
 
-void RecordPresented(const uint8_t* picture, const uint8_t* registers) {
+void RecordPresented(const uint8_t* picture, const uint8_t* registers, bool onAGridMoment) {
   if (!recorder::Recording()) return;
   const uint64_t now = RecordClock();
-  recorder::Show(now, now, registers != nullptr ? picture : nullptr, registers);
+  recorder::Show(now, now, registers != nullptr ? picture : nullptr, registers, onAGridMoment);
 }
 
 void StopRecording() { recorder::Stop(RecordClock()); }

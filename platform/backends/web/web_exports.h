@@ -6,8 +6,9 @@
 
 namespace host {
 
-// The picture the page has just presented (nullptr registers in text mode) is on screen from now.
-void RecordPresented(const uint8_t* picture, const uint8_t* registers);
+// The picture the page has just presented (nullptr registers in text mode) is on screen from now;
+// `onAGridMoment` as recorder::Show has it.
+void RecordPresented(const uint8_t* picture, const uint8_t* registers, bool onAGridMoment);
 // The program ends: a running recording is written.
 void StopRecording();
 // The run's script still plays.

@@ -1,6 +1,6 @@
 // frame.h - the machine's screen at one moment as the window shows it: the picture, the colour
 // registers, the mode and the console's lines. The program's thread takes frames at its poll
-// points and hands them to the presenter; the key sampler takes one from its timer signal. No SDL.
+// points and hands them to the presenter. No SDL.
 #pragma once
 
 #include <cstdint>
@@ -18,10 +18,6 @@ struct Frame {
   bool graphics = false;
   ConsoleScreen console;
 
-  // The machine's screen now, with `machineConsole` its console.
-  void TakeFromMachine(const ConsoleScreen& machineConsole) {
-    TakeFrom(pc::Picture(), pc::ColourRegisters(), pc::InGraphicsMode(), machineConsole);
-  }
   void TakeFrom(const uint8_t* fromPicture, const uint8_t* fromRegisters, bool fromGraphics,
                 const ConsoleScreen& fromConsole) {
     graphics = fromGraphics;

@@ -1,11 +1,11 @@
 // presenting.cpp - the window's presents: when, and from which screen.
 #include "presenting.h"
 
-#include <algorithm>
 #include <cstring>
 #include <utility>
 
 #include "hotkeys.h"
+#include "machine_internal.h"
 #include "pc.h"
 #include "recorder.h"
 #include "window_state.h"
@@ -17,8 +17,10 @@ namespace {
 // (a software renderer) a program stepping flat out is shown less often than the display's rate.
 constexpr double kPresentShare = 0.01;
 
-// Shows the screen given if it differs from the one shown (or the window must be drawn anyway).
-void PresentFrame(WindowHost& w, const uint8_t* picture, const uint8_t* registers, bool graphics, uint64_t now) {
+// Shows the screen given if it differs from the one shown (or the window must be drawn anyway);
+// `afterKey`: the screen after a key. True when it was handed to the presenter.
+bool PresentFrame(WindowHost& w, const uint8_t* picture, const uint8_t* registers, bool graphics, uint64_t now,
+                  bool afterKey) {
   Showing& showing = w.showing;
   showing.lastPresent = now;
   const bool modeChanged = graphics != showing.shown.graphics;
@@ -27,12 +29,12 @@ void PresentFrame(WindowHost& w, const uint8_t* picture, const uint8_t* register
   auto [first, last] = graphics ? ChangedRows(picture, showing.shown.picture) : std::pair<int, int>{0, -1};
   const bool consoleChanged = showing.shown.console.version != w.console.version;
   const bool changed = modeChanged || registersChanged || consoleChanged || first <= last;
-  if (!changed && !showing.mustPresent) return;
+  if (!changed && !showing.mustPresent) return false;
   if (changed) {
     showing.shown.TakeFrom(picture, registers, graphics, w.console);
     w.idle.Activity(now);
     // A recording takes what the window shows, as it shows it.
-    if (recorder::Show(now, now, picture, registers) != recorder::Change::kNone) UpdateTitle(w);
+    if (recorder::Show(now, now, picture, registers, afterKey) != recorder::Change::kNone) UpdateTitle(w);
   }
   const bool whole = modeChanged || consoleChanged || showing.mustPresent;
   if (whole) {
@@ -46,6 +48,7 @@ void PresentFrame(WindowHost& w, const uint8_t* picture, const uint8_t* register
   showing.presentCost = end - now;
   showing.busyPresentAt =
       end + static_cast<uint64_t>(static_cast<double>(showing.presentCost) * (1.0 / kPresentShare - 1.0));
+  return true;
 }
 
 }  // namespace
@@ -53,23 +56,22 @@ void PresentFrame(WindowHost& w, const uint8_t* picture, const uint8_t* register
 bool ScreenChanged(const WindowHost& w) { return !w.showing.shown.SameAsMachine(w.console); }
 
 void PresentIfChanged(WindowHost& w, uint64_t now) {
-  if (const Frame* sample = w.keySampler.Take()) {
-    PresentFrame(w, sample->picture, sample->registers, sample->graphics, now);
-  } else {
-    PresentFrame(w, pc::Picture(), pc::ColourRegisters(), pc::InGraphicsMode(), now);
+  const pc::internal::ScreenCopy* afterKey = pc::internal::TakeScreenAfterKey();
+  if (afterKey == nullptr) {
+    PresentFrame(w, pc::Picture(), pc::ColourRegisters(), pc::InGraphicsMode(), now, false);
+    return;
   }
+  if (!PresentFrame(w, afterKey->picture, afterKey->registers, true, now, true)) return;
+  // Its display frame begins once it is in the window: the next present is due a frame later
+  // (the drawing thread would fold a frame handed over before it took this one into it).
+  w.presenter.Flush();
+  w.showing.lastPresent = Now();
 }
 
 bool PresentDue(const WindowHost& w, uint64_t now, bool waiting) {
   const Showing& showing = w.showing;
   return showing.mustPresent ||
          (now >= showing.lastPresent + w.timing.presentInterval && (waiting || now >= showing.busyPresentAt));
-}
-
-// A third into the step, in the program's running time: what the key's handling draws comes
-// first, and the signal takes some microseconds to arrive.
-void SampleAfterKey(WindowHost& w) {
-  w.keySampler.Arm(static_cast<uint64_t>(std::clamp<int64_t>(w.steps.stepRunning / 3, 20000, 50000000)));
 }
 
 }  // namespace host::windowparts

@@ -1,7 +1,7 @@
 // presenting.h - when the window presents and what: the machine's screen at the poll points that
 // show what the PC's monitor would show for a noticeable time, at the display's rate at most, a
-// busy program paying no more than its share of time for it; the sample after a key instead when
-// one was taken; and a recording fed what the window shows. On the program's thread (the
+// busy program paying no more than its share of time for it; the screen after a key instead when
+// the machine kept one; and a recording fed what the window shows. On the program's thread (the
 // presenter then draws it, on its own thread on the surface path).
 #pragma once
 
@@ -9,7 +9,6 @@
 
 #include "frame.h"
 #include "host.h"
-#include "key_sampler.h"
 
 namespace host::windowparts {
 
@@ -31,15 +30,12 @@ struct Showing {
 // after the waiting mouse events have been delivered (their handler draws the pointer). A loop
 // that does not step (waiting for a click, a key) is shown from any poll.
 struct StepWatch {
-  uint64_t stepStart = 0;        // when the last key test returned
-  int64_t stepStartRunning = 0;  // the thread's running time then
-  int64_t stepRunning = 0;       // the last step's running time, key test to key test
+  uint64_t stepStart = 0;  // when the last key test returned
   int readsThisStep = 0;
   int readsLastStep = 0;
 
   void Reached(PollKind kind) {
     if (kind == PollKind::KeyTest) {
-      if (stepStart != 0) stepRunning = ThreadRunningNanoseconds() - stepStartRunning;
       readsLastStep = readsThisStep;
       readsThisStep = 0;
     } else if (kind == PollKind::MouseRead) {
@@ -47,10 +43,7 @@ struct StepWatch {
     }
   }
   bool Stepping(uint64_t now, uint64_t within) const { return stepStart != 0 && now - stepStart < within; }
-  void Left(uint64_t now) {
-    stepStart = now;
-    stepStartRunning = ThreadRunningNanoseconds();
-  }
+  void Left(uint64_t now) { stepStart = now; }
   bool TakesPictureAt(PollKind kind, uint64_t now, uint64_t within) const {
     if (!Stepping(now, within)) return true;
     if (readsLastStep >= 2) return kind == PollKind::MouseRead && readsThisStep >= 2;
@@ -60,13 +53,12 @@ struct StepWatch {
 
 // Whether the machine's screen differs from what the window shows.
 bool ScreenChanged(const WindowHost& w);
-// Presents the sample taken after a key, if one waits, else the machine's screen, if it differs
-// from what the window shows (or the window must be drawn anyway).
+// Presents the screen the machine kept after a key, if one waits (recorded on a grid moment of
+// its own; the window holds it a display frame from when it is in the window), else the machine's
+// screen, if it differs from what the window shows (or the window must be drawn anyway).
 void PresentIfChanged(WindowHost& w, uint64_t now);
 // Due once a display frame while the program waits anyway (`waiting`); while it runs, no more
 // often than its share of time allows.
 bool PresentDue(const WindowHost& w, uint64_t now, bool waiting);
-// A key was read: sample the screen a third into the step that follows.
-void SampleAfterKey(WindowHost& w);
 
 }  // namespace host::windowparts

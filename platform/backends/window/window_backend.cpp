@@ -4,8 +4,7 @@
 //
 // What runs where: the program's thread does all of this, from its poll points, and presents on
 // the renderer path. On the surface path the presenter's thread scales and sends each frame it is
-// handed. A timer signal interrupts the program's thread once after a key to sample its screen
-// (key_sampler.h). A recording is encoded on the recorder's thread, fed at each present.
+// handed. A recording is encoded on the recorder's thread, fed at each present.
 #include <SDL.h>
 
 #include <algorithm>
@@ -17,14 +16,12 @@
 #include "events.h"
 #include "host.h"
 #include "hotkeys.h"
-#include "machine_internal.h"
 #include "mouse.h"
 #include "options.h"
 #include "pc.h"
 #include "presenting.h"
 #include "record_settings.h"
 #include "recorder.h"
-#include "runtime.h"
 #include "script.h"
 #include "stop_signals.h"
 #include "window_state.h"
@@ -70,7 +67,6 @@ class WindowBackend final : public Backend {
     ButtonsAtPollStart(w);
     uint64_t now = Now();
     w.steps.Reached(kind);
-    if (kind == PollKind::KeyTest) w.keySampler.Disarm();  // the step is over
     if (now >= w.input.nextPump) {
       PumpEvents(w, now);
       now = Now();
@@ -86,7 +82,6 @@ class WindowBackend final : public Backend {
       PresentIfChanged(w, now);
       now = Now();
     }
-    if (kind == PollKind::KeyRead && rt::internal::KeyWaiting()) SampleAfterKey(w);
     if (kind == PollKind::MouseRead && !w.steps.Stepping(now, w.timing.steppingWithin)) {
       IdleInMouseLoop(w, now);
     } else if (w.idle.MaySleep(now, w.input.inputArrived, [&] { return ScreenChanged(w); })) {
@@ -112,7 +107,6 @@ class WindowBackend final : public Backend {
       }
       WaitForEvents(w, pending ? 1 : 50);
     }
-    if (rt::internal::KeyWaiting()) SampleAfterKey(w);
   }
 
   void Delay(uint32_t milliseconds) override {
@@ -138,7 +132,6 @@ class WindowBackend final : public Backend {
     SDL_SetRelativeMouseMode(SDL_FALSE);
     SDL_ShowCursor(SDL_ENABLE);
     if ((SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN) != 0) SDL_SetWindowFullscreen(w.window, 0);
-    w.keySampler.Close();
     w.presenter.Close();
     SDL_DestroyWindow(w.window);
     w.window = nullptr;
@@ -232,7 +225,6 @@ bool WindowBackend::Open(const platform::Options& options, std::string* error) {
   w.input.nextPump = now;
   w.pacer.Start(options.speed, timing.ticksPerSecond, now);
   w.console.Clear(false);
-  w.keySampler.Open(&w.console);
   w.recordSettings = RecordSettingsFor(options, timing.ticksPerSecond, recorder::kMostFramesPerSecond, true);
   if (!options.recordPath.empty()) recorder::Start(options.recordPath, w.recordSettings);
   UpdateTitle(w);

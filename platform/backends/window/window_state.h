@@ -1,7 +1,7 @@
 // window_state.h - all the window backend's state, in one object: made afresh for each window by
 // CreateWindowBackend, and owned by the backend. The program's thread reads and writes it; the
 // presenter's thread only the presenter's drawing side (frames reach it under the presenter's
-// lock), and the key sampler's signal handler only the sampler's own static part.
+// lock).
 #pragma once
 
 #include <SDL.h>
@@ -10,7 +10,6 @@
 
 #include "click_hold.h"
 #include "idle.h"
-#include "key_sampler.h"
 #include "mouse.h"
 #include "presenter.h"
 #include "presenting.h"
@@ -51,7 +50,6 @@ struct WindowHost {
   Presenter presenter;
   Showing showing;
   StepWatch steps;
-  KeySampler keySampler;
   StepPacer pacer;
   IdleWatch idle;
   int quietReads = 0;  // mouse reads in a row with nothing new

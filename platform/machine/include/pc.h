@@ -42,6 +42,13 @@ const uint8_t* ColourRegisters();
 // The standard colours the graphics mode loads, 256 x (r, g, b), 6-bit.
 const uint8_t* StandardPalette();
 
+// The screen library calls this first of all whenever it is about to redraw (its pointer-hide
+// handler, which programs bracket their drawing with). After a key read, the first call that finds
+// the picture or the registers changed since the read keeps the screen as it stands: what the
+// key's handling drew, which the monitor shows while the program computes its next picture, even
+// when that picture covers it again before any poll point.
+void ScreenAboutToBeRedrawn();
+
 // ---- Display status port (3DAh) -------------------------------------------------------------
 
 inline constexpr uint8_t kBlankingBit = 0x01;

@@ -26,11 +26,18 @@ inline constexpr int kRandomShiftB = 25;
 inline constexpr int kRandomShiftC = 27;
 inline constexpr uint64_t kRandomMultiplier = 0x2545F4914F6CDD1DULL;
 
-// The state one draw after `x`.
-inline constexpr uint64_t NextRandomState(uint64_t x) {
+// The state update on one state or on a vector of states (a GCC vector of uint64_t): kernels
+// that run several streams of the generator side by side take it in their vector unit.
+template <class States>
+[[gnu::always_inline]] constexpr void AdvanceRandomStates(States& x) {
   x ^= x >> kRandomShiftA;
   x ^= x << kRandomShiftB;
   x ^= x >> kRandomShiftC;
+}
+
+// The state one draw after `x`.
+inline constexpr uint64_t NextRandomState(uint64_t x) {
+  AdvanceRandomStates(x);
   return x;
 }
 
@@ -62,11 +69,51 @@ inline uint64_t JumpAhead(const RandomJump& jump, uint64_t state) {
   return sum;
 }
 
+// ---- Vector units -----------------------------------------------------------------------------
+// The generator's streams and the lattice kernels are built for several vector units: SSE2, AVX2
+// and AVX-512 on x86-64, chosen by the processor at run time, and SIMD128 in WebAssembly. Plain is
+// the one-value-at-a-time code every build has, the reference the others must match exactly.
+
+enum class VectorUnit : uint8_t { Plain, Sse2, Avx2, Avx512, Simd128 };
+inline constexpr VectorUnit kVectorUnits[] = {VectorUnit::Plain, VectorUnit::Sse2, VectorUnit::Avx2, VectorUnit::Avx512,
+                                              VectorUnit::Simd128};
+const char* VectorUnitName(VectorUnit unit);
+// Built into this program and run by this processor.
+bool VectorUnitRuns(VectorUnit unit);
+// The widest unit that runs here.
+VectorUnit WidestVectorUnit();
+
+// ---- Draws in bulk ----------------------------------------------------------------------------
+// Many draws at once give exactly what the same draws one at a time give, and leave the state as
+// they would. They are made by streams of the generator started by jump-ahead, each a run of
+// consecutive draws, side by side in the lanes of the vector unit.
+
+// The unit the bulk draws run on: the widest at start-up; tests and benchmarks choose others.
+void SetRandomUnit(VectorUnit unit);
+VectorUnit RandomUnit();
+
+// A run of words: the outputs the next NextRandom64 calls would give, in their order. Between
+// BeginRandomWords and EndRandomWords nothing else may draw; EndRandomWords leaves the state as
+// after the last word taken. `expected` (about how many words the run takes) picks the way to
+// make them: short runs are drawn one at a time.
+inline constexpr std::size_t kRandomTakeLimit = 1024;
+void BeginRandomWords(std::size_t expected);
+// The next `count` words (count <= kRandomTakeLimit), valid until the next take.
+const uint64_t* TakeRandomWords(std::size_t count);
+void EndRandomWords();
+
+// RandomFill's draws from words already drawn: how many words RandomFill(out, count, n) takes, and
+// the same draws made from `words` (returns the words used).
+std::size_t RandomFillWords(std::size_t count, uint16_t n);
+std::size_t FillFromWords(const uint64_t* words, uint8_t* out, std::size_t count, uint16_t n);
+
 // Fills out[0 .. count) with independent uniform draws 0 .. n-1, for the lattice steps that need one
 // draw a cell: for n a power of two up to 256 one 64-bit output of the generator yields 8 to 64
 // draws, so a row costs a fraction of one Random call a cell. Other n (up to 256) take one
 // Random(n) an element.
 void RandomFill(uint8_t* out, std::size_t count, uint16_t n);
+// out[i] := the i-th of the next `count` values of Random(n), n <= 256: one word a draw.
+void RandomEach(uint8_t* out, std::size_t count, uint16_t n);
 
 // Seeds from the time of day, or from --seed N when given.
 void Randomize();

@@ -1,0 +1,255 @@
+// Each lattice kernel against its floor (a copy of the bytes it touches), on every vector unit the
+// build runs: one table, the same in the native build (./run bench) and in WebAssembly (node
+// build-web/bin/floors_bench.js after ./run web --build-only), so that the page's SIMD128 kernels
+// compare with the native units kernel by kernel. A small harness of its own, as Google Benchmark
+// is not built for WebAssembly: each figure is the median of seven timings of at least 20 ms.
+// Built once with wave320's tank (and the diffusion, laplace and noise3d kernels, and the
+// generator's draws in bulk, whose floor is the same draws one at a time) and once with wave100's.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "program_testing.h"
+#include "runtime.h"
+#include "testing.h"
+#include "wave_model.h"
+#if defined(FLOORS_ALL_KERNELS)
+#include "lattice.h"
+#include "lattices.h"
+#include "noise_model.h"
+#endif
+
+namespace {
+
+// Nanoseconds a call of `run`.
+template <class Run>
+double Time(Run run) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> timings;
+  for (int round = 0; round < 7; ++round) {
+    long calls = 0;
+    const auto start = Clock::now();
+    auto now = start;
+    do {
+      for (int k = 0; k < 16; ++k) run();
+      calls += 16;
+      now = Clock::now();
+    } while (now - start < std::chrono::milliseconds(20));
+    timings.push_back(std::chrono::duration<double, std::nano>(now - start).count() / static_cast<double>(calls));
+  }
+  std::nth_element(timings.begin(), timings.begin() + 3, timings.end());
+  return timings[3];
+}
+
+alignas(64) uint8_t copyFrom[3][65536];
+alignas(64) uint8_t copyTo[3][65536];
+
+// The floor: one copy of each block the kernel touches.
+double CopyFloor(std::vector<std::size_t> blocks) {
+  return Time([&] {
+    for (std::size_t b = 0; b < blocks.size(); ++b) std::memcpy(copyTo[b], copyFrom[b], blocks[b]);
+    asm volatile("" : : "r"(copyTo) : "memory");
+  });
+}
+
+struct Row {
+  std::string kernel;
+  double floor;
+  std::vector<double> perUnit;  // ns, one per unit that runs, in kVectorUnits order
+};
+
+std::vector<rt::VectorUnit> Units() {
+  std::vector<rt::VectorUnit> units;
+  for (const rt::VectorUnit unit : rt::kVectorUnits) {
+    if (rt::VectorUnitRuns(unit)) units.push_back(unit);
+  }
+  return units;
+}
+
+// The kernel timed on every unit: `use` sets the unit, `run` is one call.
+// Only kernels whose name holds this text, when given (argument FILTER or --benchmark_filter=FILTER,
+// as ./run bench passes it).
+std::string filter;
+
+template <class Use, class Run>
+Row Measure(const char* kernel, double floor, Use use, Run run) {
+  Row row{kernel, floor, {}};
+  if (std::string(kernel).find(filter) == std::string::npos) return row;
+  for (const rt::VectorUnit unit : Units()) {
+    use(unit);
+    rt::SetRandomUnit(unit);
+    row.perUnit.push_back(Time(run));
+  }
+  return row;
+}
+
+#if defined(FLOORS_ALL_KERNELS)
+// ---- The generator's draws in bulk, against the draws one at a time ----------------------------
+
+alignas(64) uint8_t drawn[64000];
+
+void DrawRows(std::vector<Row>& rows) {
+  const auto words = [] {
+    rt::BeginRandomWords(198 * 45);
+    for (int line = 0; line < 198; ++line) asm volatile("" : : "r"(rt::TakeRandomWords(45)) : "memory");
+    rt::EndRandomWords();
+  };
+  const double oneAtATime = Time([] {
+    uint64_t sum = 0;
+    for (int k = 0; k < 198 * 45; ++k) sum += rt::NextRandom64();
+    asm volatile("" : : "r"(sum));
+  });
+  rows.push_back(Measure(
+      "8910 words in lines of 45 (wave320's step)", oneAtATime, [](rt::VectorUnit) {}, words));
+  const double eachOneAtATime = Time([] {
+    for (int k = 0; k < 318 * 198; ++k) drawn[k] = static_cast<uint8_t>(rt::Random(4));
+    asm volatile("" : : "r"(drawn) : "memory");
+  });
+  rows.push_back(Measure(
+      "62964 draws of Random(4) (laplace's step)", eachOneAtATime, [](rt::VectorUnit) {},
+      [] {
+        rt::RandomEach(drawn, 318 * 198, 4);
+        asm volatile("" : : "r"(drawn) : "memory");
+      }));
+}
+
+#endif
+
+// ---- The wave tank this build has -----------------------------------------------------------
+
+wave::WaveGrid gridA;
+wave::WaveGrid gridB;
+
+void BusyTank() {
+  wave::StartWaveTank();
+  wave::tank.current = &gridA;
+  wave::tank.previous = &gridB;
+  uint32_t seed = 1;
+  for (wave::Cell& c : gridA.cells) {
+    seed = seed * 1664525u + 1013904223u;
+    c = static_cast<wave::Cell>(static_cast<int>((seed >> 16) % 255) - 127);
+  }
+  std::memcpy(&gridB, &gridA, sizeof gridB);
+  wave::tank.dampingDivisor = 64;
+}
+
+void WaveRows(std::vector<Row>& rows) {
+  BusyTank();
+  const double floor = CopyFloor({wave::kGridBytes, wave::kGridBytes});
+  for (const wave::MethodEntry& method : wave::methodTable) {
+    const std::string name = std::string(wave::TankSettings::kName) + " " + method.name;
+    rows.push_back(Measure(name.c_str(), floor, wave::SetWaveUnit, method.step));
+  }
+}
+
+#if defined(FLOORS_ALL_KERNELS)
+
+// ---- Diffusion, on lattices spread from held cells --------------------------------------------
+
+ByteGrid bytesNow;
+ByteGrid bytesBefore;
+RealGrid realsNow;
+RealGrid realsBefore;
+RealGrid meanGrid;
+
+void DiffusionRows(std::vector<Row>& rows) {
+  std::memset(&bytesNow, 0, sizeof bytesNow);
+  std::memset(&realsNow, 0, sizeof realsNow);
+  for (auto [x, y] : {std::pair{10, 10}, {20, 40}, {40, 30}}) {
+    bytesNow.At(x, y) = 255;
+    realsNow.At(x, y) = 255.0f;
+  }
+  ByteLatticePair bytes{&bytesNow, &bytesBefore};
+  RealLatticePair reals{&realsNow, &realsBefore};
+  for (int step = 0; step < 200; ++step) {
+    StepByteLattice(bytes, RoundingRule::RandomRound);
+    StepRealLattice(reals);
+  }
+  const double bytePair = CopyFloor({kByteGridBytes, kByteGridBytes});
+  const struct {
+    const char* name;
+    RoundingRule rule;
+  } rules[] = {{"diffusion RandomRound", RoundingRule::RandomRound},
+               {"diffusion RoundDown", RoundingRule::RoundDown},
+               {"diffusion RoundHalfUp", RoundingRule::RoundHalfUp},
+               {"diffusion MeanPlusOne", RoundingRule::MeanPlusOne}};
+  for (const auto& r : rules) {
+    rows.push_back(Measure(r.name, bytePair, SetDiffusionUnit, [&] { StepByteLattice(bytes, r.rule); }));
+  }
+  rows.push_back(Measure("diffusion StepRealLattice", CopyFloor({kRealGridBytes, kRealGridBytes}), SetDiffusionUnit,
+                         [&] { StepRealLattice(reals); }));
+  int16_t count = 0;
+  rows.push_back(Measure("diffusion UpdateMean", CopyFloor({kRealGridBytes, kByteGridBytes}), SetDiffusionUnit,
+                         [&] { UpdateMean(meanGrid, count, bytesNow); }));
+}
+
+// ---- laplace, full screen from the title's letters ----------------------------------------------
+
+alignas(64) uint8_t blockA[laplace::kLatticeBytes];
+alignas(64) uint8_t blockB[laplace::kLatticeBytes];
+
+void LaplaceRows(std::vector<Row>& rows) {
+  laplace::StartLattice();
+  for (int y = 96; y < 104; ++y) {
+    for (int x = 108; x < 180; x += 2) blockA[laplace::CellIndex(x, y)] = 255;
+  }
+  laplace::current = blockA;
+  laplace::next = blockB;
+  laplace::frame = {0, 0, 319, 199};
+  rows.push_back(Measure("laplace RelaxStep (full screen)", CopyFloor({laplace::kLatticeBytes, laplace::kLatticeBytes}),
+                         laplace::SetRelaxUnit, laplace::RelaxStep));
+}
+
+// ---- noise3d ----------------------------------------------------------------------------------
+
+void NoiseRows(std::vector<Row>& rows) {
+  noise3d::InitModel();
+  const auto step = [] {
+    noise3d::AddNoise();
+    noise3d::Smooth();
+    noise3d::AccumulateAverage();
+  };
+  for (int k = 0; k < 50; ++k) step();
+  rows.push_back(Measure("noise3d model step", CopyFloor({kRealGridBytes, kRealGridBytes, kRealGridBytes}),
+                         noise3d::SetNoiseUnit, step));
+  noise3d::FreeModel();
+}
+
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    filter = argv[1];
+    const std::string flag = "--benchmark_filter=";
+    if (filter.rfind(flag, 0) == 0) filter = filter.substr(flag.size());
+  }
+  StartProgramForTest();
+  std::vector<Row> rows;
+#if defined(FLOORS_ALL_KERNELS)
+  DiffusionRows(rows);
+  LaplaceRows(rows);
+  NoiseRows(rows);
+#endif
+  WaveRows(rows);
+#if defined(FLOORS_ALL_KERNELS)
+  DrawRows(rows);
+#endif
+  std::printf("| kernel | floor (copy) |");
+  for (const rt::VectorUnit unit : Units()) std::printf(" %s |", rt::VectorUnitName(unit));
+  std::printf("\n|---|---:|");
+  for (std::size_t k = 0; k < Units().size(); ++k) std::printf("---:|");
+  std::printf("\n");
+  for (const Row& row : rows) {
+    if (row.perUnit.empty()) continue;
+    std::printf("| %s | %.0f ns |", row.kernel.c_str(), row.floor);
+    for (const double ns : row.perUnit) std::printf(" %.0f ns (%.1f x) |", ns, ns / row.floor);
+    std::printf("\n");
+  }
+  return 0;
+}

@@ -1,0 +1,24 @@
+// vector_unit_cases.h - tests parameterised over the vector units: every unit is a case, named
+// after it; a case whose unit does not run on this processor (or in this build) skips.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "runtime.h"
+
+inline std::string VectorUnitCaseName(const ::testing::TestParamInfo<rt::VectorUnit>& unit) {
+  std::string name;
+  for (const char* c = rt::VectorUnitName(unit.param); *c != '\0'; ++c) {
+    if (*c != '-') name += *c;
+  }
+  return name;
+}
+
+#define INSTANTIATE_FOR_VECTOR_UNITS(Suite) \
+  INSTANTIATE_TEST_SUITE_P(Units, Suite, ::testing::ValuesIn(rt::kVectorUnits), VectorUnitCaseName)
+
+// In SetUp: skips the case unless its unit runs here.
+#define SKIP_UNLESS_VECTOR_UNIT_RUNS(unit) \
+  if (!rt::VectorUnitRuns(unit)) GTEST_SKIP() << rt::VectorUnitName(unit) << " does not run here"
