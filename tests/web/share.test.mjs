@@ -163,6 +163,34 @@ describe('recording', () => {
   });
 });
 
+describe('recording at its size cap', () => {
+  test('a recording that reaches --record-max ends by itself, whole and within the cap', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    // The page's program with --record-max 1 (a part of the test's own, before the page's).
+    const prepare = (page) => page.evaluateOnNewDocument(() => {
+      window.caught = [];
+      HTMLAnchorElement.prototype.click = function () { window.caught.push({ href: this.href, name: this.download }); };
+      window.latticeParts = [{ starting: (module) => { module.arguments.push('--record-max', '1'); } }];
+    });
+    const { page, errors } = await openPage('program=wave320&seed=1', { prepare });
+    await firstFrame(page);
+    await ctrl(page, 'F7');
+    // wave320 records about 0.9 MB a second.
+    const { name, bytes } = await download(page, 0, 20000);
+    assert.equal(name, 'wave320-001.gif');
+    assert.ok(bytes.length <= 1000000 && bytes.length > 500000, `${bytes.length} bytes`);
+    assert.equal(bytes.at(-1), 0x3b, 'no trailer');
+    assert.ok(gifFrames(bytes).frames.length > 10);
+    assert.match(await page.$eval('#message', (e) => e.textContent), /size cap/);
+    assert.equal(await page.$eval('#record', (b) => b.classList.contains('recording')), false);
+    // The next one starts afresh.
+    await ctrl(page, 'F7');
+    assert.ok(await page.waitForFunction(() => / - recording$/.test(document.title), { timeout: 5000 }));
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+});
+
 describe('figures', () => {
   const header = (csv) => csv.toString('utf8').split('\n')[0];
 
