@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "gif_frames.h"
 #include "headless_run.h"
+#include "picture_watch.h"
 
 namespace windowtest {
 namespace {
@@ -41,6 +43,44 @@ class ProgramWindowTest : public WindowTest {
     return "nowhere";
   }
 };
+
+// diffvar rewrites its step counter every step. At the default pace of 60 steps a second every
+// step reaches the window, a display frame apart: steps and presents locked together, not beating
+// (which showed about 40 a second, 16 and 33 ms apart in turn).
+TEST_F(ProgramWindowTest, DiffvarShowsEveryStepEvenlyAtTheDefaultPace) {
+  LaunchProgram(DIFFVAR_BINARY, "diffvar", {});
+  ASSERT_FALSE(HasFatalFailure());
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // The counter's six characters: picture columns 40 to 87, rows 180 to 187.
+  constexpr double kSeconds = 3.0;
+  const std::vector<double> changes =
+      testsupport::WatchChanges(display_, window_, kDefault.WindowX(40), kDefault.WindowY(180), 48 * 3,
+                                static_cast<int>(8 * kDefault.perRow), kSeconds);
+  const testsupport::PictureRate rate = testsupport::RateOf(changes, kSeconds);
+  EXPECT_GE(rate.perSecond, 56.0);
+  EXPECT_LE(rate.perSecond, 61.0);
+  EXPECT_NEAR(rate.medianGap, 1.0 / 60, 0.002);
+  EXPECT_LE(rate.unevenShare, 0.05) << "gaps " << rate.shortestGap << " to " << rate.longestGap << " s";
+}
+
+// A recording in the window takes what the window shows: with every step shown, each of its
+// frames (50 a second) holds a new picture of noise3d, none twice as long as the others.
+TEST_F(ProgramWindowTest, Noise3dRecordingInTheWindowHasEvenFrames) {
+  const std::string gif = folder_ + "/noise3d.gif";
+  LaunchProgram(NOISE3D_BINARY, "noise3d", {"--record", gif});
+  ASSERT_FALSE(HasFatalFailure());
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  program_->Signal(SIGTERM);
+  ASSERT_EQ(program_->WaitExit(), 0) << program_->Err();
+  const testsupport::GifMovie movie = testsupport::ReadGif(gif, false);
+  ASSERT_EQ(movie.error, "");
+  ASSERT_GE(movie.frames.size(), 100u);
+  // The first frame lasts until the program's first pictures come.
+  const auto longFrames = std::count_if(movie.frames.begin() + 1, movie.frames.end(),
+                                        [](const testsupport::GifFrame& frame) { return frame.delay > 2; });
+  EXPECT_LE(longFrames, static_cast<long>(movie.frames.size() / 20))
+      << longFrames << " of " << movie.frames.size() << " frames longer than 20 ms";
+}
 
 // diffcomp draws its panels, then reads the mouse four times a step and redraws the crosshair on
 // top each time: on the PC the crosshair stands over the panels for most of every step.

@@ -21,6 +21,9 @@ class StepPacer {
 
   int Speed() const { return speed_; }
   bool Limited() const { return speed_ != 0; }
+  // When the step now running was due on the pace's clock (not when it came): the moments a
+  // steady pace gives, without the jitter of waking up.
+  uint64_t Slot() const { return slot_; }
 
   // A new limit: the next step is due at `now`.
   void SetSpeed(int speed, uint64_t now) {
@@ -51,6 +54,7 @@ class StepPacer {
     } else if (now - deadline_ > ticksPerSecond_ / 10) {
       deadline_ = now;
     }
+    slot_ = deadline_;
     if (speed_ != 0) deadline_ += ticksPerSecond_ / static_cast<uint64_t>(speed_);
     return early;
   }
@@ -59,6 +63,7 @@ class StepPacer {
   int speed_ = 60;
   uint64_t ticksPerSecond_ = 1;
   uint64_t deadline_ = 0;
+  uint64_t slot_ = 0;
 };
 
 }  // namespace host

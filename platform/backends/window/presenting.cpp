@@ -66,6 +66,16 @@ bool PresentDue(const WindowHost& w, uint64_t now, bool waiting) {
          (now >= showing.lastPresent + w.timing.presentInterval && (waiting || now >= showing.busyPresentAt));
 }
 
+bool StepPresentDue(const WindowHost& w, uint64_t now, bool paced) {
+  if (!w.pacer.Limited() || !w.steps.Stepping(now, w.timing.steppingWithin)) return PresentDue(w, now, paced);
+  return w.showing.mustPresent || w.showing.steps.Due(w.pacer.Slot(), w.timing.presentInterval);
+}
+
+void PresentStep(WindowHost& w, uint64_t now) {
+  PresentIfChanged(w, now);
+  w.showing.steps.Shown(w.pacer.Slot());
+}
+
 // A third into the step, in the program's running time: what the key's handling draws comes
 // first, and the signal takes some microseconds to arrive.
 void SampleAfterKey(WindowHost& w) {

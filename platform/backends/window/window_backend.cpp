@@ -82,8 +82,8 @@ class WindowBackend final : public Backend {
     }
     // The handler draws the pointer before the picture is taken.
     DeliverMouseEvents();
-    if (w.steps.TakesPictureAt(kind, now, w.timing.steppingWithin) && PresentDue(w, now, paced)) {
-      PresentIfChanged(w, now);
+    if (w.steps.TakesPictureAt(kind, now, w.timing.steppingWithin) && StepPresentDue(w, now, paced)) {
+      PresentStep(w, now);
       now = Now();
     }
     if (kind == PollKind::KeyRead && rt::internal::KeyWaiting()) SampleAfterKey(w);
