@@ -113,9 +113,14 @@ TEST_F(WindowTest, AnEventMouseHandlerCapturesTheMouseUntilReleasedAndAClickTake
   ASSERT_TRUE(SeesLine("mouse 66 27 0"));
   EXPECT_NE(PointerInWindow(), centre) << "captured before any handler";
 
+  EXPECT_EQ(WaitForTitle("windowtest - max"), "windowtest - max");
+  EXPECT_FALSE(CursorShows()) << "over the picture the program draws its own pointer";
   Type({XK_h, 0});
   ASSERT_TRUE(SeesLine("key 104"));
   EXPECT_TRUE(WaitFor([&] { return PointerInWindow() == centre; }, 5.0)) << "not captured";
+  // The title says how to get the mouse back.
+  EXPECT_EQ(WaitForTitle("windowtest - max - Ctrl+F10 releases the mouse"),
+            "windowtest - max - Ctrl+F10 releases the mouse");
   // SDL loses the first motion after its warp to the centre; it warps back after each motion.
   MovePointer(centre[0] + 1, centre[1]);
   EXPECT_TRUE(WaitFor([&] { return PointerInWindow() == centre; }, 5.0));
@@ -134,15 +139,21 @@ TEST_F(WindowTest, AnEventMouseHandlerCapturesTheMouseUntilReleasedAndAClickTake
   const std::array<int, 2> released{layout.WindowX(42), layout.WindowY(34)};
   EXPECT_TRUE(WaitFor([&] { return PointerInWindow() == released; }, 5.0))
       << PointerInWindow()[0] << ", " << PointerInWindow()[1];
+  EXPECT_EQ(WaitForTitle("windowtest - max"), "windowtest - max");
+  // Released, the desktop pointer shows where the hand is, over the picture too.
+  EXPECT_TRUE(WaitFor([&] { return CursorShows(); }, 5.0)) << "the pointer is hidden";
   MovePointer(700, 600);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(PointerInWindow(), (std::array<int, 2>{700, 600})) << "still captured";
+  EXPECT_TRUE(CursorShows()) << "the pointer is hidden";
 
   // The click that takes the mouse back is the program's no more than the motion of capturing.
   const size_t fromClick = AllLines().size();
   Click(true, 700, 600);
   Click(false, 700, 600);
   EXPECT_TRUE(WaitFor([&] { return PointerInWindow() == centre; }, 5.0)) << "not captured again";
+  EXPECT_EQ(WaitForTitle("windowtest - max - Ctrl+F10 releases the mouse"),
+            "windowtest - max - Ctrl+F10 releases the mouse");
   Type({XK_x, 0});
   ASSERT_TRUE(SeesLine("key 120"));
   const std::vector<std::string> lines = AllLines();
@@ -572,7 +583,9 @@ TEST(WindowWithoutDisplayTest, SaysSoInOneLineAndEndsWithStatusOne) {
   ASSERT_EQ(program.WaitExit(), 1);
   const std::string err = program.Err();
   EXPECT_NE(err.find("no display"), std::string::npos) << err;
-  EXPECT_NE(err.find("--headless"), std::string::npos) << err;
+  // What runs without a display: a headless run needs a script, and the README's are there.
+  EXPECT_NE(err.find("--headless --script FILE"), std::string::npos) << err;
+  EXPECT_NE(err.find("docs/scripts"), std::string::npos) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_EQ(program.Out(), "");
 }

@@ -89,6 +89,7 @@ void UpdateTitle(WindowHost& w) {
   title += " - ";
   title += speed == 0 ? "max" : std::to_string(speed) + (speed == 1 ? " step/s" : " steps/s");
   if (recorder::Recording()) title += " - recording";
+  if (w.capture.captured) title += " - Ctrl+F10 releases the mouse";
   SDL_SetWindowTitle(w.window, title.c_str());
 }
 

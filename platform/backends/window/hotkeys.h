@@ -9,7 +9,8 @@ namespace host::windowparts {
 struct WindowHost;
 
 void RunHotkey(WindowHost& w, Hotkey hotkey);
-// PROGRAM - SPEED, and " - recording" while it records.
+// PROGRAM - SPEED, " - recording" while it records, and how to release the mouse while it is
+// captured.
 void UpdateTitle(WindowHost& w);
 
 }  // namespace host::windowparts

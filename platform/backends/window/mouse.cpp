@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "hotkeys.h"
 #include "pc.h"
 #include "pointer_locator.h"
 #include "window_state.h"
@@ -20,6 +21,10 @@ void ShowCursor(WindowHost& w, bool shown) {
   w.capture.cursorHidden = !shown;
 }
 
+// Over the picture the host pointer is hidden: the program draws its own. Not while the user has
+// released an event-mouse program's capture: then the desktop pointer shows where the hand is.
+bool HiddenOverPicture(const WindowHost& w) { return !(w.capture.releasedByUser && pc::MouseHandlerInstalled()); }
+
 void ReleaseButtons(unsigned released) {
   for (int which = 0; which < ClickHold::kButtons; ++which) {
     if ((released & (1u << which)) != 0) Button(which == 0, false);
@@ -33,7 +38,8 @@ void PointerAt(WindowHost& w, int windowX, int windowY) {
   const double px = m.PictureX(windowX);
   const double py = m.PictureY(windowY);
   const bool over = px >= 0 && py >= 0 && px < pc::kScreenWidth && py < pc::kScreenHeight;
-  if (over != w.capture.cursorHidden && !w.capture.captured) ShowCursor(w, !over);
+  const bool hide = over && HiddenOverPicture(w);
+  if (hide != w.capture.cursorHidden && !w.capture.captured) ShowCursor(w, !hide);
   PointerMoveTo(FloorDiv(px), FloorDiv(py));
 }
 
@@ -74,6 +80,7 @@ void UpdateCapture(WindowHost& w) {
   capture.captured = want;
   capture.mickeyRestX = capture.mickeyRestY = 0.0;
   SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE);
+  UpdateTitle(w);
   if (!want && !focused) {
     ShowCursor(w, true);
   } else if (!want) {
@@ -86,7 +93,7 @@ void UpdateCapture(WindowHost& w) {
     if (platform::internal::LocatePointer(&x, &y)) PointerPlacedAt(x, y);
     const Placement& m = w.presenter.Mapping();
     SDL_WarpMouseInWindow(w.window, m.WindowX(x + 0.5), m.WindowY(y + 0.5));
-    ShowCursor(w, false);
+    ShowCursor(w, !HiddenOverPicture(w));
   }
 }
 

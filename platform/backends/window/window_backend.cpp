@@ -42,7 +42,10 @@ constexpr double kSteppingWithinSeconds = 0.5;
 constexpr double kPumpIntervalSeconds = 0.004;  // taking events costs some microseconds
 constexpr int kTitleBarAllowance = 40;          // room left for the window manager's decorations
 
-constexpr const char* kNoDisplay = "cannot open a window (no display): run with --headless";
+constexpr const char* kNoDisplay = "cannot open a window (no display)";
+// What runs without one: --headless alone has no input and ends at once.
+constexpr const char* kWithoutWindow =
+    ": run without a window as --headless --script FILE (the README's scripts are in docs/scripts)";
 
 bool HasEnvironment(const char* name) {
   const char* value = SDL_getenv(name);
@@ -167,7 +170,7 @@ class WindowBackend final : public Backend {
 
   bool Fail(std::string* error, const char* what) {
     WindowHost& w = *state_;
-    if (error != nullptr) *error = what;
+    if (error != nullptr) *error = std::string(what) + kWithoutWindow;
     w.presenter.Close();
     if (w.window != nullptr) SDL_DestroyWindow(w.window);
     w.window = nullptr;
