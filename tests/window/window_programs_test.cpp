@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 #include "gif_frames.h"
@@ -80,6 +81,47 @@ TEST_F(ProgramWindowTest, Noise3dRecordingInTheWindowHasEvenFrames) {
                                         [](const testsupport::GifFrame& frame) { return frame.delay > 2; });
   EXPECT_LE(longFrames, static_cast<long>(movie.frames.size() / 20))
       << longFrames << " of " << movie.frames.size() << " frames longer than 20 ms";
+}
+
+// The timeslices the threads of process `pid` have run (each wake-up starts one).
+long Timeslices(int pid) {
+  long slices = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+    std::istringstream fields(ReadWholeFile(task.path().string() + "/schedstat"));
+    long running = 0, waiting = 0, count = 0;
+    if (fields >> running >> waiting >> count) slices += count;
+  }
+  return slices;
+}
+
+// noise3d paused (Space) only tests for a key: it sleeps until input, woken neither by the pace
+// nor by slices of waiting (it woke about 120 times a second); a key, and a stop signal, still
+// come at once.
+TEST_F(ProgramWindowTest, Noise3dPausedSleepsUntilInput) {
+  LaunchProgram(NOISE3D_BINARY, "noise3d", {});
+  ASSERT_FALSE(HasFatalFailure());
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Type({XK_space, 0});
+  const auto picture = [&] { return Grab(kDefault, 0, 0, 319, 199); };
+  std::vector<Rgb> paused = picture();
+  ASSERT_TRUE(WaitFor([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::vector<Rgb> now = picture();
+    const bool still = now == paused;
+    paused = std::move(now);
+    return still;
+  })) << "the picture does not stand still";
+  const long before = Timeslices(program_->pid());
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const long woken = Timeslices(program_->pid()) - before;
+  EXPECT_LE(woken, 10) << "wake-ups in 2 s, paused";
+  EXPECT_EQ(picture(), paused);
+  Type({XK_space, 0});
+  EXPECT_TRUE(WaitFor([&] { return picture() != paused; }, 2.0)) << "a key did not wake it";
+  Type({XK_space, 0});
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  program_->Signal(SIGTERM);
+  EXPECT_EQ(program_->WaitExit(0.5), 0) << "a stop signal did not end it at once";
 }
 
 // diffcomp draws its panels, then reads the mouse four times a step and redraws the crosshair on

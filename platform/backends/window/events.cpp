@@ -2,6 +2,7 @@
 #include "events.h"
 
 #include <SDL.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <ctime>
@@ -124,6 +125,23 @@ void PumpEvents(WindowHost& w, uint64_t now) {
 void WaitForEvents(WindowHost& w, int milliseconds) {
   SDL_Event event;
   if (SDL_WaitEventTimeout(&event, std::max(milliseconds, 1)) != 0) Dispatch(w, event);
+  PumpEvents(w, Now());
+}
+
+void WaitForInput(WindowHost& w) {
+  constexpr int kSliceMilliseconds = 50;
+  if (w.input.displayConnection < 0) {
+    WaitForEvents(w, kSliceMilliseconds);
+    return;
+  }
+  // The presenter's thread reads the connection too (its replies, and events with them): once it
+  // is done, whatever came is in SDL's queue after a pump, and the socket holds the rest.
+  w.presenter.Flush();
+  SDL_PumpEvents();
+  if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0) {
+    pollfd wake[2] = {{w.input.displayConnection, POLLIN, 0}, {StopSignalDescriptor(), POLLIN, 0}};
+    poll(wake, wake[1].fd >= 0 ? 2 : 1, -1);  // a signal (the key sampler's timer) ends it early too
+  }
   PumpEvents(w, Now());
 }
 

@@ -7,6 +7,7 @@
 // handed. A timer signal interrupts the program's thread once after a key to sample its screen
 // (key_sampler.h). A recording is encoded on the recorder's thread, fed at each present.
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -34,9 +35,8 @@ namespace {
 
 using namespace windowparts;
 
-constexpr double kIdleAfterSeconds = 0.050;  // quiet this long: polls wait on the event queue
-constexpr int kIdleWaitMilliseconds = 2;
-constexpr int kQuietWaitMilliseconds = 50;  // a mouse loop with nothing new sleeps in such slices
+constexpr double kIdleAfterSeconds = 0.050;  // quiet this long: polls sleep until input
+constexpr int kScriptWaitMilliseconds = 2;   // while a script plays, its waits count the polls
 // A program that made a key test this recently steps (a loaded machine may hold one step long).
 constexpr double kSteppingWithinSeconds = 0.5;
 constexpr double kPumpIntervalSeconds = 0.004;  // taking events costs some microseconds
@@ -46,6 +46,26 @@ constexpr const char* kNoDisplay = "cannot open a window (no display)";
 // What runs without one: --headless alone has no input and ends at once.
 constexpr const char* kWithoutWindow =
     ": run without a window as --headless --script FILE (the README's scripts are in docs/scripts)";
+
+// A script that still plays drives the program through its polls: no sleeping until input then.
+bool ScriptPlays() { return platform::RunScript() != nullptr && !platform::RunScript()->Ended(); }
+
+// Sleeps until input; while a script plays, only a moment.
+void WaitQuietly(WindowHost& w) {
+  if (ScriptPlays()) {
+    WaitForEvents(w, kScriptWaitMilliseconds);
+  } else {
+    WaitForInput(w);
+  }
+}
+
+// The X server's socket, or -1 (another display server).
+int DisplayConnection(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return -1;
+  return ConnectionNumber(info.info.x11.display);
+}
 
 bool HasEnvironment(const char* name) {
   const char* value = SDL_getenv(name);
@@ -92,9 +112,11 @@ class WindowBackend final : public Backend {
     if (kind == PollKind::KeyRead && rt::internal::KeyWaiting()) SampleAfterKey(w);
     if (kind == PollKind::MouseRead && !w.steps.Stepping(now, w.timing.steppingWithin)) {
       IdleInMouseLoop(w, now);
-    } else if (w.idle.MaySleep(now, w.input.inputArrived, [&] { return ScreenChanged(w); })) {
-      // Nothing moved on screen and no input for a while: the program waits, so let it sleep.
-      WaitForEvents(w, kIdleWaitMilliseconds);
+    } else if (!rt::internal::KeyWaiting() &&
+               w.idle.MaySleep(now, w.input.inputArrived, [&] { return ScreenChanged(w); })) {
+      // Nothing moved on screen and no input for a while: the program waits, so let it sleep
+      // (not with a key queued: it reads that next).
+      WaitQuietly(w);
     }
     w.input.inputArrived = false;
     ButtonsSeenAt(w, kind);
@@ -113,7 +135,11 @@ class WindowBackend final : public Backend {
         PresentIfChanged(w, now);
         pending = false;
       }
-      WaitForEvents(w, pending ? 1 : 50);
+      if (pending) {
+        WaitForEvents(w, 1);
+      } else {
+        WaitQuietly(w);
+      }
     }
     if (rt::internal::KeyWaiting()) SampleAfterKey(w);
   }
@@ -163,7 +189,7 @@ class WindowBackend final : public Backend {
       const uint64_t due = w.showing.lastPresent + w.timing.presentInterval;
       if (now < due) WaitForEvents(w, static_cast<int>((due - now) * 1000 / w.timing.ticksPerSecond) + 1);
     } else if (++w.quietReads >= 2) {
-      WaitForEvents(w, kQuietWaitMilliseconds);
+      WaitQuietly(w);
     }
     if (w.input.inputArrived) w.quietReads = 0;
   }
@@ -233,6 +259,7 @@ bool WindowBackend::Open(const platform::Options& options, std::string* error) {
   w.showing.lastPresent = w.showing.busyPresentAt = now;
   w.idle.Start(now, timing.Ticks(kIdleAfterSeconds));
   w.input.nextPump = now;
+  w.input.displayConnection = DisplayConnection(w.window);
   w.pacer.Start(options.speed, timing.ticksPerSecond, now);
   w.console.Clear(false);
   w.keySampler.Open(&w.console);

@@ -38,6 +38,7 @@ struct Input {
   uint64_t nextPump = 0;
   bool dropNextText = false;  // the key just handled also typed a character
   bool inputArrived = false;
+  int displayConnection = -1;  // the X server's socket, to sleep on until input; -1 elsewhere
 };
 
 struct WindowHost {
