@@ -124,6 +124,16 @@ TEST_F(ProgramWindowTest, Noise3dPausedSleepsUntilInput) {
   EXPECT_EQ(program_->WaitExit(0.5), 0) << "a stop signal did not end it at once";
 }
 
+// diffcomp reads the mouse before its first key test, with nothing new: that must not be taken
+// for a loop that only waits for the mouse and put to sleep until input. It steps on its own.
+TEST_F(ProgramWindowTest, DiffcompStepsOnItsOwnFromTheStart) {
+  LaunchProgram(DIFFCOMP_BINARY, "diffcomp", {});
+  ASSERT_FALSE(HasFatalFailure());
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  const std::vector<Rgb> first = Grab(kDefault);
+  EXPECT_TRUE(WaitFor([&] { return Grab(kDefault) != first; }, 2.0)) << "the picture stands still";
+}
+
 // diffcomp draws its panels, then reads the mouse four times a step and redraws the crosshair on
 // top each time: on the PC the crosshair stands over the panels for most of every step.
 TEST_F(ProgramWindowTest, DiffcompCrosshairAtRestOverAPanelIsInNearlyEveryFrame) {

@@ -37,6 +37,7 @@ using namespace windowparts;
 
 constexpr double kIdleAfterSeconds = 0.050;  // quiet this long: polls sleep until input
 constexpr int kScriptWaitMilliseconds = 2;   // while a script plays, its waits count the polls
+constexpr int kBeforeStepsWaitMilliseconds = 50;
 // A program that made a key test this recently steps (a loaded machine may hold one step long).
 constexpr double kSteppingWithinSeconds = 0.5;
 constexpr double kPumpIntervalSeconds = 0.004;  // taking events costs some microseconds
@@ -189,7 +190,13 @@ class WindowBackend final : public Backend {
       const uint64_t due = w.showing.lastPresent + w.timing.presentInterval;
       if (now < due) WaitForEvents(w, static_cast<int>((due - now) * 1000 / w.timing.ticksPerSecond) + 1);
     } else if (++w.quietReads >= 2) {
-      WaitQuietly(w);
+      // Before the first key test these may be the first reads of a step (diffcomp's probe):
+      // only slices of waiting, until the program shows whether it steps.
+      if (w.steps.stepStart == 0) {
+        WaitForEvents(w, kBeforeStepsWaitMilliseconds);
+      } else {
+        WaitQuietly(w);
+      }
     }
     if (w.input.inputArrived) w.quietReads = 0;
   }
