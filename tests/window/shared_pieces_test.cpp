@@ -61,6 +61,18 @@ TEST(StepPacer, ANewSpeedStartsTheDeadlineAfreshEvenDuringTheWait) {
   EXPECT_FALSE(pacer.Limited());
 }
 
+TEST(StepPacer, AStepLetThroughUnpacedStartsThePaceAgainFromIt) {
+  StepPacer pacer;
+  pacer.Start(10, 1000, 0);
+  pacer.Pace(0, [](uint64_t) {});
+  pacer.Unpaced(40);  // due at 100, let through at 40
+  EXPECT_EQ(pacer.Slot(), 40u);
+  uint64_t until = 0;
+  EXPECT_TRUE(pacer.Pace(60, [&](uint64_t deadline) { until = deadline; }));
+  EXPECT_EQ(until, 140u) << "a step after the one let through";
+  EXPECT_EQ(pacer.Slot(), 140u);
+}
+
 TEST(StepPacer, TheSpeedHotkeysGoThroughTheLadder) {
   struct Case {
     int speed;

@@ -300,6 +300,65 @@ TEST_F(ProgramWindowTest, Wave100HostPointerComesBackOnTheCrosshairAndARecapture
   move(30, 36, x + 10, y + 10);
 }
 
+// A drag in laplace's "dessine" paints a cell wherever a mouse read finds the pointer at rest with
+// the left button down; on the PC the loop reads far more often than the hand moves, so a stroke
+// paints every cell it passes. At the default pace, with a hand's motion every 8 ms (XTest, a
+// real device's events), the window must give the same whole line at 250 and at 1000 window
+// pixels a second (3 window pixels a cell: a motion passes over 2 or 3 cells at the faster).
+TEST_F(ProgramWindowTest, LaplaceStrokesPaintTheWholeLineAtAHandsSpeed) {
+  const Rgb painted = RegisterColour(LAPLACE_BINARY, 255);  // the drawing tool's first colour
+  LaunchProgram(LAPLACE_BINARY, "laplace", {});
+  ASSERT_FALSE(HasFatalFailure());
+  int originX = 0, originY = 0;
+  Window child = 0;
+  XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, &originX, &originY, &child);
+  const auto handAt = [&](int x, int y) {
+    XTestFakeMotionEvent(display_, -1, originX + x, originY + y, CurrentTime);
+    XSync(display_, False);
+  };
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // A tap ends the title's run; then "dessine" in the bar.
+  handAt(kDefault.WindowX(300), kDefault.WindowY(20));
+  DeviceButton(1, true);
+  DeviceButton(1, false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  handAt(kDefault.WindowX(78), kDefault.WindowY(195));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  DeviceButton(1, true);
+  DeviceButton(1, false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Rows clear of the title's held letters, inside its frame (60, 60)-(260, 140).
+  struct Stroke {
+    int windowPixelsPerSecond;
+    int row;
+  };
+  for (const Stroke& stroke : {Stroke{250, 80}, Stroke{1000, 120}}) {
+    SCOPED_TRACE(stroke.windowPixelsPerSecond);
+    constexpr int kFirst = 100, kLast = 179;
+    const int y = kDefault.WindowY(stroke.row);
+    const int step = stroke.windowPixelsPerSecond * 8 / 1000;
+    handAt(kDefault.WindowX(kFirst), y);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    DeviceButton(1, true);
+    for (int x = kDefault.WindowX(kFirst); x < kDefault.WindowX(kLast); x += step) {
+      handAt(x, y);
+      std::this_thread::sleep_for(std::chrono::milliseconds(8));
+    }
+    handAt(kDefault.WindowX(kLast), y);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    DeviceButton(1, false);
+    // Away from the row, so that the crosshair covers none of it.
+    handAt(kDefault.WindowX(kFirst), kDefault.WindowY(stroke.row + 10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::vector<Rgb> picture = Grab(kDefault, kFirst, stroke.row, kLast, stroke.row);
+    std::string missed;
+    for (int x = kFirst; x <= kLast; ++x) {
+      if (picture[static_cast<size_t>(320 * stroke.row + x)] != painted) missed += " " + std::to_string(x);
+    }
+    EXPECT_EQ(missed, "") << "cells of row " << stroke.row << " not painted";
+  }
+}
+
 // laplace's button bar only reads the mouse and draws the crosshair where the pointer comes to
 // rest; between inputs the window lets it sleep, which must not keep the crosshair from coming.
 TEST_F(ProgramWindowTest, LaplaceBarDrawsTheCrosshairWhereThePointerComesToRest) {

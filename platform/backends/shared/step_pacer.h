@@ -42,6 +42,12 @@ class StepPacer {
     return true;
   }
 
+  // A step let through at `now` without waiting for its deadline: the pace goes on from it.
+  void Unpaced(uint64_t now) {
+    slot_ = now;
+    deadline_ = speed_ != 0 ? now + ticksPerSecond_ / static_cast<uint64_t>(speed_) : now;
+  }
+
   // A key test at `now` with a limit: a step that comes early waits for its deadline through
   // `waitUntil(deadline)` (which may take input, and with it a new speed); one that comes more
   // than a tenth of a second late is not made up for (the pace starts again from `now`). Then the

@@ -31,6 +31,13 @@ void ReleaseButtons(unsigned released) {
   }
 }
 
+// A polled program's pointer moved with a button down, or while places still wait to be fed,
+// goes through the stroke feed.
+bool Stroking(const WindowHost& w) {
+  return !w.stroke.Empty() ||
+         (!w.capture.captured && !pc::MouseHandlerInstalled() && (w.clicks.Down(0) || w.clicks.Down(1)));
+}
+
 }  // namespace
 
 void PointerAt(WindowHost& w, int windowX, int windowY) {
@@ -40,8 +47,30 @@ void PointerAt(WindowHost& w, int windowX, int windowY) {
   const bool over = px >= 0 && py >= 0 && px < pc::kScreenWidth && py < pc::kScreenHeight;
   const bool hide = over && HiddenOverPicture(w);
   if (hide != w.capture.cursorHidden && !w.capture.captured) ShowCursor(w, !hide);
-  PointerMoveTo(FloorDiv(px), FloorDiv(py));
+  if (!Stroking(w)) {
+    PointerMoveTo(FloorDiv(px), FloorDiv(py));
+    return;
+  }
+  if (w.stroke.Empty()) w.stroke.From(HostPointerX(), HostPointerY());
+  w.stroke.MoveTo(FloorDiv(px), FloorDiv(py));
 }
+
+bool StrokeAtRead(WindowHost& w) {
+  const StrokeFeed::Step step = w.stroke.AtRead();
+  switch (step.kind) {
+    case StrokeFeed::Step::Kind::kNone:
+      return false;
+    case StrokeFeed::Step::Kind::kMove:
+      PointerMoveTo(step.x, step.y);
+      return true;
+    case StrokeFeed::Step::Kind::kButton:
+      if (w.clicks.Host(step.button, step.down)) Button(step.button == 0, step.down);
+      return true;
+  }
+  return false;
+}
+
+bool StrokePending(const WindowHost& w) { return !w.stroke.Empty(); }
 
 // Four mickeys a picture pixel; the fractions are kept.
 void RelativeMotion(WindowHost& w, int pointsX, int pointsY) {
@@ -68,7 +97,11 @@ bool MouseButton(WindowHost& w, int which, bool down, int windowX, int windowY) 
     return false;
   }
   if (!capture.captured) PointerAt(w, windowX, windowY);
-  if (w.clicks.Host(which, down)) Button(which == 0, down);
+  if (!w.stroke.Empty()) {
+    w.stroke.Button(which, down);  // after the places before it
+  } else if (w.clicks.Host(which, down)) {
+    Button(which == 0, down);
+  }
   return true;
 }
 
@@ -99,7 +132,8 @@ void UpdateCapture(WindowHost& w) {
 
 void FocusLost(WindowHost& w) {
   w.capture.releasedByUser = true;
-  ReleaseButtons(w.clicks.ReleaseAll());  // the release would go to another window
+  w.stroke.From(HostPointerX(), HostPointerY());  // the rest of the way is not the program's
+  ReleaseButtons(w.clicks.ReleaseAll());          // the release would go to another window
 }
 
 void PointerLeft(WindowHost& w) {

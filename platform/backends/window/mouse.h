@@ -3,7 +3,8 @@
 // captured and its relative motion fed at four mickeys a picture pixel, released with Ctrl+F10 or
 // when the window loses the focus and taken back with a click in the window (that click is not
 // passed on); released, the host pointer comes back where the machine's screen shows its pointer.
-// Buttons reach the machine through the click hold. On the program's thread.
+// Buttons reach the machine through the click hold; a polled program's pointer moved with a
+// button down, through the stroke feed (stroke.h). On the program's thread.
 #pragma once
 
 #include "host.h"
@@ -34,6 +35,11 @@ void UpdateCapture(WindowHost& w);
 void FocusLost(WindowHost& w);
 // The host pointer left the window.
 void PointerLeft(WindowHost& w);
+// A polled program's mouse read: the next place of a stroke (stroke.h) is fed before it answers.
+// True when something was fed.
+bool StrokeAtRead(WindowHost& w);
+// Whether a stroke still has places or buttons to feed.
+bool StrokePending(const WindowHost& w);
 // At the start of a poll point: held releases whose press has been seen go through.
 void ButtonsAtPollStart(WindowHost& w);
 // At the end of a poll point of `kind`: presses it let the program see are marked so.

@@ -99,10 +99,14 @@ class WindowBackend final : public Backend {
       PumpEvents(w, now);
       now = Now();
     }
-    const bool paced = kind == PollKind::KeyTest && w.pacer.Limited();
+    if (kind == PollKind::MouseRead && StrokeAtRead(w)) w.input.inputArrived = true;
+    // A stroke's places are fed as fast as the program reads them, so it keeps up with the hand.
+    const bool paced = kind == PollKind::KeyTest && w.pacer.Limited() && !StrokePending(w);
     if (paced) {
       w.pacer.Pace(now, [&](uint64_t deadline) { WaitUntil(w, deadline, false); });
       now = Now();
+    } else if (kind == PollKind::KeyTest && w.pacer.Limited()) {
+      w.pacer.Unpaced(now);
     }
     // The handler draws the pointer before the picture is taken.
     DeliverMouseEvents();
@@ -113,7 +117,7 @@ class WindowBackend final : public Backend {
     if (kind == PollKind::KeyRead && rt::internal::KeyWaiting()) SampleAfterKey(w);
     if (kind == PollKind::MouseRead && !w.steps.Stepping(now, w.timing.steppingWithin)) {
       IdleInMouseLoop(w, now);
-    } else if (!rt::internal::KeyWaiting() &&
+    } else if (!rt::internal::KeyWaiting() && !StrokePending(w) &&
                w.idle.MaySleep(now, w.input.inputArrived, [&] { return ScreenChanged(w); })) {
       // Nothing moved on screen and no input for a while: the program waits, so let it sleep
       // (not with a key queued: it reads that next).
@@ -181,7 +185,7 @@ class WindowBackend final : public Backend {
   // motion over two reads (moved, then at rest: draw), so it runs freely for two reads after any
   // input; what it drew waits for its present asleep; two reads without news sleep until input.
   static void IdleInMouseLoop(WindowHost& w, uint64_t now) {
-    if (w.input.inputArrived) {
+    if (w.input.inputArrived || StrokePending(w)) {
       w.quietReads = 0;
       return;
     }

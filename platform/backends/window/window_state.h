@@ -16,6 +16,7 @@
 #include "presenting.h"
 #include "recorder.h"
 #include "step_pacer.h"
+#include "stroke.h"
 #include "window_console.h"
 
 namespace host::windowparts {
@@ -58,6 +59,7 @@ struct WindowHost {
   int quietReads = 0;  // mouse reads in a row with nothing new
   Capture capture;
   ClickHold clicks;
+  StrokeFeed stroke;
   Input input;
   recorder::Settings recordSettings;  // for Ctrl+F7 and --record
   int shotNumber = 0;
