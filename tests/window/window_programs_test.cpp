@@ -359,6 +359,48 @@ TEST_F(ProgramWindowTest, LaplaceStrokesPaintTheWholeLineAtAHandsSpeed) {
   }
 }
 
+// wave100 started with the desktop pointer already over where its window opens: the crosshair
+// starts where it always does, and the first motion moves it by what the hand moved, not by the
+// way from the machine's pointer to the desktop's.
+TEST_F(ProgramWindowTest, Wave100FirstMotionMovesTheCrosshairByWhatTheHandMoved) {
+  const Rgb crosshair = RegisterColour(WAVE100_BINARY, 15);
+  struct Case {
+    const char* what;
+    std::vector<std::string> env;
+  };
+  for (const Case& c : {Case{"warping relative mode", {"SDL_MOUSE_RELATIVE_MODE_WARP=1"}}, Case{"raw motion", {}}}) {
+    SCOPED_TRACE(c.what);
+    // Over the window's top left quarter (the window opens centred at (32, 24)).
+    XWarpPointer(display_, None, DefaultRootWindow(display_), 0, 0, 0, 0, 300, 200);
+    XSync(display_, False);
+    LaunchProgram(WAVE100_BINARY, "wave100", {}, c.env);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto shownAt = [&](int x, int y) {
+      return WaitFor([&] { return CrosshairAt(Grab(kDefault, x - 5, y - 5, x + 5, y + 5), x, y, crosshair); }, 2.0);
+    };
+    EXPECT_TRUE(shownAt(240, 125)) << "the crosshair starts at " << Where(crosshair);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // 30 and 36 window pixels: 10 picture pixels each way, in small motions as a hand gives them.
+    for (int i = 1; i <= 6; ++i) {
+      XTestFakeRelativeMotionEvent(display_, 5, 6, CurrentTime);
+      XSync(display_, False);
+      std::this_thread::sleep_for(std::chrono::milliseconds(8));
+    }
+    // Within 2 pixels: SDL's warping form loses the first motion after its warp to the centre,
+    // and the mickeys of a motion keep their fractions.
+    const auto nearBy = [&] {
+      const std::vector<Rgb> picture = Grab(kDefault, 240, 125, 260, 145);
+      for (int y = 133; y <= 137; ++y) {
+        for (int x = 248; x <= 252; ++x) {
+          if (CrosshairAt(picture, x, y, crosshair)) return true;
+        }
+      }
+      return false;
+    };
+    EXPECT_TRUE(WaitFor(nearBy, 2.0)) << "the crosshair is at " << Where(crosshair) << ", not near 250, 135";
+  }
+}
+
 // laplace's button bar only reads the mouse and draws the crosshair where the pointer comes to
 // rest; between inputs the window lets it sleep, which must not keep the crosshair from coming.
 TEST_F(ProgramWindowTest, LaplaceBarDrawsTheCrosshairWhereThePointerComesToRest) {

@@ -57,6 +57,9 @@ void OnWindowEvent(WindowHost& w, const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_LEAVE:
       PointerLeft(w);
       break;
+    case SDL_WINDOWEVENT_ENTER:
+      PointerEntered(w);
+      break;
     default:
       w.showing.mustPresent = true;  // exposed, shown, restored: draw again
       break;

@@ -40,6 +40,19 @@ bool Stroking(const WindowHost& w) {
 
 }  // namespace
 
+void PlaceAtDesktopPointer(WindowHost& w) {
+  int desktopX = 0, desktopY = 0, windowX = 0, windowY = 0, width = 0, height = 0;
+  SDL_GetGlobalMouseState(&desktopX, &desktopY);
+  SDL_GetWindowPosition(w.window, &windowX, &windowY);
+  SDL_GetWindowSize(w.window, &width, &height);
+  const int x = desktopX - windowX, y = desktopY - windowY;
+  if (x < 0 || y < 0 || x >= width || y >= height) return;  // its entry will place it
+  const Placement& m = w.presenter.Mapping();
+  PointerPlacedAt(FloorDiv(m.PictureX(x)), FloorDiv(m.PictureY(y)));
+}
+
+void PointerEntered(WindowHost& w) { w.capture.entered = true; }
+
 void PointerAt(WindowHost& w, int windowX, int windowY) {
   const Placement& m = w.presenter.Mapping();
   const double px = m.PictureX(windowX);
@@ -47,12 +60,17 @@ void PointerAt(WindowHost& w, int windowX, int windowY) {
   const bool over = px >= 0 && py >= 0 && px < pc::kScreenWidth && py < pc::kScreenHeight;
   const bool hide = over && HiddenOverPicture(w);
   if (hide != w.capture.cursorHidden && !w.capture.captured) ShowCursor(w, !hide);
-  if (!Stroking(w)) {
-    PointerMoveTo(FloorDiv(px), FloorDiv(py));
-    return;
+  const int x = FloorDiv(px), y = FloorDiv(py);
+  const bool entering = w.capture.entered;
+  w.capture.entered = false;
+  if (Stroking(w)) {
+    if (w.stroke.Empty()) w.stroke.From(HostPointerX(), HostPointerY());
+    w.stroke.MoveTo(x, y);
+  } else if (entering && pc::MouseHandlerInstalled()) {
+    PointerPlacedAt(x, y);  // where the hand came in: no motion for the handler's pointer
+  } else if (x != HostPointerX() || y != HostPointerY()) {
+    PointerMoveTo(x, y);
   }
-  if (w.stroke.Empty()) w.stroke.From(HostPointerX(), HostPointerY());
-  w.stroke.MoveTo(FloorDiv(px), FloorDiv(py));
 }
 
 bool StrokeAtRead(WindowHost& w) {

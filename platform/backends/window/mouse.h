@@ -18,12 +18,20 @@ struct Capture {
   bool releasedByUser = false;             // Ctrl+F10 or focus loss; a click in the window captures again
   bool swallowButton[2] = {false, false};  // the click that captured, kept from the program
   bool cursorHidden = false;
+  bool entered = false;      // the pointer entered the window and has not been reported since
   double mickeyRestX = 0.0;  // fractions of a mickey not fed yet
   double mickeyRestY = 0.0;
 };
 
-// The pointer at a window point (not captured).
+// The window has opened: the machine's host pointer is put where the desktop pointer stands (no
+// motion), so that the first report of it is no motion of the hand.
+void PlaceAtDesktopPointer(WindowHost& w);
+// The pointer at a window point (not captured). A report of the pixel the host pointer is on is
+// no motion; the first after the pointer entered the window is none either while an event-mouse
+// handler is installed (the pointer is placed there).
 void PointerAt(WindowHost& w, int windowX, int windowY);
+// The desktop pointer entered the window.
+void PointerEntered(WindowHost& w);
 // Captured motion in window points.
 void RelativeMotion(WindowHost& w, int pointsX, int pointsY);
 // The left (0) or right (1) button went down or up at a window point. False when the program

@@ -272,6 +272,7 @@ bool WindowBackend::Open(const platform::Options& options, std::string* error) {
   w.input.nextPump = now;
   w.input.displayConnection = DisplayConnection(w.window);
   w.pacer.Start(options.speed, timing.ticksPerSecond, now);
+  PlaceAtDesktopPointer(w);
   w.console.Clear(false);
   w.keySampler.Open(&w.console);
   w.recordSettings = RecordSettingsFor(options, timing.ticksPerSecond, recorder::kMostFramesPerSecond, true);
