@@ -486,20 +486,45 @@ std::array<uint32_t, 2> PixelsPerUnit(const std::string& png) {
   return {word(at + 4), word(at + 8)};
 }
 
-// A screenshot records the pixel shape the window shows: 5 wide to 6 high, or square.
-TEST_F(WindowTest, ScreenshotsRecordThePixelShapeShown) {
+// A PNG's width and height.
+std::array<uint32_t, 2> PngSize(const std::string& png) {
+  const auto word = [&](size_t i) {
+    uint32_t v = 0;
+    for (size_t k = 0; k < 4 && i + k < png.size(); ++k) v = v << 8 | static_cast<uint8_t>(png[i + k]);
+    return v;
+  };
+  return {word(16), word(20)};
+}
+
+// A screenshot records the pixel shape the window shows: the picture itself, 5 wide to 6 high,
+// or square; with --shot-scale, the size shown in square pixels (the window's own scale: 3 in
+// the 1024 x 768 screen). The title says for a moment that one was taken.
+TEST_F(WindowTest, ScreenshotsRecordThePixelShapeShownAndTheTitleSaysSo) {
   struct Case {
     std::vector<std::string> args;
+    std::array<uint32_t, 2> size;
     std::array<uint32_t, 2> perUnit;
   };
-  for (const Case& c : {Case{{}, {6, 5}}, Case{{"--square-pixels"}, {1, 1}}}) {
+  const Case cases[] = {
+      {{}, {320, 200}, {6, 5}},
+      {{"--square-pixels"}, {320, 200}, {1, 1}},
+      {{"--shot-scale", "2"}, {640, 480}, {1, 1}},
+      {{"--shot-scale", "2", "--square-pixels"}, {640, 400}, {1, 1}},
+      {{"--shot-scale", "window"}, {960, 720}, {1, 1}},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     std::filesystem::remove(folder_ + "/windowtest-001.png");
     Launch(c.args);
     if (HasFatalFailure()) return;
     Type({XK_F5, ControlMask});
     EXPECT_TRUE(WaitFor([&] { return program_->Err().find("windowtest-001.png") != std::string::npos; }, 5.0));
-    EXPECT_EQ(PixelsPerUnit(ReadWholeFile(folder_ + "/windowtest-001.png")), c.perUnit);
+    const std::string png = ReadWholeFile(folder_ + "/windowtest-001.png");
+    EXPECT_EQ(PngSize(png), c.size);
+    EXPECT_EQ(PixelsPerUnit(png), c.perUnit);
+    const std::string noted = "windowtest - 60 steps/s - screenshot windowtest-001.png";
+    EXPECT_EQ(WaitForTitle(noted), noted);
+    EXPECT_EQ(WaitForTitle("windowtest - 60 steps/s"), "windowtest - 60 steps/s") << "the note stays";
   }
 }
 

@@ -123,6 +123,7 @@ void PumpEvents(WindowHost& w, uint64_t now) {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) Dispatch(w, event);
   UpdateCapture(w);
+  TitleNoteDue(w, now);
 }
 
 void WaitForEvents(WindowHost& w, int milliseconds) {
@@ -143,7 +144,16 @@ void WaitForInput(WindowHost& w) {
   SDL_PumpEvents();
   if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0) {
     pollfd wake[2] = {{w.input.displayConnection, POLLIN, 0}, {StopSignalDescriptor(), POLLIN, 0}};
-    poll(wake, wake[1].fd >= 0 ? 2 : 1, -1);  // a signal (the key sampler's timer) ends it early too
+    // Woken for the title's note too, when its time is up; a signal (the key sampler's timer)
+    // ends the wait early.
+    int timeout = -1;
+    if (!w.titleNote.text.empty()) {
+      const uint64_t now = Now();
+      timeout = now >= w.titleNote.until
+                    ? 0
+                    : static_cast<int>((w.titleNote.until - now) * 1000 / w.timing.ticksPerSecond) + 1;
+    }
+    poll(wake, wake[1].fd >= 0 ? 2 : 1, timeout);
   }
   PumpEvents(w, Now());
 }

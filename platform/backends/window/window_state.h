@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 
 #include "click_hold.h"
 #include "idle.h"
@@ -62,6 +63,10 @@ struct WindowHost {
   StrokeFeed stroke;
   Input input;
   recorder::Settings recordSettings;  // for Ctrl+F7 and --record
+  struct TitleNote {
+    std::string text;  // shown in the title until `until`
+    uint64_t until = 0;
+  } titleNote;
   int shotNumber = 0;
   int scriptNumber = 0;
 };
