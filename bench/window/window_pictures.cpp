@@ -45,6 +45,9 @@ Window FindWindow(Display* display, const std::string& name) {
   return 0;
 }
 
+// The program's first window may be replaced as it opens: a request about one gone is no failure.
+int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,16 +65,18 @@ int main(int argc, char** argv) {
   setenv("DISPLAY", xvfb.display().c_str(), 1);
   Display* display = XOpenDisplay(xvfb.display().c_str());
   if (display == nullptr) return 1;
+  XSetErrorHandler(IgnoreXErrors);
 
   std::vector<char*> args{argv[1]};
   for (int i = 3; i < argc; ++i) args.push_back(argv[i]);
   args.push_back(nullptr);
   pid_t pid = -1;
   if (posix_spawn(&pid, argv[1], nullptr, nullptr, args.data(), environ) != 0) return 1;
-  const Window window = FindWindow(display, "diffvar");
+  Window window = FindWindow(display, "diffvar");
   int status = 1;
   if (window != 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // settled
+    window = FindWindow(display, "diffvar");
     XWindowAttributes attributes;
     XGetWindowAttributes(display, window, &attributes);
     // The counter's six characters: picture columns 40 to 87, rows 180 to 187.
