@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -100,7 +101,12 @@ void PngError(png_structp png, png_const_charp message) {
 void PngWarning(png_structp, png_const_charp) {}
 
 // All libpng work in one frame without objects that need destruction, for its longjmp.
-bool WritePng(std::FILE* file, bool squarePixels, std::string* pngError) {
+bool WritePng(std::FILE* file, bool squarePixels, int scale, std::string* pngError) {
+  // The shown size: the picture itself at scale 1 (its pixel shape in pHYs), else square pixels.
+  const int width = pc::kScreenWidth * scale;
+  const int height =
+      scale == 1 ? pc::kScreenHeight : (squarePixels ? pc::kScreenHeight : pc::kScreenHeight * 6 / 5) * scale;
+  uint8_t widened[pc::kScreenWidth * kLargestShotScale];
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, pngError, PngError, PngWarning);
   if (png == nullptr) {
     *pngError = "out of memory";
@@ -117,8 +123,8 @@ bool WritePng(std::FILE* file, bool squarePixels, std::string* pngError) {
     return false;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, pc::kScreenWidth, pc::kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color palette[256];
   const uint8_t* registers = pc::ColourRegisters();
   for (int i = 0; i < 256; ++i) {
@@ -128,10 +134,18 @@ bool WritePng(std::FILE* file, bool squarePixels, std::string* pngError) {
   }
   png_set_PLTE(png, info, palette, 256);
   // A pixel is 5 wide to 6 high: 320 x 200 shown 4:3, as on the VGA monitor (or square).
-  png_set_pHYs(png, info, squarePixels ? 1 : 6, squarePixels ? 1 : 5, PNG_RESOLUTION_UNKNOWN);
+  const bool square = squarePixels || scale > 1;
+  png_set_pHYs(png, info, square ? 1 : 6, square ? 1 : 5, PNG_RESOLUTION_UNKNOWN);
   png_write_info(png, info);
-  for (int y = 0; y < pc::kScreenHeight; ++y) {
-    png_write_row(png, pc::Picture() + pc::kScreenWidth * y);
+  if (scale == 1) {
+    for (int y = 0; y < pc::kScreenHeight; ++y) png_write_row(png, pc::Picture() + pc::kScreenWidth * y);
+  } else {
+    for (int y = 0; y < height; ++y) {
+      // The window's row for row: picture row y * 200 / height.
+      const uint8_t* row = pc::Picture() + pc::kScreenWidth * (y * pc::kScreenHeight / height);
+      for (int x = 0; x < width; ++x) widened[x] = row[x / scale];
+      png_write_row(png, widened);
+    }
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
@@ -144,15 +158,16 @@ bool WritePng(std::FILE* file, bool squarePixels, std::string* pngError) {
 
 #ifdef __EMSCRIPTEN__
 // The browser build has no PNG library; the page takes its own screenshots.
-bool WritePicturePng(const std::string& path, std::string* error, bool /*squarePixels*/) {
+bool WritePicturePng(const std::string& path, std::string* error, bool /*squarePixels*/, int /*scale*/) {
   *error = "cannot write " + path + ": no PNG pictures in the browser (use dump, or the page's screenshot)";
   return false;
 }
 #else
-bool WritePicturePng(const std::string& path, std::string* error, bool squarePixels) {
-  return WriteWhole(path, error, [squarePixels](std::FILE* file, std::string* writeError) {
+bool WritePicturePng(const std::string& path, std::string* error, bool squarePixels, int scale) {
+  scale = std::clamp(scale, 1, kLargestShotScale);
+  return WriteWhole(path, error, [squarePixels, scale](std::FILE* file, std::string* writeError) {
     std::string pngError;
-    if (!WritePng(file, squarePixels, &pngError)) {
+    if (!WritePng(file, squarePixels, scale, &pngError)) {
       *writeError = pngError;
       return false;
     }

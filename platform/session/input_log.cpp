@@ -1,6 +1,7 @@
 // The session's input as a script, kept in memory while the program runs.
 #include "input_log.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,7 @@ bool active = false;
 uint64_t polls = 0;      // polls finished so far
 uint64_t writtenAt = 0;  // the poll the last commands were written for
 std::string commands;
+int notedShotScale = 0;  // the window's screenshots' scale, 0 before any
 
 // The commands that follow run inside the poll now running (or the next, during a delay).
 void ReachPoll() {
@@ -80,6 +82,7 @@ void StartInputLog() {
   polls = 0;
   writtenAt = 0;
   commands.clear();
+  notedShotScale = 0;
   rt::internal::SetInputObserver(Note);
   rt::internal::SetEmptyReadObserver(CountPoll);
 }
@@ -87,6 +90,7 @@ void StartInputLog() {
 void StopInputLog() {
   active = false;
   commands.clear();
+  notedShotScale = 0;
   rt::internal::SetInputObserver(nullptr);
   rt::internal::SetEmptyReadObserver(nullptr);
 }
@@ -106,11 +110,19 @@ void NotePictureInInputLog(std::string_view command, std::string_view file) {
   commands += "\n";
 }
 
+void NoteShotScaleInInputLog(int scale) { notedShotScale = scale; }
+
+int ShotScale() { return notedShotScale > 0 ? notedShotScale : std::max(1, CurrentOptions().shotScale); }
+// At scale 1 a screenshot's pixel shape is only its pHYs chunk; a replay writes the 4:3 one.
+bool ShotSquarePixels() { return ShotScale() > 1 && CurrentOptions().squarePixels; }
+
 std::string InputLogText() {
   std::string text = "# " + std::string(ProgramName()) + ": a session's input; replay it with\n#   " + ProgramName() +
                      " --headless --script FILE and the options below\n# options:";
   if (const std::optional<uint64_t> seed = rt::internal::LastSeed()) text += " --seed " + std::to_string(*seed);
   if (CurrentOptions().noMouse) text += " --no-mouse";
+  if (ShotScale() > 1)
+    text += " --shot-scale " + std::to_string(ShotScale()) + (ShotSquarePixels() ? " --square-pixels" : "");
   text += "\n";
   return text + commands;
 }

@@ -1,8 +1,8 @@
 // input_log.h - the session's input kept as a script of the headless machine: every keystroke,
 // pointer move, relative motion and button at the poll where the program saw it, and the user's
 // screenshots as `shot` lines, after a first line naming the options that make the run the same
-// (`# options: --seed N`, `--no-mouse`). `PROGRAM --headless --script FILE` with those options
-// replays the session exactly.
+// (`# options: --seed N`, `--no-mouse`, the screenshots' `--shot-scale N`). `PROGRAM --headless --script FILE` with
+// those options replays the session exactly.
 //
 // A poll here is what the script's `idle` counts: every poll point but delays, and every look of a
 // key read at an empty queue. Input that comes while poll N runs (or during a delay after it) is
@@ -25,6 +25,13 @@ void CountPollInInputLog();
 // A picture written now, as a `shot FILE` or `dump FILE` line (`command`): the user's screenshot,
 // or one of the run's own script, so that the replay writes the same files.
 void NotePictureInInputLog(std::string_view command, std::string_view file);
+// The window wrote a screenshot at `scale` (its own, for --shot-scale window): the replay's
+// `shot` lines write at that scale too (the options line says it).
+void NoteShotScaleInInputLog(int scale);
+// The scale and pixel shape of a script's `shot`: --shot-scale (headless, `window` is the picture
+// itself), or the one a replayed session's screenshots were taken at.
+int ShotScale();
+bool ShotSquarePixels();
 // The script so far: the options line, then the commands.
 std::string InputLogText();
 // Writes InputLogText() to `path`; false with `error` set when it cannot.

@@ -6,6 +6,7 @@
 
 #include "numbers.h"
 #include "options.h"
+#include "picture_files.h"
 #include "recorder.h"
 
 namespace platform {
@@ -27,6 +28,7 @@ std::string Range(T lowest, T highest) {
 std::string Seeds() { return Range<uint64_t>(0, UINT64_MAX); }
 std::string Speeds() { return Range(kLowestSpeed, kHighestSpeed); }
 std::string Scales() { return Range(1, kLargestScale); }
+std::string ShotScales() { return Range(1, media::kLargestShotScale); }
 std::string FrameRates() { return Range(1, recorder::kMostFramesPerSecond); }
 std::string RecordSizes() { return Range<uint64_t>(1, kLargestRecordMegabytes); }
 
@@ -53,6 +55,9 @@ std::string Usage(const char* programName) {
   usage += "  --scale N        window scale " + Scales() + " (default: the largest that fits the screen)\n";
   usage += "  --fullscreen     start in fullscreen\n";
   usage += "  --square-pixels  show square pixels instead of the VGA monitor's 4:3 picture\n";
+  usage += "  --shot-scale N|window  screenshots (Ctrl+F5, a script's shot) " + ShotScales() + " times the size\n";
+  usage += "                   shown, square pixels of it: 320N x 240N (320N x 200N with --square-pixels);\n";
+  usage += "                   window: the window's own scale; default 1, the 320 x 200 picture itself\n";
   usage += "  --no-mouse       a machine without a mouse driver\n";
   usage += "  --record FILE    record the run into the animated GIF FILE (Ctrl+F7 in the window)\n";
   usage += "  --record-fps N   frames a second of a recording, " + FrameRates() + " (default " +
@@ -81,7 +86,7 @@ Options ParseOptions(int argc, char** argv, const char* programName) {
     const std::string name(arg);
     const bool takesValue = arg == "--script" || arg == "--seed" || arg == "--speed" || arg == "--scale" ||
                             arg == "--record" || arg == "--record-fps" || arg == "--record-max" || arg == "--figures" ||
-                            arg == "--save-script";
+                            arg == "--save-script" || arg == "--shot-scale";
     if (takesValue && !hasValue) {
       if (i + 1 >= argc) {
         BadOptions(programName, name + " needs a value");
@@ -127,6 +132,12 @@ Options ParseOptions(int argc, char** argv, const char* programName) {
         BadOptions(programName, "bad value " + shown + " for --scale (" + Scales() + ")");
       }
       options.scale = scale;
+    } else if (arg == "--shot-scale") {
+      if (value == "window") {
+        options.shotScale = 0;
+      } else if (!ParseWholeNumber(value, 1, media::kLargestShotScale, &options.shotScale)) {
+        BadOptions(programName, "bad value " + shown + " for --shot-scale (" + ShotScales() + " or window)");
+      }
     } else if (arg == "--fullscreen") {
       options.fullscreen = true;
     } else if (arg == "--square-pixels") {

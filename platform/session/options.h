@@ -24,6 +24,7 @@ struct Options {
   int scale = 0;                 // 0 = largest integer scale that fits the screen
   bool fullscreen = false;
   bool squarePixels = false;  // 1:1 pixels instead of the VGA monitor's 4:3 picture
+  int shotScale = 1;          // screenshots N times the picture's shown size; 0: the window's own scale
   bool noMouse = false;       // a machine without a mouse driver
   // Recording into an animated GIF.
   std::string recordPath;         // empty: no recording from the start

@@ -307,7 +307,7 @@ void Script::Run(const Command& command) {
       host::Button(command.a != 0, command.b != 0);
       break;
     case Op::Shot:
-      written = media::WritePicturePng(command.file, &error);
+      written = media::WritePicturePng(command.file, &error, ShotSquarePixels(), ShotScale());
       NotePictureInInputLog("shot", command.file);
       break;
     case Op::Dump:

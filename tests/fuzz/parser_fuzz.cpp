@@ -22,11 +22,13 @@ void PointerMickeys(int, int) { std::abort(); }
 void Button(bool, bool) { std::abort(); }
 }  // namespace host
 namespace media {
-bool WritePicturePng(const std::string&, std::string*, bool) { std::abort(); }
+bool WritePicturePng(const std::string&, std::string*, bool, int) { std::abort(); }
 bool WritePictureDump(const std::string&, std::string*) { std::abort(); }
 }  // namespace media
 namespace platform {
 void NotePictureInInputLog(std::string_view, std::string_view) { std::abort(); }
+int ShotScale() { std::abort(); }
+bool ShotSquarePixels() { std::abort(); }
 }  // namespace platform
 namespace rt {
 void Halt(int) { std::abort(); }

@@ -297,7 +297,7 @@ TEST(Options, HelpListsEveryOption) {
   EXPECT_EQ(run.out.rfind("usage: platformtest", 0), 0u) << run.out;
   for (const char* option :
        {"--headless", "--script FILE", "--seed N", "--speed N|max", "--scale N", "--fullscreen", "--square-pixels",
-        "--no-mouse", "--record FILE", "--record-fps N", "--record-max MB", "--help"}) {
+        "--shot-scale N|window", "--no-mouse", "--record FILE", "--record-fps N", "--record-max MB", "--help"}) {
     EXPECT_NE(run.out.find(std::string("\n  ") + option), std::string::npos) << option;
   }
 }
@@ -319,6 +319,9 @@ TEST(Options, BadOptionsGiveOneLineAndTheUsage) {
       {{"--speed", "fast"}, "bad value 'fast' for --speed"},
       {{"--scale", "17"}, "bad value '17' for --scale"},
       {{"--scale", "0"}, "bad value '0' for --scale"},
+      {{"--shot-scale", "0"}, "bad value '0' for --shot-scale"},
+      {{"--shot-scale", "17"}, "bad value '17' for --shot-scale"},
+      {{"--shot-scale", "screen"}, "bad value 'screen' for --shot-scale"},
       {{"--headless=yes"}, "--headless takes no value"},
       {{"--headless", "--script"}, "--script needs a value"},
   };
@@ -332,10 +335,34 @@ TEST(Options, BadOptionsGiveOneLineAndTheUsage) {
 }
 
 TEST(Options, GoodValuesAtTheirLimitsAreTaken) {
-  const auto run = RunHeadless(kProgram, "key 27\n",
-                               {"--seed", "18446744073709551615", "--speed", "max", "--scale=16", "--speed", "100000",
-                                "--fullscreen", "--square-pixels", "--scale", "1"});
+  const auto run = RunHeadless(
+      kProgram, "key 27\n",
+      {"--seed", "18446744073709551615", "--speed", "max", "--scale=16", "--speed", "100000", "--fullscreen",
+       "--square-pixels", "--scale", "1", "--shot-scale", "16", "--shot-scale=window", "--shot-scale", "1"});
   EXPECT_EQ(run.status, 0) << run.err;
+}
+
+// Headless, a script's shot takes --shot-scale; `window` there is the picture itself.
+TEST(Options, ShotScaleSizesTheScriptsShots) {
+  struct Case {
+    std::vector<std::string> args;
+    int width, height;
+  };
+  for (const Case& c :
+       {Case{{}, 320, 200}, Case{{"--shot-scale", "window"}, 320, 200}, Case{{"--shot-scale", "2"}, 640, 480},
+        Case{{"--shot-scale", "2", "--square-pixels"}, 640, 400}}) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const auto run = RunHeadless(kProgram, "wait 1\nshot @/scaled.png\nkey 27\n", c.args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string png = ReadWholeFile(TempFile("scaled.png"));
+    ASSERT_GT(png.size(), 24u);
+    const auto word = [&](size_t at) {
+      return static_cast<uint8_t>(png[at]) << 24 | static_cast<uint8_t>(png[at + 1]) << 16 |
+             static_cast<uint8_t>(png[at + 2]) << 8 | static_cast<uint8_t>(png[at + 3]);
+    };
+    EXPECT_EQ(word(16), c.width);
+    EXPECT_EQ(word(20), c.height);
+  }
 }
 
 }  // namespace

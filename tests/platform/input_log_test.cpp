@@ -85,6 +85,10 @@ TEST(InputLog, TheOptionsLineNamesTheSeedTheRunTook) {
   ASSERT_TRUE(seed);
   EXPECT_NE(platform::InputLogText().find("# options: --seed " + std::to_string(*seed) + "\n"), std::string::npos)
       << platform::InputLogText();
+  // Screenshots the window took at a scale: the replay's shots take it too.
+  platform::NoteShotScaleInInputLog(3);
+  EXPECT_NE(platform::InputLogText().find(" --shot-scale 3\n"), std::string::npos) << platform::InputLogText();
+  EXPECT_EQ(platform::ShotScale(), 3);
   platform::StartHeadlessForTest();
 }
 

@@ -94,6 +94,32 @@ void PaintKnownPicture() {
   }
 }
 
+// A PNG file opened with libpng's low-level reader, its header read: for the chunks themselves.
+class PngReader {
+ public:
+  explicit PngReader(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {
+    if (file_ == nullptr) return;
+    png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    info = png_create_info_struct(png);
+    png_init_io(png, file_);
+    png_read_info(png, info);
+  }
+  ~PngReader() {
+    if (file_ == nullptr) return;
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file_);
+  }
+  PngReader(const PngReader&) = delete;
+  PngReader& operator=(const PngReader&) = delete;
+  bool Open() const { return file_ != nullptr; }
+
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+
+ private:
+  std::FILE* file_;
+};
+
 TEST(PictureFiles, DumpIsPictureThenRegisters) {
   PaintKnownPicture();
   const std::string path = testsupport::TempFile("known.dump");
@@ -119,13 +145,10 @@ TEST(PictureFiles, PngIsIndexedThroughTheRegistersWithTheMonitorAspect) {
   EXPECT_EQ(image.colormap_entries, 256u);
   png_image_free(&image);
 
-  // The low-level reader for the chunks themselves.
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  ASSERT_NE(file, nullptr);
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_init_io(png, file);
-  png_read_info(png, info);
+  const PngReader reader(path);
+  ASSERT_TRUE(reader.Open());
+  png_structp png = reader.png;
+  png_infop info = reader.info;
   EXPECT_EQ(png_get_color_type(png, info), PNG_COLOR_TYPE_PALETTE);
   EXPECT_EQ(png_get_bit_depth(png, info), 8);
   png_colorp palette = nullptr;
@@ -151,8 +174,44 @@ TEST(PictureFiles, PngIsIndexedThroughTheRegistersWithTheMonitorAspect) {
     same = same && std::equal(row.begin(), row.end(), pc::Picture() + 320 * y);
   }
   EXPECT_TRUE(same) << "the PNG's indices are the picture bytes";
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(file);
+}
+
+// A screenshot at N times the size shown: square pixels, each picture row repeated as the window
+// repeats it (row y of the file shows picture row y * 200 / height), each column N times.
+TEST(PictureFiles, APngAtAScaleIsThePictureAsShownWithSquarePixels) {
+  struct Case {
+    int scale;
+    bool squarePixels;
+    png_uint_32 width, height;
+  };
+  for (const Case& c :
+       {Case{2, false, 640, 480}, Case{3, false, 960, 720}, Case{5, false, 1600, 1200}, Case{3, true, 960, 600}}) {
+    SCOPED_TRACE(::testing::Message() << c.scale << (c.squarePixels ? " square" : " 4:3"));
+    PaintKnownPicture();
+    const std::string path = testsupport::TempFile("scaled.png");
+    std::string error;
+    ASSERT_TRUE(media::WritePicturePng(path, &error, c.squarePixels, c.scale)) << error;
+    const PngReader reader(path);
+    ASSERT_TRUE(reader.Open());
+    png_structp png = reader.png;
+    png_infop info = reader.info;
+    EXPECT_EQ(png_get_image_width(png, info), c.width);
+    EXPECT_EQ(png_get_image_height(png, info), c.height);
+    EXPECT_EQ(png_get_color_type(png, info), PNG_COLOR_TYPE_PALETTE);
+    png_uint_32 perX = 0, perY = 0;
+    int unit = -1;
+    ASSERT_NE(png_get_pHYs(png, info, &perX, &perY, &unit), 0u);
+    EXPECT_EQ(perX, perY) << "square pixels";
+    std::vector<uint8_t> row(c.width);
+    int wrong = 0;
+    for (png_uint_32 y = 0; y < c.height; ++y) {
+      png_read_row(png, row.data(), nullptr);
+      const uint8_t* source = pc::Picture() + 320 * (y * 200 / c.height);
+      for (png_uint_32 x = 0; x < c.width; ++x)
+        wrong += row[x] == source[x / static_cast<png_uint_32>(c.scale)] ? 0 : 1;
+    }
+    EXPECT_EQ(wrong, 0);
+  }
 }
 
 TEST(PictureFiles, AFailedWriteIsReported) {

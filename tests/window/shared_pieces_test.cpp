@@ -20,19 +20,20 @@ struct PaceStep {
   uint64_t now;
   bool waits;
   uint64_t until;  // when it waits
+  uint64_t slot;   // when the step was due on the pace's clock
 };
 
 TEST(StepPacer, EarlyStepsWaitForTheirDeadlineAndLateOnesAreNotMadeUpFor) {
   StepPacer pacer;
   pacer.Start(10, 1000, 0);  // a step every 100 ticks
   const PaceStep steps[] = {
-      {0, false, 0},     // due at once: next at 100
-      {30, true, 100},   // early: waits, next at 200
-      {200, false, 0},   // on time: next at 300
-      {350, false, 0},   // 50 late, within a tenth of a second: next at 400, caught up
-      {400, false, 0},   // next at 500
-      {700, false, 0},   // 200 late: the pace starts again from here, next at 800
-      {720, true, 800},  // so this one waits
+      {0, false, 0, 0},       // due at once: next at 100
+      {30, true, 100, 100},   // early: waits, next at 200
+      {200, false, 0, 200},   // on time: next at 300
+      {350, false, 0, 300},   // 50 late, within a tenth of a second: next at 400, caught up
+      {400, false, 0, 400},   // next at 500
+      {700, false, 0, 700},   // 200 late: the pace starts again from here, next at 800
+      {720, true, 800, 800},  // so this one waits
   };
   for (const PaceStep& s : steps) {
     SCOPED_TRACE(s.now);
@@ -40,6 +41,7 @@ TEST(StepPacer, EarlyStepsWaitForTheirDeadlineAndLateOnesAreNotMadeUpFor) {
     const bool waited = pacer.Pace(s.now, [&](uint64_t until) { waitedUntil = until; });
     EXPECT_EQ(waited, s.waits);
     EXPECT_EQ(waitedUntil, s.until);
+    EXPECT_EQ(pacer.Slot(), s.slot);
   }
 }
 
@@ -57,6 +59,18 @@ TEST(StepPacer, ANewSpeedStartsTheDeadlineAfreshEvenDuringTheWait) {
   pacer.Pace(0, [](uint64_t) {});
   EXPECT_TRUE(pacer.Pace(5, [&](uint64_t) { EXPECT_TRUE(pacer.Faster(6)); }));
   EXPECT_FALSE(pacer.Limited());
+}
+
+TEST(StepPacer, AStepLetThroughUnpacedStartsThePaceAgainFromIt) {
+  StepPacer pacer;
+  pacer.Start(10, 1000, 0);
+  pacer.Pace(0, [](uint64_t) {});
+  pacer.Unpaced(40);  // due at 100, let through at 40
+  EXPECT_EQ(pacer.Slot(), 40u);
+  uint64_t until = 0;
+  EXPECT_TRUE(pacer.Pace(60, [&](uint64_t deadline) { until = deadline; }));
+  EXPECT_EQ(until, 140u) << "a step after the one let through";
+  EXPECT_EQ(pacer.Slot(), 140u);
 }
 
 TEST(StepPacer, TheSpeedHotkeysGoThroughTheLadder) {

@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -473,6 +474,18 @@ class WindowTest : public ::testing::Test {
     unsigned mask = 0;
     XQueryPointer(display_, window_, &root, &child, &rootX, &rootY, &x, &y, &mask);
     return {x, y};
+  }
+
+  // Whether the pointer's cursor, where it is now, has a pixel that shows (not the transparent
+  // cursor of a hidden pointer).
+  bool CursorShows() {
+    XFixesCursorImage* cursor = XFixesGetCursorImage(display_);
+    if (cursor == nullptr) return false;
+    bool shows = false;
+    for (size_t i = 0; i < size_t{cursor->width} * cursor->height && !shows; ++i)
+      shows = (cursor->pixels[i] >> 24) != 0;
+    XFree(cursor);
+    return shows;
   }
 
   std::string Title() { return WindowName(display_, window_); }

@@ -4,10 +4,12 @@
 
 #include <atomic>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 #include "gif_frames.h"
 #include "headless_run.h"
+#include "picture_watch.h"
 #include "wave320_panel.h"
 
 namespace windowtest {
@@ -43,6 +45,95 @@ class ProgramWindowTest : public WindowTest {
     return "nowhere";
   }
 };
+
+// diffvar rewrites its step counter every step. At the default pace of 60 steps a second every
+// step reaches the window, a display frame apart: steps and presents locked together, not beating
+// (which showed about 40 a second, 16 and 33 ms apart in turn).
+TEST_F(ProgramWindowTest, DiffvarShowsEveryStepEvenlyAtTheDefaultPace) {
+  LaunchProgram(DIFFVAR_BINARY, "diffvar", {});
+  ASSERT_FALSE(HasFatalFailure());
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // The counter's six characters: picture columns 40 to 87, rows 180 to 187.
+  constexpr double kSeconds = 3.0;
+  const std::vector<double> changes =
+      testsupport::WatchChanges(display_, window_, kDefault.WindowX(40), kDefault.WindowY(180), 48 * 3,
+                                static_cast<int>(8 * kDefault.perRow), kSeconds);
+  const testsupport::PictureRate rate = testsupport::RateOf(changes, kSeconds);
+  EXPECT_GE(rate.perSecond, 56.0);
+  EXPECT_LE(rate.perSecond, 61.0);
+  EXPECT_NEAR(rate.medianGap, 1.0 / 60, 0.002);
+  EXPECT_LE(rate.unevenShare, 0.05) << "gaps " << rate.shortestGap << " to " << rate.longestGap << " s";
+}
+
+// A recording in the window takes what the window shows: with every step shown, each of its
+// frames (50 a second) holds a new picture of noise3d, none twice as long as the others.
+TEST_F(ProgramWindowTest, Noise3dRecordingInTheWindowHasEvenFrames) {
+  const std::string gif = folder_ + "/noise3d.gif";
+  LaunchProgram(NOISE3D_BINARY, "noise3d", {"--record", gif});
+  ASSERT_FALSE(HasFatalFailure());
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  program_->Signal(SIGTERM);
+  ASSERT_EQ(program_->WaitExit(), 0) << program_->Err();
+  const testsupport::GifMovie movie = testsupport::ReadGif(gif, false);
+  ASSERT_EQ(movie.error, "");
+  ASSERT_GE(movie.frames.size(), 100u);
+  // The first frame lasts until the program's first pictures come.
+  const auto longFrames = std::count_if(movie.frames.begin() + 1, movie.frames.end(),
+                                        [](const testsupport::GifFrame& frame) { return frame.delay > 2; });
+  EXPECT_LE(longFrames, static_cast<long>(movie.frames.size() / 20))
+      << longFrames << " of " << movie.frames.size() << " frames longer than 20 ms";
+}
+
+// The timeslices the threads of process `pid` have run (each wake-up starts one).
+long Timeslices(int pid) {
+  long slices = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+    std::istringstream fields(ReadWholeFile(task.path().string() + "/schedstat"));
+    long running = 0, waiting = 0, count = 0;
+    if (fields >> running >> waiting >> count) slices += count;
+  }
+  return slices;
+}
+
+// noise3d paused (Space) only tests for a key: it sleeps until input, woken neither by the pace
+// nor by slices of waiting (it woke about 120 times a second); a key, and a stop signal, still
+// come at once.
+TEST_F(ProgramWindowTest, Noise3dPausedSleepsUntilInput) {
+  LaunchProgram(NOISE3D_BINARY, "noise3d", {});
+  ASSERT_FALSE(HasFatalFailure());
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Type({XK_space, 0});
+  const auto picture = [&] { return Grab(kDefault, 0, 0, 319, 199); };
+  std::vector<Rgb> paused = picture();
+  ASSERT_TRUE(WaitFor([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::vector<Rgb> now = picture();
+    const bool still = now == paused;
+    paused = std::move(now);
+    return still;
+  })) << "the picture does not stand still";
+  const long before = Timeslices(program_->pid());
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const long woken = Timeslices(program_->pid()) - before;
+  EXPECT_LE(woken, 10) << "wake-ups in 2 s, paused";
+  EXPECT_EQ(picture(), paused);
+  Type({XK_space, 0});
+  EXPECT_TRUE(WaitFor([&] { return picture() != paused; }, 2.0)) << "a key did not wake it";
+  Type({XK_space, 0});
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  program_->Signal(SIGTERM);
+  EXPECT_EQ(program_->WaitExit(0.5), 0) << "a stop signal did not end it at once";
+}
+
+// diffcomp reads the mouse before its first key test, with nothing new: that must not be taken
+// for a loop that only waits for the mouse and put to sleep until input. It steps on its own.
+TEST_F(ProgramWindowTest, DiffcompStepsOnItsOwnFromTheStart) {
+  LaunchProgram(DIFFCOMP_BINARY, "diffcomp", {});
+  ASSERT_FALSE(HasFatalFailure());
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  const std::vector<Rgb> first = Grab(kDefault);
+  EXPECT_TRUE(WaitFor([&] { return Grab(kDefault) != first; }, 2.0)) << "the picture stands still";
+}
 
 // diffcomp draws its panels, then reads the mouse four times a step and redraws the crosshair on
 // top each time: on the PC the crosshair stands over the panels for most of every step.
@@ -227,6 +318,107 @@ TEST_F(ProgramWindowTest, Wave100HostPointerComesBackOnTheCrosshairAndARecapture
   Click(false, here[0], here[1]);
   ASSERT_TRUE(captured()) << "not captured again";
   move(30, 36, x + 10, y + 10);
+}
+
+// A drag in laplace's "dessine" paints a cell wherever a mouse read finds the pointer at rest with
+// the left button down; on the PC the loop reads far more often than the hand moves, so a stroke
+// paints every cell it passes. At the default pace, with a hand's motion every 8 ms (XTest, a
+// real device's events), the window must give the same whole line at 250 and at 1000 window
+// pixels a second (3 window pixels a cell: a motion passes over 2 or 3 cells at the faster).
+TEST_F(ProgramWindowTest, LaplaceStrokesPaintTheWholeLineAtAHandsSpeed) {
+  const Rgb painted = RegisterColour(LAPLACE_BINARY, 255);  // the drawing tool's first colour
+  LaunchProgram(LAPLACE_BINARY, "laplace", {});
+  ASSERT_FALSE(HasFatalFailure());
+  int originX = 0, originY = 0;
+  Window child = 0;
+  XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, &originX, &originY, &child);
+  const auto handAt = [&](int x, int y) {
+    XTestFakeMotionEvent(display_, -1, originX + x, originY + y, CurrentTime);
+    XSync(display_, False);
+  };
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // A tap ends the title's run; then "dessine" in the bar.
+  handAt(kDefault.WindowX(300), kDefault.WindowY(20));
+  DeviceButton(1, true);
+  DeviceButton(1, false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  handAt(kDefault.WindowX(78), kDefault.WindowY(195));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  DeviceButton(1, true);
+  DeviceButton(1, false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Rows clear of the title's held letters, inside its frame (60, 60)-(260, 140).
+  struct Stroke {
+    int windowPixelsPerSecond;
+    int row;
+  };
+  for (const Stroke& stroke : {Stroke{250, 80}, Stroke{1000, 120}}) {
+    SCOPED_TRACE(stroke.windowPixelsPerSecond);
+    constexpr int kFirst = 100, kLast = 179;
+    const int y = kDefault.WindowY(stroke.row);
+    const int step = stroke.windowPixelsPerSecond * 8 / 1000;
+    handAt(kDefault.WindowX(kFirst), y);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    DeviceButton(1, true);
+    for (int x = kDefault.WindowX(kFirst); x < kDefault.WindowX(kLast); x += step) {
+      handAt(x, y);
+      std::this_thread::sleep_for(std::chrono::milliseconds(8));
+    }
+    handAt(kDefault.WindowX(kLast), y);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    DeviceButton(1, false);
+    // Away from the row, so that the crosshair covers none of it.
+    handAt(kDefault.WindowX(kFirst), kDefault.WindowY(stroke.row + 10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::vector<Rgb> picture = Grab(kDefault, kFirst, stroke.row, kLast, stroke.row);
+    std::string missed;
+    for (int x = kFirst; x <= kLast; ++x) {
+      if (picture[static_cast<size_t>(320 * stroke.row + x)] != painted) missed += " " + std::to_string(x);
+    }
+    EXPECT_EQ(missed, "") << "cells of row " << stroke.row << " not painted";
+  }
+}
+
+// wave100 started with the desktop pointer already over where its window opens: the crosshair
+// starts where it always does, and the first motion moves it by what the hand moved, not by the
+// way from the machine's pointer to the desktop's.
+TEST_F(ProgramWindowTest, Wave100FirstMotionMovesTheCrosshairByWhatTheHandMoved) {
+  const Rgb crosshair = RegisterColour(WAVE100_BINARY, 15);
+  struct Case {
+    const char* what;
+    std::vector<std::string> env;
+  };
+  for (const Case& c : {Case{"warping relative mode", {"SDL_MOUSE_RELATIVE_MODE_WARP=1"}}, Case{"raw motion", {}}}) {
+    SCOPED_TRACE(c.what);
+    // Over the window's top left quarter (the window opens centred at (32, 24)).
+    XWarpPointer(display_, None, DefaultRootWindow(display_), 0, 0, 0, 0, 300, 200);
+    XSync(display_, False);
+    LaunchProgram(WAVE100_BINARY, "wave100", {}, c.env);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto shownAt = [&](int x, int y) {
+      return WaitFor([&] { return CrosshairAt(Grab(kDefault, x - 5, y - 5, x + 5, y + 5), x, y, crosshair); }, 2.0);
+    };
+    EXPECT_TRUE(shownAt(240, 125)) << "the crosshair starts at " << Where(crosshair);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // 30 and 36 window pixels: 10 picture pixels each way, in small motions as a hand gives them.
+    for (int i = 1; i <= 6; ++i) {
+      XTestFakeRelativeMotionEvent(display_, 5, 6, CurrentTime);
+      XSync(display_, False);
+      std::this_thread::sleep_for(std::chrono::milliseconds(8));
+    }
+    // Within 2 pixels: SDL's warping form loses the first motion after its warp to the centre,
+    // and the mickeys of a motion keep their fractions.
+    const auto nearBy = [&] {
+      const std::vector<Rgb> picture = Grab(kDefault, 240, 125, 260, 145);
+      for (int y = 133; y <= 137; ++y) {
+        for (int x = 248; x <= 252; ++x) {
+          if (CrosshairAt(picture, x, y, crosshair)) return true;
+        }
+      }
+      return false;
+    };
+    EXPECT_TRUE(WaitFor(nearBy, 2.0)) << "the crosshair is at " << Where(crosshair) << ", not near 250, 135";
+  }
 }
 
 // laplace's button bar only reads the mouse and draws the crosshair where the pointer comes to

@@ -113,9 +113,14 @@ TEST_F(WindowTest, AnEventMouseHandlerCapturesTheMouseUntilReleasedAndAClickTake
   ASSERT_TRUE(SeesLine("mouse 66 27 0"));
   EXPECT_NE(PointerInWindow(), centre) << "captured before any handler";
 
+  EXPECT_EQ(WaitForTitle("windowtest - max"), "windowtest - max");
+  EXPECT_FALSE(CursorShows()) << "over the picture the program draws its own pointer";
   Type({XK_h, 0});
   ASSERT_TRUE(SeesLine("key 104"));
   EXPECT_TRUE(WaitFor([&] { return PointerInWindow() == centre; }, 5.0)) << "not captured";
+  // The title says how to get the mouse back.
+  EXPECT_EQ(WaitForTitle("windowtest - max - Ctrl+F10 releases the mouse"),
+            "windowtest - max - Ctrl+F10 releases the mouse");
   // SDL loses the first motion after its warp to the centre; it warps back after each motion.
   MovePointer(centre[0] + 1, centre[1]);
   EXPECT_TRUE(WaitFor([&] { return PointerInWindow() == centre; }, 5.0));
@@ -134,15 +139,21 @@ TEST_F(WindowTest, AnEventMouseHandlerCapturesTheMouseUntilReleasedAndAClickTake
   const std::array<int, 2> released{layout.WindowX(42), layout.WindowY(34)};
   EXPECT_TRUE(WaitFor([&] { return PointerInWindow() == released; }, 5.0))
       << PointerInWindow()[0] << ", " << PointerInWindow()[1];
+  EXPECT_EQ(WaitForTitle("windowtest - max"), "windowtest - max");
+  // Released, the desktop pointer shows where the hand is, over the picture too.
+  EXPECT_TRUE(WaitFor([&] { return CursorShows(); }, 5.0)) << "the pointer is hidden";
   MovePointer(700, 600);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(PointerInWindow(), (std::array<int, 2>{700, 600})) << "still captured";
+  EXPECT_TRUE(CursorShows()) << "the pointer is hidden";
 
   // The click that takes the mouse back is the program's no more than the motion of capturing.
   const size_t fromClick = AllLines().size();
   Click(true, 700, 600);
   Click(false, 700, 600);
   EXPECT_TRUE(WaitFor([&] { return PointerInWindow() == centre; }, 5.0)) << "not captured again";
+  EXPECT_EQ(WaitForTitle("windowtest - max - Ctrl+F10 releases the mouse"),
+            "windowtest - max - Ctrl+F10 releases the mouse");
   Type({XK_x, 0});
   ASSERT_TRUE(SeesLine("key 120"));
   const std::vector<std::string> lines = AllLines();
@@ -475,20 +486,45 @@ std::array<uint32_t, 2> PixelsPerUnit(const std::string& png) {
   return {word(at + 4), word(at + 8)};
 }
 
-// A screenshot records the pixel shape the window shows: 5 wide to 6 high, or square.
-TEST_F(WindowTest, ScreenshotsRecordThePixelShapeShown) {
+// A PNG's width and height.
+std::array<uint32_t, 2> PngSize(const std::string& png) {
+  const auto word = [&](size_t i) {
+    uint32_t v = 0;
+    for (size_t k = 0; k < 4 && i + k < png.size(); ++k) v = v << 8 | static_cast<uint8_t>(png[i + k]);
+    return v;
+  };
+  return {word(16), word(20)};
+}
+
+// A screenshot records the pixel shape the window shows: the picture itself, 5 wide to 6 high,
+// or square; with --shot-scale, the size shown in square pixels (the window's own scale: 3 in
+// the 1024 x 768 screen). The title says for a moment that one was taken.
+TEST_F(WindowTest, ScreenshotsRecordThePixelShapeShownAndTheTitleSaysSo) {
   struct Case {
     std::vector<std::string> args;
+    std::array<uint32_t, 2> size;
     std::array<uint32_t, 2> perUnit;
   };
-  for (const Case& c : {Case{{}, {6, 5}}, Case{{"--square-pixels"}, {1, 1}}}) {
+  const Case cases[] = {
+      {{}, {320, 200}, {6, 5}},
+      {{"--square-pixels"}, {320, 200}, {1, 1}},
+      {{"--shot-scale", "2"}, {640, 480}, {1, 1}},
+      {{"--shot-scale", "2", "--square-pixels"}, {640, 400}, {1, 1}},
+      {{"--shot-scale", "window"}, {960, 720}, {1, 1}},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     std::filesystem::remove(folder_ + "/windowtest-001.png");
     Launch(c.args);
     if (HasFatalFailure()) return;
     Type({XK_F5, ControlMask});
     EXPECT_TRUE(WaitFor([&] { return program_->Err().find("windowtest-001.png") != std::string::npos; }, 5.0));
-    EXPECT_EQ(PixelsPerUnit(ReadWholeFile(folder_ + "/windowtest-001.png")), c.perUnit);
+    const std::string png = ReadWholeFile(folder_ + "/windowtest-001.png");
+    EXPECT_EQ(PngSize(png), c.size);
+    EXPECT_EQ(PixelsPerUnit(png), c.perUnit);
+    const std::string noted = "windowtest - 60 steps/s - screenshot windowtest-001.png";
+    EXPECT_EQ(WaitForTitle(noted), noted);
+    EXPECT_EQ(WaitForTitle("windowtest - 60 steps/s"), "windowtest - 60 steps/s") << "the note stays";
   }
 }
 
@@ -572,7 +608,9 @@ TEST(WindowWithoutDisplayTest, SaysSoInOneLineAndEndsWithStatusOne) {
   ASSERT_EQ(program.WaitExit(), 1);
   const std::string err = program.Err();
   EXPECT_NE(err.find("no display"), std::string::npos) << err;
-  EXPECT_NE(err.find("--headless"), std::string::npos) << err;
+  // What runs without a display: a headless run needs a script, and the README's are there.
+  EXPECT_NE(err.find("--headless --script FILE"), std::string::npos) << err;
+  EXPECT_NE(err.find("docs/scripts"), std::string::npos) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_EQ(program.Out(), "");
 }

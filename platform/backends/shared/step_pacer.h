@@ -21,6 +21,9 @@ class StepPacer {
 
   int Speed() const { return speed_; }
   bool Limited() const { return speed_ != 0; }
+  // When the step now running was due on the pace's clock (not when it came): the moments a
+  // steady pace gives, without the jitter of waking up.
+  uint64_t Slot() const { return slot_; }
 
   // A new limit: the next step is due at `now`.
   void SetSpeed(int speed, uint64_t now) {
@@ -39,6 +42,12 @@ class StepPacer {
     return true;
   }
 
+  // A step let through at `now` without waiting for its deadline: the pace goes on from it.
+  void Unpaced(uint64_t now) {
+    slot_ = now;
+    deadline_ = speed_ != 0 ? now + ticksPerSecond_ / static_cast<uint64_t>(speed_) : now;
+  }
+
   // A key test at `now` with a limit: a step that comes early waits for its deadline through
   // `waitUntil(deadline)` (which may take input, and with it a new speed); one that comes more
   // than a tenth of a second late is not made up for (the pace starts again from `now`). Then the
@@ -51,6 +60,7 @@ class StepPacer {
     } else if (now - deadline_ > ticksPerSecond_ / 10) {
       deadline_ = now;
     }
+    slot_ = deadline_;
     if (speed_ != 0) deadline_ += ticksPerSecond_ / static_cast<uint64_t>(speed_);
     return early;
   }
@@ -59,6 +69,7 @@ class StepPacer {
   int speed_ = 60;
   uint64_t ticksPerSecond_ = 1;
   uint64_t deadline_ = 0;
+  uint64_t slot_ = 0;
 };
 
 }  // namespace host

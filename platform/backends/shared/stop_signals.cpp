@@ -1,5 +1,8 @@
 #include "stop_signals.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <csignal>
 
 namespace host {
@@ -10,7 +13,15 @@ bool catching = false;
 struct sigaction previousInt;
 struct sigaction previousTerm;
 
-void OnStopSignal(int signal) { caught = signal; }
+int wake[2] = {-1, -1};  // made once, kept open: the handler writes a byte into wake[1]
+
+void OnStopSignal(int signal) {
+  caught = signal;
+  if (wake[1] >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t ignored = write(wake[1], &byte, 1);
+  }
+}
 
 }  // namespace
 
@@ -18,6 +29,10 @@ void CatchStopSignals(bool restart) {
   if (catching) return;
   catching = true;
   caught = 0;
+  if (wake[0] < 0 && pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) wake[0] = wake[1] = -1;
+  char drained[16];
+  while (wake[0] >= 0 && read(wake[0], drained, sizeof drained) > 0) {
+  }
   struct sigaction stop {};
   stop.sa_handler = OnStopSignal;
   sigemptyset(&stop.sa_mask);
@@ -35,5 +50,7 @@ void ReleaseStopSignals() {
 }
 
 int CaughtStopSignal() { return caught; }
+
+int StopSignalDescriptor() { return wake[0]; }
 
 }  // namespace host

@@ -12,5 +12,8 @@ void CatchStopSignals(bool restart);
 void ReleaseStopSignals();
 // The signal caught since CatchStopSignals, or 0.
 int CaughtStopSignal();
+// A descriptor that turns readable when a stop signal is caught (the handler writes to it), so
+// that a wait on descriptors ends; -1 when there is none.
+int StopSignalDescriptor();
 
 }  // namespace host

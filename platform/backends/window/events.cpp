@@ -2,6 +2,7 @@
 #include "events.h"
 
 #include <SDL.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <ctime>
@@ -55,6 +56,9 @@ void OnWindowEvent(WindowHost& w, const SDL_WindowEvent& event) {
       break;
     case SDL_WINDOWEVENT_LEAVE:
       PointerLeft(w);
+      break;
+    case SDL_WINDOWEVENT_ENTER:
+      PointerEntered(w);
       break;
     default:
       w.showing.mustPresent = true;  // exposed, shown, restored: draw again
@@ -119,11 +123,38 @@ void PumpEvents(WindowHost& w, uint64_t now) {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) Dispatch(w, event);
   UpdateCapture(w);
+  TitleNoteDue(w, now);
 }
 
 void WaitForEvents(WindowHost& w, int milliseconds) {
   SDL_Event event;
   if (SDL_WaitEventTimeout(&event, std::max(milliseconds, 1)) != 0) Dispatch(w, event);
+  PumpEvents(w, Now());
+}
+
+void WaitForInput(WindowHost& w) {
+  constexpr int kSliceMilliseconds = 50;
+  if (w.input.displayConnection < 0) {
+    WaitForEvents(w, kSliceMilliseconds);
+    return;
+  }
+  // The presenter's thread reads the connection too (its replies, and events with them): once it
+  // is done, whatever came is in SDL's queue after a pump, and the socket holds the rest.
+  w.presenter.Flush();
+  SDL_PumpEvents();
+  if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0) {
+    pollfd wake[2] = {{w.input.displayConnection, POLLIN, 0}, {StopSignalDescriptor(), POLLIN, 0}};
+    // Woken for the title's note too, when its time is up; a signal (the key sampler's timer)
+    // ends the wait early.
+    int timeout = -1;
+    if (!w.titleNote.text.empty()) {
+      const uint64_t now = Now();
+      timeout = now >= w.titleNote.until
+                    ? 0
+                    : static_cast<int>((w.titleNote.until - now) * 1000 / w.timing.ticksPerSecond) + 1;
+    }
+    poll(wake, wake[1].fd >= 0 ? 2 : 1, timeout);
+  }
   PumpEvents(w, Now());
 }
 

@@ -18,6 +18,9 @@ void StopIfAsked();
 void PumpEvents(WindowHost& w, uint64_t now);
 // Waits up to `milliseconds` for one event and takes it with any others waiting.
 void WaitForEvents(WindowHost& w, int milliseconds);
+// Sleeps until input or a window event comes, or a stop signal: a waiting program wakes for
+// nothing else. Where the display's connection is unknown (not X11), in slices of 50 ms.
+void WaitForInput(WindowHost& w);
 // Sleeps until `deadline`, taking events meanwhile, drawing the window when it asks for it
 // (exposed, resized). With `showPending` what the program drew is presented once, when the
 // display's rate allows (a delay); a step's pacing wait leaves that to the step's own present.

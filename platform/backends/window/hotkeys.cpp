@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -11,12 +12,15 @@
 #include "host.h"
 #include "input_log.h"
 #include "options.h"
+#include "pc.h"
 #include "picture_files.h"
 #include "recorder.h"
 #include "window_state.h"
 
 namespace host::windowparts {
 namespace {
+
+constexpr double kTitleNoteSeconds = 2.0;
 
 void ToggleFullscreen(WindowHost& w) {
   w.fullscreen = !w.fullscreen;
@@ -25,14 +29,23 @@ void ToggleFullscreen(WindowHost& w) {
   w.showing.mustPresent = true;
 }
 
+// --shot-scale, or the window's own: the picture's whole-pixel scale as it is shown now.
+int ShotScale(WindowHost& w) {
+  const int chosen = platform::CurrentOptions().shotScale;
+  return chosen > 0 ? chosen : std::max(1, w.presenter.Mapping().picture.w / pc::kScreenWidth);
+}
+
 void WriteScreenshot(WindowHost& w) {
   const std::string name = media::FreshName(platform::ProgramName(), ".png", &w.shotNumber);
   std::error_code ignored;
   std::string error;
-  if (media::WritePicturePng(name, &error, w.squarePixels)) {
+  const int scale = ShotScale(w);
+  if (media::WritePicturePng(name, &error, w.squarePixels, scale)) {
     const std::filesystem::path where = std::filesystem::absolute(name, ignored);
     std::fprintf(stderr, "screenshot written to %s\n", where.string().c_str());
+    platform::NoteShotScaleInInputLog(scale);
     platform::NotePictureInInputLog("shot", name);  // the saved session writes it again
+    ShowInTitle(w, "screenshot " + name);
   } else {
     std::fprintf(stderr, "screenshot not written: %s\n", error.c_str());
   }
@@ -83,12 +96,26 @@ void RunHotkey(WindowHost& w, Hotkey hotkey) {
   }
 }
 
+void ShowInTitle(WindowHost& w, const std::string& note) {
+  w.titleNote.text = note;
+  w.titleNote.until = Now() + w.timing.Ticks(kTitleNoteSeconds);
+  UpdateTitle(w);
+}
+
+void TitleNoteDue(WindowHost& w, uint64_t now) {
+  if (w.titleNote.text.empty() || now < w.titleNote.until) return;
+  w.titleNote.text.clear();
+  UpdateTitle(w);
+}
+
 void UpdateTitle(WindowHost& w) {
   const int speed = w.pacer.Speed();
   std::string title = platform::ProgramName();
   title += " - ";
   title += speed == 0 ? "max" : std::to_string(speed) + (speed == 1 ? " step/s" : " steps/s");
   if (recorder::Recording()) title += " - recording";
+  if (w.capture.captured) title += " - Ctrl+F10 releases the mouse";
+  if (!w.titleNote.text.empty()) title += " - " + w.titleNote.text;
   SDL_SetWindowTitle(w.window, title.c_str());
 }
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "hotkeys.h"
 #include "pc.h"
 #include "pointer_locator.h"
 #include "window_state.h"
@@ -20,22 +21,74 @@ void ShowCursor(WindowHost& w, bool shown) {
   w.capture.cursorHidden = !shown;
 }
 
+// Over the picture the host pointer is hidden: the program draws its own. Not while the user has
+// released an event-mouse program's capture: then the desktop pointer shows where the hand is.
+bool HiddenOverPicture(const WindowHost& w) { return !(w.capture.releasedByUser && pc::MouseHandlerInstalled()); }
+
 void ReleaseButtons(unsigned released) {
   for (int which = 0; which < ClickHold::kButtons; ++which) {
     if ((released & (1u << which)) != 0) Button(which == 0, false);
   }
 }
 
+// A polled program's pointer moved with a button down, or while places still wait to be fed,
+// goes through the stroke feed.
+bool Stroking(const WindowHost& w) {
+  return !w.stroke.Empty() ||
+         (!w.capture.captured && !pc::MouseHandlerInstalled() && (w.clicks.Down(0) || w.clicks.Down(1)));
+}
+
 }  // namespace
+
+void PlaceAtDesktopPointer(WindowHost& w) {
+  int desktopX = 0, desktopY = 0, windowX = 0, windowY = 0, width = 0, height = 0;
+  SDL_GetGlobalMouseState(&desktopX, &desktopY);
+  SDL_GetWindowPosition(w.window, &windowX, &windowY);
+  SDL_GetWindowSize(w.window, &width, &height);
+  const int x = desktopX - windowX, y = desktopY - windowY;
+  if (x < 0 || y < 0 || x >= width || y >= height) return;  // its entry will place it
+  const Placement& m = w.presenter.Mapping();
+  PointerPlacedAt(FloorDiv(m.PictureX(x)), FloorDiv(m.PictureY(y)));
+}
+
+void PointerEntered(WindowHost& w) { w.capture.entered = true; }
 
 void PointerAt(WindowHost& w, int windowX, int windowY) {
   const Placement& m = w.presenter.Mapping();
   const double px = m.PictureX(windowX);
   const double py = m.PictureY(windowY);
   const bool over = px >= 0 && py >= 0 && px < pc::kScreenWidth && py < pc::kScreenHeight;
-  if (over != w.capture.cursorHidden && !w.capture.captured) ShowCursor(w, !over);
-  PointerMoveTo(FloorDiv(px), FloorDiv(py));
+  const bool hide = over && HiddenOverPicture(w);
+  if (hide != w.capture.cursorHidden && !w.capture.captured) ShowCursor(w, !hide);
+  const int x = FloorDiv(px), y = FloorDiv(py);
+  const bool entering = w.capture.entered;
+  w.capture.entered = false;
+  if (Stroking(w)) {
+    if (w.stroke.Empty()) w.stroke.From(HostPointerX(), HostPointerY());
+    w.stroke.MoveTo(x, y);
+  } else if (entering && pc::MouseHandlerInstalled()) {
+    PointerPlacedAt(x, y);  // where the hand came in: no motion for the handler's pointer
+  } else if (x != HostPointerX() || y != HostPointerY()) {
+    PointerMoveTo(x, y);
+  }
 }
+
+bool StrokeAtRead(WindowHost& w) {
+  const StrokeFeed::Step step = w.stroke.AtRead();
+  switch (step.kind) {
+    case StrokeFeed::Step::Kind::kNone:
+      return false;
+    case StrokeFeed::Step::Kind::kMove:
+      PointerMoveTo(step.x, step.y);
+      return true;
+    case StrokeFeed::Step::Kind::kButton:
+      if (w.clicks.Host(step.button, step.down)) Button(step.button == 0, step.down);
+      return true;
+  }
+  return false;
+}
+
+bool StrokePending(const WindowHost& w) { return !w.stroke.Empty(); }
 
 // Four mickeys a picture pixel; the fractions are kept.
 void RelativeMotion(WindowHost& w, int pointsX, int pointsY) {
@@ -62,7 +115,11 @@ bool MouseButton(WindowHost& w, int which, bool down, int windowX, int windowY) 
     return false;
   }
   if (!capture.captured) PointerAt(w, windowX, windowY);
-  if (w.clicks.Host(which, down)) Button(which == 0, down);
+  if (!w.stroke.Empty()) {
+    w.stroke.Button(which, down);  // after the places before it
+  } else if (w.clicks.Host(which, down)) {
+    Button(which == 0, down);
+  }
   return true;
 }
 
@@ -74,6 +131,7 @@ void UpdateCapture(WindowHost& w) {
   capture.captured = want;
   capture.mickeyRestX = capture.mickeyRestY = 0.0;
   SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE);
+  UpdateTitle(w);
   if (!want && !focused) {
     ShowCursor(w, true);
   } else if (!want) {
@@ -86,13 +144,14 @@ void UpdateCapture(WindowHost& w) {
     if (platform::internal::LocatePointer(&x, &y)) PointerPlacedAt(x, y);
     const Placement& m = w.presenter.Mapping();
     SDL_WarpMouseInWindow(w.window, m.WindowX(x + 0.5), m.WindowY(y + 0.5));
-    ShowCursor(w, false);
+    ShowCursor(w, !HiddenOverPicture(w));
   }
 }
 
 void FocusLost(WindowHost& w) {
   w.capture.releasedByUser = true;
-  ReleaseButtons(w.clicks.ReleaseAll());  // the release would go to another window
+  w.stroke.From(HostPointerX(), HostPointerY());  // the rest of the way is not the program's
+  ReleaseButtons(w.clicks.ReleaseAll());          // the release would go to another window
 }
 
 void PointerLeft(WindowHost& w) {

@@ -3,7 +3,8 @@
 // captured and its relative motion fed at four mickeys a picture pixel, released with Ctrl+F10 or
 // when the window loses the focus and taken back with a click in the window (that click is not
 // passed on); released, the host pointer comes back where the machine's screen shows its pointer.
-// Buttons reach the machine through the click hold. On the program's thread.
+// Buttons reach the machine through the click hold; a polled program's pointer moved with a
+// button down, through the stroke feed (stroke.h). On the program's thread.
 #pragma once
 
 #include "host.h"
@@ -17,12 +18,20 @@ struct Capture {
   bool releasedByUser = false;             // Ctrl+F10 or focus loss; a click in the window captures again
   bool swallowButton[2] = {false, false};  // the click that captured, kept from the program
   bool cursorHidden = false;
+  bool entered = false;      // the pointer entered the window and has not been reported since
   double mickeyRestX = 0.0;  // fractions of a mickey not fed yet
   double mickeyRestY = 0.0;
 };
 
-// The pointer at a window point (not captured).
+// The window has opened: the machine's host pointer is put where the desktop pointer stands (no
+// motion), so that the first report of it is no motion of the hand.
+void PlaceAtDesktopPointer(WindowHost& w);
+// The pointer at a window point (not captured). A report of the pixel the host pointer is on is
+// no motion; the first after the pointer entered the window is none either while an event-mouse
+// handler is installed (the pointer is placed there).
 void PointerAt(WindowHost& w, int windowX, int windowY);
+// The desktop pointer entered the window.
+void PointerEntered(WindowHost& w);
 // Captured motion in window points.
 void RelativeMotion(WindowHost& w, int pointsX, int pointsY);
 // The left (0) or right (1) button went down or up at a window point. False when the program
@@ -34,6 +43,11 @@ void UpdateCapture(WindowHost& w);
 void FocusLost(WindowHost& w);
 // The host pointer left the window.
 void PointerLeft(WindowHost& w);
+// A polled program's mouse read: the next place of a stroke (stroke.h) is fed before it answers.
+// True when something was fed.
+bool StrokeAtRead(WindowHost& w);
+// Whether a stroke still has places or buttons to feed.
+bool StrokePending(const WindowHost& w);
 // At the start of a poll point: held releases whose press has been seen go through.
 void ButtonsAtPollStart(WindowHost& w);
 // At the end of a poll point of `kind`: presses it let the program see are marked so.

@@ -88,13 +88,13 @@ bool Presenter::Open(SDL_Window* window, bool squarePixels, std::string* error) 
     renderer_ = SDL_CreateRenderer(window, -1, 0);
   }
   if (renderer_ == nullptr) {
-    *error = "cannot open a window (no renderer): run with --headless";
+    *error = "cannot open a window (no renderer)";
     return false;
   }
   texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pc::kScreenWidth,
                                pc::kScreenHeight);
   if (texture_ == nullptr) {
-    *error = "cannot open a window (no texture): run with --headless";
+    *error = "cannot open a window (no texture)";
     Close();
     return false;
   }

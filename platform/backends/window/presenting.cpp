@@ -74,4 +74,14 @@ bool PresentDue(const WindowHost& w, uint64_t now, bool waiting) {
          (now >= showing.lastPresent + w.timing.presentInterval && (waiting || now >= showing.busyPresentAt));
 }
 
+bool StepPresentDue(const WindowHost& w, uint64_t now, bool paced) {
+  if (!w.pacer.Limited() || !w.steps.Stepping(now, w.timing.steppingWithin)) return PresentDue(w, now, paced);
+  return w.showing.mustPresent || w.showing.steps.Due(w.pacer.Slot(), w.timing.presentInterval);
+}
+
+void PresentStep(WindowHost& w, uint64_t now) {
+  PresentIfChanged(w, now);
+  w.showing.steps.Shown(w.pacer.Slot());
+}
+
 }  // namespace host::windowparts

@@ -14,6 +14,22 @@ namespace host::windowparts {
 
 struct WindowHost;
 
+// A paced program's steps shown on the pace's clock, not on when its poll points happen to come:
+// a step is shown when it was due nearly a display frame or more after the last step shown. Steps
+// at about the display's rate are then all shown, faster ones every second, third ... one, evenly,
+// and the jitter of waking up never lets steps and presents beat (16 and 33 ms gaps in turn).
+struct StepLock {
+  uint64_t shownSlot = 0;
+  bool shownAny = false;
+
+  // Whether the step due at `slot` is shown, with display frames of `frame` ticks.
+  bool Due(uint64_t slot, uint64_t frame) const { return !shownAny || slot >= shownSlot + frame - frame / 8; }
+  void Shown(uint64_t slot) {
+    shownSlot = slot;
+    shownAny = true;
+  }
+};
+
 // What the window shows and when it last presented.
 struct Showing {
   Frame shown;
@@ -22,6 +38,7 @@ struct Showing {
   uint64_t busyPresentAt = 0;  // a busy program's next present, paid for by its share of time
   uint64_t lastPresent = 0;
   uint64_t presentCount = 0;
+  StepLock steps;
 };
 
 // Where in a step the picture is taken. A stepping loop draws its step's picture and, when it
@@ -60,5 +77,10 @@ void PresentIfChanged(WindowHost& w, uint64_t now);
 // Due once a display frame while the program waits anyway (`waiting`); while it runs, no more
 // often than its share of time allows.
 bool PresentDue(const WindowHost& w, uint64_t now, bool waiting);
+// At the poll point that takes a step's picture (`paced`: a key test that kept the pace): a paced
+// stepping program's step is shown by the step lock; otherwise as PresentDue says.
+bool StepPresentDue(const WindowHost& w, uint64_t now, bool paced);
+// Presents as PresentIfChanged, for the step StepPresentDue chose.
+void PresentStep(WindowHost& w, uint64_t now);
 
 }  // namespace host::windowparts

@@ -6,6 +6,7 @@
 // the renderer path. On the surface path the presenter's thread scales and sends each frame it is
 // handed. A recording is encoded on the recorder's thread, fed at each present.
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,12 +17,14 @@
 #include "events.h"
 #include "host.h"
 #include "hotkeys.h"
+#include "machine_internal.h"
 #include "mouse.h"
 #include "options.h"
 #include "pc.h"
 #include "presenting.h"
 #include "record_settings.h"
 #include "recorder.h"
+#include "runtime.h"
 #include "script.h"
 #include "stop_signals.h"
 #include "window_state.h"
@@ -31,15 +34,38 @@ namespace {
 
 using namespace windowparts;
 
-constexpr double kIdleAfterSeconds = 0.050;  // quiet this long: polls wait on the event queue
-constexpr int kIdleWaitMilliseconds = 2;
-constexpr int kQuietWaitMilliseconds = 50;  // a mouse loop with nothing new sleeps in such slices
+constexpr double kIdleAfterSeconds = 0.050;  // quiet this long: polls sleep until input
+constexpr int kScriptWaitMilliseconds = 2;   // while a script plays, its waits count the polls
+constexpr int kBeforeStepsWaitMilliseconds = 50;
 // A program that made a key test this recently steps (a loaded machine may hold one step long).
 constexpr double kSteppingWithinSeconds = 0.5;
 constexpr double kPumpIntervalSeconds = 0.004;  // taking events costs some microseconds
 constexpr int kTitleBarAllowance = 40;          // room left for the window manager's decorations
 
-constexpr const char* kNoDisplay = "cannot open a window (no display): run with --headless";
+constexpr const char* kNoDisplay = "cannot open a window (no display)";
+// What runs without one: --headless alone has no input and ends at once.
+constexpr const char* kWithoutWindow =
+    ": run without a window as --headless --script FILE (the README's scripts are in docs/scripts)";
+
+// A script that still plays drives the program through its polls: no sleeping until input then.
+bool ScriptPlays() { return platform::RunScript() != nullptr && !platform::RunScript()->Ended(); }
+
+// Sleeps until input; while a script plays, only a moment.
+void WaitQuietly(WindowHost& w) {
+  if (ScriptPlays()) {
+    WaitForEvents(w, kScriptWaitMilliseconds);
+  } else {
+    WaitForInput(w);
+  }
+}
+
+// The X server's socket, or -1 (another display server).
+int DisplayConnection(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return -1;
+  return ConnectionNumber(info.info.x11.display);
+}
 
 bool HasEnvironment(const char* name) {
   const char* value = SDL_getenv(name);
@@ -71,22 +97,28 @@ class WindowBackend final : public Backend {
       PumpEvents(w, now);
       now = Now();
     }
-    const bool paced = kind == PollKind::KeyTest && w.pacer.Limited();
+    if (kind == PollKind::MouseRead && StrokeAtRead(w)) w.input.inputArrived = true;
+    // A stroke's places are fed as fast as the program reads them, so it keeps up with the hand.
+    const bool paced = kind == PollKind::KeyTest && w.pacer.Limited() && !StrokePending(w);
     if (paced) {
       w.pacer.Pace(now, [&](uint64_t deadline) { WaitUntil(w, deadline, false); });
       now = Now();
+    } else if (kind == PollKind::KeyTest && w.pacer.Limited()) {
+      w.pacer.Unpaced(now);
     }
     // The handler draws the pointer before the picture is taken.
     DeliverMouseEvents();
-    if (w.steps.TakesPictureAt(kind, now, w.timing.steppingWithin) && PresentDue(w, now, paced)) {
-      PresentIfChanged(w, now);
+    if (w.steps.TakesPictureAt(kind, now, w.timing.steppingWithin) && StepPresentDue(w, now, paced)) {
+      PresentStep(w, now);
       now = Now();
     }
     if (kind == PollKind::MouseRead && !w.steps.Stepping(now, w.timing.steppingWithin)) {
       IdleInMouseLoop(w, now);
-    } else if (w.idle.MaySleep(now, w.input.inputArrived, [&] { return ScreenChanged(w); })) {
-      // Nothing moved on screen and no input for a while: the program waits, so let it sleep.
-      WaitForEvents(w, kIdleWaitMilliseconds);
+    } else if (!rt::internal::KeyWaiting() && !StrokePending(w) &&
+               w.idle.MaySleep(now, w.input.inputArrived, [&] { return ScreenChanged(w); })) {
+      // Nothing moved on screen and no input for a while: the program waits, so let it sleep
+      // (not with a key queued: it reads that next).
+      WaitQuietly(w);
     }
     w.input.inputArrived = false;
     ButtonsSeenAt(w, kind);
@@ -105,7 +137,11 @@ class WindowBackend final : public Backend {
         PresentIfChanged(w, now);
         pending = false;
       }
-      WaitForEvents(w, pending ? 1 : 50);
+      if (pending) {
+        WaitForEvents(w, 1);
+      } else {
+        WaitQuietly(w);
+      }
     }
   }
 
@@ -144,7 +180,7 @@ class WindowBackend final : public Backend {
   // motion over two reads (moved, then at rest: draw), so it runs freely for two reads after any
   // input; what it drew waits for its present asleep; two reads without news sleep until input.
   static void IdleInMouseLoop(WindowHost& w, uint64_t now) {
-    if (w.input.inputArrived) {
+    if (w.input.inputArrived || StrokePending(w)) {
       w.quietReads = 0;
       return;
     }
@@ -153,14 +189,20 @@ class WindowBackend final : public Backend {
       const uint64_t due = w.showing.lastPresent + w.timing.presentInterval;
       if (now < due) WaitForEvents(w, static_cast<int>((due - now) * 1000 / w.timing.ticksPerSecond) + 1);
     } else if (++w.quietReads >= 2) {
-      WaitForEvents(w, kQuietWaitMilliseconds);
+      // Before the first key test these may be the first reads of a step (diffcomp's probe):
+      // only slices of waiting, until the program shows whether it steps.
+      if (w.steps.stepStart == 0) {
+        WaitForEvents(w, kBeforeStepsWaitMilliseconds);
+      } else {
+        WaitQuietly(w);
+      }
     }
     if (w.input.inputArrived) w.quietReads = 0;
   }
 
   bool Fail(std::string* error, const char* what) {
     WindowHost& w = *state_;
-    if (error != nullptr) *error = what;
+    if (error != nullptr) *error = std::string(what) + kWithoutWindow;
     w.presenter.Close();
     if (w.window != nullptr) SDL_DestroyWindow(w.window);
     w.window = nullptr;
@@ -223,7 +265,9 @@ bool WindowBackend::Open(const platform::Options& options, std::string* error) {
   w.showing.lastPresent = w.showing.busyPresentAt = now;
   w.idle.Start(now, timing.Ticks(kIdleAfterSeconds));
   w.input.nextPump = now;
+  w.input.displayConnection = DisplayConnection(w.window);
   w.pacer.Start(options.speed, timing.ticksPerSecond, now);
+  PlaceAtDesktopPointer(w);
   w.console.Clear(false);
   w.recordSettings = RecordSettingsFor(options, timing.ticksPerSecond, recorder::kMostFramesPerSecond, true);
   if (!options.recordPath.empty()) recorder::Start(options.recordPath, w.recordSettings);

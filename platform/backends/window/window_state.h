@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 
 #include "click_hold.h"
 #include "idle.h"
@@ -15,6 +16,7 @@
 #include "presenting.h"
 #include "recorder.h"
 #include "step_pacer.h"
+#include "stroke.h"
 #include "window_console.h"
 
 namespace host::windowparts {
@@ -37,6 +39,7 @@ struct Input {
   uint64_t nextPump = 0;
   bool dropNextText = false;  // the key just handled also typed a character
   bool inputArrived = false;
+  int displayConnection = -1;  // the X server's socket, to sleep on until input; -1 elsewhere
 };
 
 struct WindowHost {
@@ -55,8 +58,13 @@ struct WindowHost {
   int quietReads = 0;  // mouse reads in a row with nothing new
   Capture capture;
   ClickHold clicks;
+  StrokeFeed stroke;
   Input input;
   recorder::Settings recordSettings;  // for Ctrl+F7 and --record
+  struct TitleNote {
+    std::string text;  // shown in the title until `until`
+    uint64_t until = 0;
+  } titleNote;
   int shotNumber = 0;
   int scriptNumber = 0;
 };
