@@ -101,6 +101,11 @@ bool GifEncoder::PutImage(const Screen& screen, int left, int top, int width, in
   GifByteType extension[4];
   const auto length = static_cast<int>(EGifGCBToExtension(&control, extension));
   ColorMapObject* map = local ? MapOf(screen.registers) : nullptr;
+  // giflib drops the last frame's local table unfreed when this one has none: free it here.
+  if (map == nullptr && gif_->Image.ColorMap != nullptr) {
+    GifFreeMapObject(gif_->Image.ColorMap);
+    gif_->Image.ColorMap = nullptr;
+  }
   bool ok = EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, length, extension) != GIF_ERROR &&
             EGifPutImageDesc(gif_, left, top, width, height, false, map) != GIF_ERROR;
   if (map != nullptr) GifFreeMapObject(map);
