@@ -209,6 +209,12 @@ class ProgramOnAFullHdScreenTest : public ProgramWindowTest {
 // the white of water at rest, so it shows as a white band over the noise of the random update. A
 // recording of the session shows it after every key too. On both ways of presenting.
 TEST_F(ProgramOnAFullHdScreenTest, Wave320PanelFlashesAfterEveryKeyTypedWithTheRightButtonDown) {
+#if defined(__SANITIZE_ADDRESS__)
+  // A hand's timing on a 1920 x 1080 screen is what this watches; under AddressSanitizer the
+  // program runs several times slower than a user meets it (the other window tests still check
+  // it for memory faults there).
+  GTEST_SKIP() << "timing as a hand meets it: not under the sanitizers";
+#endif
   const Rgb white = RegisterColour(WAVE320_BINARY, 1);
   ASSERT_EQ(white, RegisterColour(WAVE320_BINARY, 255));
   // As a hand types them: each held 100 ms.
