@@ -91,8 +91,8 @@ describe('input through the browser', () => {
     // The first click takes the pointer where the browser allows pointer lock; it only takes it.
     await page.mouse.down();
     await page.mouse.up();
-    await pause(100);
-    const locked = await page.evaluate(() => window.latticePage.locked);
+    // The lock may come late on a loaded machine: a second click before it would be the one taken.
+    const locked = await until(() => page.evaluate(() => window.latticePage.locked), 1000);
     if (!locked) {
       // Without the lock that click was a click; the tank settles again.
       await pause(300);
