@@ -28,8 +28,8 @@ TEST(HitButton, FindsTheBoxHoldingThePoint) {
   for (const Case& c : cases) EXPECT_EQ(HitButton(c.x, c.y), c.button) << c.x << "," << c.y;
 }
 
-// The label shows the count before the step was counted; the 16-bit counter wraps.
-TEST(RunLoopStep, CounterWrapsFrom32767ToMinus32768) {
+// laplace started on the test machine, its lattices a small frame of this test's own.
+void StartSmallRun() {
   StartProgramForTest(StartMousePoll);
   OpenScreen();
   StartLaplace();
@@ -38,6 +38,11 @@ TEST(RunLoopStep, CounterWrapsFrom32767ToMinus32768) {
   current = a;
   next = b;
   frame = {10, 10, 12, 12};
+}
+
+// The label shows the count before the step was counted; the 16-bit counter wraps.
+TEST(RunLoopStep, CounterWrapsFrom32767ToMinus32768) {
+  StartSmallRun();
 
   // The label's pixels after one pass, compared with the text drawn the same way on a clean bar.
   auto labelAfterStep = [] {
@@ -61,14 +66,7 @@ TEST(RunLoopStep, CounterWrapsFrom32767ToMinus32768) {
 
 // A new run after a long one: the label shows the new count alone, not the old one's last digits.
 TEST(RunLoopStep, AShorterCountLeavesNoOldDigits) {
-  StartProgramForTest(StartMousePoll);
-  OpenScreen();
-  StartLaplace();
-  alignas(64) static uint8_t a[kLatticeBytes];
-  alignas(64) static uint8_t b[kLatticeBytes];
-  current = a;
-  next = b;
-  frame = {10, 10, 12, 12};
+  StartSmallRun();
   auto bar = [] { return std::string(reinterpret_cast<const char*>(pc::pictureMemory) + 320 * 190, 320 * 8); };
 
   for (const int16_t before : {int16_t{1770}, int16_t{-32768}, int16_t{94}}) {

@@ -15,20 +15,6 @@ namespace {
 const std::string kTop = SOURCE_TOP;
 const std::string kFolder = PROGRAM_FOLDER;
 
-// The words after "# options:" of a saved script.
-std::vector<std::string> SavedOptions(const std::string& script) {
-  std::istringstream in(script);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.starts_with("# options:")) continue;
-    std::istringstream words(line.substr(10));
-    std::vector<std::string> options;
-    for (std::string word; words >> word;) options.push_back(word);
-    return options;
-  }
-  ADD_FAILURE() << "no options line in:\n" << script.substr(0, 400);
-  return {};
-}
-
 // The script with a dump after its first half of lines and one at its end.
 std::string WithDumps(const std::string& script, const std::string& tag) {
   std::istringstream in(script);
@@ -80,10 +66,12 @@ TEST(SavedScript, ReplayingASavedRunDrawsTheSamePictures) {
     const auto first = testsupport::RunHeadless(kFolder + "/" + c.program, WithDumps(c.script, tag), args);
     const std::string log = testsupport::ReadWholeFile(saved);
     ASSERT_FALSE(log.empty()) << c.program << ": nothing saved; " << first.err;
+    ASSERT_NE(log.find("\n# options:"), std::string::npos) << "no options line in:\n" << log.substr(0, 400);
 
     // The replay writes its dumps under other names.
     const std::string replayScript = testsupport::ReplaceAll(log, tag + "-", tag + "-again-");
-    const auto again = testsupport::RunHeadless(kFolder + "/" + c.program, replayScript, SavedOptions(log));
+    const auto again =
+        testsupport::RunHeadless(kFolder + "/" + c.program, replayScript, testsupport::ScriptOptions(log));
     EXPECT_EQ(again.status, first.status) << c.program << " " << tag << ": " << again.err;
     for (const char* part : {"-middle.dump", "-end.dump"}) {
       // A run that ends itself (laplace's "fin") writes no last dump, nor does its replay.

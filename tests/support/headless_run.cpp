@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <sstream>
 #include <cstdlib>
 #include <thread>
 #include <filesystem>
@@ -140,6 +141,18 @@ Picture LoadDump(const std::string& path) {
   std::copy_n(bytes.begin() + static_cast<long>(picture.pixels.size()), picture.registers.size(),
               picture.registers.begin());
   return picture;
+}
+
+std::vector<std::string> ScriptOptions(const std::string& script) {
+  std::istringstream in(script);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.starts_with("# options:")) continue;
+    std::istringstream words(line.substr(10));
+    std::vector<std::string> options;
+    for (std::string word; words >> word;) options.push_back(word);
+    return options;
+  }
+  return {};
 }
 
 }  // namespace testsupport

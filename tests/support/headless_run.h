@@ -54,5 +54,7 @@ std::string TempFile(const std::string& name);
 std::string ReadWholeFile(const std::string& path);
 // `text` with every `from` replaced by `to`, left to right.
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to);
+// The words after "# options:" on the first such line of a saved script; none without one.
+std::vector<std::string> ScriptOptions(const std::string& script);
 
 }  // namespace testsupport

@@ -14,18 +14,6 @@ namespace {
 
 constexpr Layout kDefault{0, 0, 3, 3.6};
 
-std::vector<std::string> OptionsLine(const std::string& script) {
-  std::istringstream in(script);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.starts_with("# options:")) continue;
-    std::istringstream words(line.substr(10));
-    std::vector<std::string> options;
-    for (std::string word; words >> word;) options.push_back(word);
-    return options;
-  }
-  return {};
-}
-
 void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 class SavedSessionTest : public WindowTest {
@@ -56,7 +44,7 @@ class SavedSessionTest : public WindowTest {
     const std::string replayFolder = folder_ + "/replay";
     std::filesystem::create_directories(replayFolder);
     std::vector<std::string> args{"--headless", "--script", saved};
-    for (const std::string& option : OptionsLine(script)) args.push_back(option);
+    for (const std::string& option : testsupport::ScriptOptions(script)) args.push_back(option);
     const std::string out = replayFolder + "/out", err = replayFolder + "/err";
     const int pid = testsupport::SpawnProcess(binary, args, testsupport::EnvironmentWith({}), out, err, replayFolder);
     ASSERT_GT(pid, 0);
