@@ -1,9 +1,11 @@
-// The web page's figures beside the native build's: steps a second flat out (the same scripted
-// run, timed from the first frame to the end in Chromium, and as a whole process natively),
+// The web page's figures beside the native build's: steps a second flat out at steady state (the
+// same scripted run at two lengths, STEPS / 5 and STEPS key tests, timed from the first frame to
+// the end in Chromium and as a whole process natively: the difference of the two times is what
+// the extra steps took, start-up and the way out left out on both sides),
 // frames a second at the default pace, and the sizes of the wasm and of the page; then what the
 // page costs while nothing runs: Chromium's CPU and animation frames on the chooser, after a
 // program ended and while one is paused.
-//   node tests/web/bench.mjs [STEPS] [--idle]    (--idle: only the page at rest)
+//   node tests/web/bench.mjs [STEPS] [--idle]    (STEPS: 30000 unless given; --idle: only the page at rest)
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -12,38 +14,52 @@ import { launch, nativeBin, pageSizes, serve, site } from './support.mjs';
 
 const PROGRAMS = ['diffcomp', 'diffvar', 'laplace', 'wave100', 'wave320', 'noise3d'];
 const idleOnly = process.argv.includes('--idle');
-const steps = Number(process.argv.slice(2).find((arg) => /^\d+$/.test(arg)) || 3000);
+const steps = Number(process.argv.slice(2).find((arg) => /^\d+$/.test(arg)) || 30000);
 const work = mkdtempSync(join(tmpdir(), 'lattice-web-bench-'));
 
-// STEPS key tests flat out, then the way out: Escape, or laplace's title stopped and "fin" clicked.
-function script(program) {
+// `count` key tests flat out, then the way out: Escape, or laplace's title stopped and "fin" clicked.
+function script(program, count) {
   const end = program === 'laplace'
     ? ['key Space', 'idle 10', 'move 160 195', 'idle 3', 'press left', 'idle 3', 'release left']
     : ['key Escape'];
-  return [`wait ${steps}`, ...end, ''].join('\n');
+  return [`wait ${count}`, ...end, ''].join('\n');
 }
 
-function nativeStepsPerSecond(program, file) {
-  let best = Infinity;
-  for (let i = 0; i < 3; i++) {
-    const start = process.hrtime.bigint();
-    execFileSync(join(nativeBin, program), ['--headless', '--script', file, '--seed', '1'], { stdio: 'ignore' });
-    best = Math.min(best, Number(process.hrtime.bigint() - start) / 1e9);
-  }
-  return steps / best;
+// The two lengths of run, and the scripts of both for `program` in `work` (file names).
+const LENGTHS = [Math.round(steps / 5), steps];
+function writeScripts(program) {
+  return LENGTHS.map((count) => {
+    const name = `${program}-${count}.txt`;
+    writeFileSync(join(work, name), script(program, count));
+    return name;
+  });
 }
 
-async function browserStepsPerSecond(browser, base, program) {
-  let best = Infinity;
-  for (let i = 0; i < 3; i++) {
-    const page = await browser.newPage();
-    await page.goto(`${base}index.html?program=${program}&script=bench-scripts/${program}.txt&seed=1&speed=max`);
-    await page.waitForFunction(() => window.latticePage.ended, { timeout: 300000, polling: 50 });
-    const seconds = await page.evaluate(() => (window.latticePage.endedAt - window.latticePage.firstFrameAt) / 1000);
-    best = Math.min(best, seconds);
-    await page.close();
+// Steps a second at steady state from the best of three times of each length.
+async function steadyStepsPerSecond(timeRun, names) {
+  const best = [];
+  for (const name of names) {
+    let seconds = Infinity;
+    for (let i = 0; i < 3; i++) seconds = Math.min(seconds, await timeRun(name));
+    best.push(seconds);
   }
-  return steps / best;
+  return (LENGTHS[1] - LENGTHS[0]) / (best[1] - best[0]);
+}
+
+function nativeSeconds(program, name) {
+  const start = process.hrtime.bigint();
+  execFileSync(join(nativeBin, program), ['--headless', '--script', join(work, name), '--seed', '1'],
+    { stdio: 'ignore' });
+  return Number(process.hrtime.bigint() - start) / 1e9;
+}
+
+async function browserSeconds(browser, base, program, name) {
+  const page = await browser.newPage();
+  await page.goto(`${base}index.html?program=${program}&script=bench-scripts/${name}&seed=1&speed=max`);
+  await page.waitForFunction(() => window.latticePage.ended, { timeout: 300000, polling: 50 });
+  const seconds = await page.evaluate(() => (window.latticePage.endedAt - window.latticePage.firstFrameAt) / 1000);
+  await page.close();
+  return seconds;
 }
 
 // Presents a second over three seconds at the default 60 steps a second, and when the first
@@ -163,15 +179,15 @@ if (!browser) {
 }
 try {
   if (!idleOnly) {
-    console.log(`${steps} steps flat out; Chromium ${await browser.version()}; sizes gzipped in brackets`);
+    console.log(`steady state from runs of ${LENGTHS.join(' and ')} steps flat out; Chromium ` +
+      `${await browser.version()}; sizes gzipped in brackets`);
     console.log('| program | native steps/s | browser steps/s | browser / native | frames/s at 60 steps/s | first frame | wasm | page |');
     console.log('|---|---:|---:|---:|---:|---:|---:|---:|');
   }
   for (const program of idleOnly ? [] : PROGRAMS) {
-    const file = join(work, `${program}.txt`);
-    writeFileSync(file, script(program));
-    const native = nativeStepsPerSecond(program, file);
-    const web = await browserStepsPerSecond(browser, base, program);
+    const names = writeScripts(program);
+    const native = await steadyStepsPerSecond(async (name) => nativeSeconds(program, name), names);
+    const web = await steadyStepsPerSecond((name) => browserSeconds(browser, base, program, name), names);
     const { fps, first } = await framesPerSecond(browser, base, program);
     const size = pageSizes(program);
     console.log(`| ${program} | ${native.toFixed(0)} | ${web.toFixed(0)} | ${(web / native).toFixed(2)} | ` +

@@ -95,7 +95,7 @@ describe('animation only while a program runs', () => {
     return (await page.evaluate(() => window.animationFrames)) - first;
   };
 
-  test('no frames on the chooser nor after a program ended; few while it is paused', async (t) => {
+  test('no frames on the chooser nor after a program ended; none while it is paused, which sleeps until a key', async (t) => {
     if (skipWithoutBrowser(t)) return;
     const chooser = await open(null, { prepare: counting });
     await pause(300);
@@ -108,11 +108,18 @@ describe('animation only while a program runs', () => {
     const running = await framesInASecond(page);
     assert.ok(running >= 30, `only ${running} frames a second while noise3d runs`);
     await page.keyboard.press('Space');  // noise3d pauses
-    await pause(300);
-    const before = await presents(page);
+    // However long a loaded machine takes to get there, the paused program falls asleep until
+    // input; then nothing wakes it nor asks for frames.
+    const asleep = () => page.evaluate(() => window.latticePage.asleep);
+    assert.ok(await until(asleep), 'the paused noise3d never slept until input');
+    await pause(100);  // a frame asked for before it fell asleep
+    const before = await page.evaluate(() => [window.latticePage.presents, window.latticePage.resumes]);
     const paused = await framesInASecond(page);
-    assert.ok(paused <= 15, `${paused} frames a second while noise3d is paused`);
-    assert.equal(await presents(page), before, 'the paused picture changed');
+    const after = await page.evaluate(() => [window.latticePage.presents, window.latticePage.resumes]);
+    assert.equal(paused, 0, `${paused} frames a second while noise3d is paused`);
+    assert.equal(after[1] - before[1], 0, `the paused noise3d woke ${after[1] - before[1]} times in a second`);
+    assert.equal(after[0], before[0], 'the paused picture changed');
+    assert.ok(await asleep(), 'the paused noise3d woke without input');
     await page.keyboard.press('Escape');  // ends the pause and then the program
     assert.equal(await ended(page, 5000), 0);
     await pause(300);

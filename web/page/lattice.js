@@ -59,6 +59,7 @@
   const page = {
     program: program ? name : '', running: false, ended: false, status: null, errors: [], console: [],
     presents: 0, frames: 0, speed: null, eventMouse: false, locked: false,
+    resumes: 0, asleep: false,  // the program's returns from yields and sleeps; asleep until input
     queued: () => queue.length,
     readFile: (path) => (run && run.FS ? Array.from(run.FS.readFile(path)) : null),
   };
@@ -125,7 +126,21 @@
   const fingers = new Set();
   function once(resume) {
     let done = false;
-    return () => { if (!done) { done = true; resume(); } };
+    return () => { if (!done) { done = true; page.resumes++; resume(); } };
+  }
+
+  // A timer for `ms` (Infinity: none). setTimeout fires at once for more than 2^31 - 1 ms, so a
+  // longer wait is made of such timers. Returns what cancels it.
+  const LONGEST_TIMER_MS = 2147483647;
+  function timer(ms, fire) {
+    let id = 0;
+    const arm = (left) => {
+      if (left === Infinity) return;
+      id = left > LONGEST_TIMER_MS ? setTimeout(() => arm(left - LONGEST_TIMER_MS), LONGEST_TIMER_MS)
+        : setTimeout(fire, left);
+    };
+    arm(ms);
+    return () => clearTimeout(id);
   }
 
   const backendCalls = {
@@ -137,16 +152,23 @@
       wantFrame();
       channel.port2.postMessage(0);
     }),
+    // A sleep of Infinity ms lasts until input.
     sleep: (ms, wakeOnInput) => new Promise((resume) => {
-      let timer = 0;
-      const done = once(() => { clearTimeout(timer); if (wake === done) wake = null; resume(); });
+      let cancel = () => {};
+      const done = once(() => {
+        cancel();
+        if (wake === done) wake = null;
+        page.asleep = false;
+        resume();
+      });
       resumeOnFrame = done;
       resumeAt = performance.now() + ms;
-      timer = setTimeout(done, ms);
+      cancel = timer(ms, done);
       if (wakeOnInput) {
         waitingForInput();
         if (queue.length > 0) { done(); return; }
         wake = done;
+        page.asleep = ms === Infinity;
       } else {
         wantFrame();
       }

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -36,7 +37,7 @@
 // The JavaScript inside these macros is not C++: clang-format must leave it alone.
 // clang-format off
 EM_ASYNC_JS(void, JsYield, (), { await Module.lattice.yieldToBrowser(); });
-// Sleeps `ms` milliseconds, or less when `wakeOnInput` and input arrives.
+// Sleeps `ms` milliseconds (infinity: until input), or less when `wakeOnInput` and input arrives.
 EM_ASYNC_JS(void, JsSleep, (double ms, int wakeOnInput), { await Module.lattice.sleep(ms, wakeOnInput !== 0); });
 // The next input of the page's queue into `fields` (kind, a, b, c) and, for a key, its DOM key and
 // code values into `key` and `code`. Returns 0 when the queue is empty.
@@ -66,8 +67,7 @@ constexpr int32_t kCtrl = 1, kAlt = 2;
 
 constexpr double kYieldIntervalMs = 4.0;  // a busy program lets the browser run this often
 constexpr double kIdleAfterMs = 50.0;     // quiet this long: polls sleep until input
-constexpr double kIdleSleepMs = 16.0;     // input ends it at once
-constexpr double kKeyWaitMs = 50.0;
+constexpr double kUntilInput = std::numeric_limits<double>::infinity();
 
 StepPacer pacer;
 IdleWatch idle;
@@ -198,9 +198,15 @@ class WebBackend final : public Backend {
       Yield();
       now = Now();
     }
-    // Nothing moved on screen and no input for a while: the program waits, so let it sleep (not
-    // while a script plays: its polls come as fast as the program makes them).
-    if (!ScriptPlays() && idle.MaySleep(now, inputArrived, ScreenChanged)) Sleep(kIdleSleepMs, true);
+    // Nothing moved on screen and no input for a while: the program waits, so let it sleep until
+    // input (not while a script plays: its polls come as fast as the program makes them; not with
+    // a key queued: it reads that next).
+    // A paced program shows a new picture once a step, so it is quiet for two of its steps more.
+    const uint64_t slack = pacer.Limited() ? 2 * kTicksPerSecond / static_cast<uint64_t>(pacer.Speed()) : 0;
+    if (!ScriptPlays() && !rt::internal::KeyWaiting() &&
+        idle.MaySleep(now - std::min(now, slack), inputArrived, ScreenChanged)) {
+      Sleep(kUntilInput, true);
+    }
     inputArrived = false;
   }
 
@@ -213,7 +219,7 @@ class WebBackend final : public Backend {
       Yield();
       return;
     }
-    while (!inputArrived) Sleep(kKeyWaitMs, true);
+    while (!inputArrived) Sleep(kUntilInput, true);
   }
 
   void Delay(uint32_t milliseconds) override { Sleep(milliseconds, false); }
