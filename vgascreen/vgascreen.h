@@ -24,8 +24,10 @@ struct ClipWindow {
   int16_t bottom = 0;
 };
 
-// The surface every operation reads and writes: the graphics mode's picture memory.
-inline uint8_t* const DrawTarget = pc::pictureMemory;
+// The surface every operation reads and writes: the graphics mode's picture memory. A constant
+// address, so that the compiler sees every store through it land there and nowhere else (not in
+// the clip window, which it may then keep in registers).
+inline constexpr uint8_t* DrawTarget = pc::pictureMemory;
 inline ClipWindow clipWindow{};
 inline ClipWindow savedClip{};
 

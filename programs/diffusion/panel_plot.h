@@ -46,13 +46,14 @@ inline void Transpose(const uint8_t* __restrict from, uint8_t* __restrict to) {
   }
 }
 
-// Screen row kTop + x holds lattice column x, screen order's line x. A panel wholly inside the
-// clip window is the usual case. The two branches are the same code on purpose: inside the first,
-// with the place a constant, the compiler knows PlotPixel's bounds test holds for every pixel and
-// drops it (a whole diffcomp step takes about 1.6 times as long with one plain loop); the second
-// plots through the clip window as usual.
+// Screen row kTop + x holds lattice column x, screen order's line x. The two branches are the
+// same code on purpose: the benches draw with the clip window on the whole screen, and inside the
+// first branch every bound of PlotPixel's test is a known constant, so that the compiler drops the
+// test for every pixel and a panel row becomes a copy (with a bound known only to lie outside the
+// panel, clang keeps the test); the second plots through whatever clip window is set.
 template <int16_t kLeft, int16_t kTop>
 void Plot(const uint8_t* screenOrder) {
+  static_assert(kLeft >= 0 && kLeft + kSide <= pc::kScreenWidth && kTop >= 0 && kTop + kSide <= pc::kScreenHeight);
   auto plot = [screenOrder] {
     for (int16_t x = 0; x < kSide; ++x) {
       for (int16_t y = 0; y < kSide; ++y) {
@@ -60,8 +61,8 @@ void Plot(const uint8_t* screenOrder) {
       }
     }
   };
-  if (kLeft >= clipWindow.left && kLeft + kSide - 1 <= clipWindow.right && kTop >= clipWindow.top &&
-      kTop + kSide - 1 <= clipWindow.bottom) {
+  if (clipWindow.left == 0 && clipWindow.top == 0 && clipWindow.right == pc::kScreenWidth - 1 &&
+      clipWindow.bottom == pc::kScreenHeight - 1) {
     plot();
   } else {
     plot();
