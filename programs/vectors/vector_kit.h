@@ -68,6 +68,19 @@ inline constexpr bool kHasLaneShifts = true;
 inline constexpr bool kHasLaneShifts = false;
 #endif
 
+// |x| and m with the sign of x (0 where x is 0) in 16-bit lanes, where the unit has them in one
+// instruction each (kHasSignedMagnitude; AVX2: SSE2 has neither, AVX-512 no sign). The others
+// declare them only so that their callers can name them.
+#if defined(VECTOR_UNIT_AVX2)
+inline constexpr bool kHasSignedMagnitude = true;
+inline I16 Magnitude(I16 x) { return (I16)_mm256_abs_epi16((__m256i)x); }
+inline I16 WithSignOf(I16 m, I16 x) { return (I16)_mm256_sign_epi16((__m256i)m, (__m256i)x); }
+#else
+inline constexpr bool kHasSignedMagnitude = false;
+I16 Magnitude(I16 x);
+I16 WithSignOf(I16 m, I16 x);
+#endif
+
 // Bytes widened into 16-bit lanes as they are read (kLanes<I16> bytes), and into 32-bit lanes
 // (kLanes<I32> bytes); 4-byte reals into 8-byte ones.
 inline I16 LoadWidened(const int8_t* from) {

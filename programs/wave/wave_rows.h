@@ -6,11 +6,13 @@ using wave::Cell;
 using wave::kLineCells;
 using wave::tank;
 
-// x div 2^kShift, truncating towards zero: a floor shift of x plus 2^kShift - 1 where x is
-// negative. The count is a constant: WebAssembly's compiler shifts lane by lane by a count it only
-// knows at run time.
+// x div 2^kShift, truncating towards zero: |x| shifted, with the sign of x, where the unit has
+// both in one instruction each, else a floor shift of x plus 2^kShift - 1 where x is negative.
+// The count is a constant: WebAssembly's compiler shifts lane by lane by a count it only knows at
+// run time.
 template <int kShift>
 inline I16 DivideByPowerOfTwo(I16 x) {
+  if constexpr (kHasSignedMagnitude) return WithSignOf(Magnitude(x) >> kShift, x);
   return (x + ((x >> 15) & static_cast<int16_t>((1 << kShift) - 1))) >> kShift;
 }
 // x div 2 likewise: the sign bit is the one to add.
@@ -158,9 +160,17 @@ inline I16 NextLevel(I16 s, I16 p, [[maybe_unused]] I16 r1, [[maybe_unused]] I16
     // As the plain step: both offsets take the sign of s. With up all ones where s > 0 (one
     // compare; s <= 0 takes two), down & (n - 1) is ~up & (n - 1), and r2 with the sign of s is
     // (r2 ^ down) - down = up - (r2 ^ up).
-    const I16 up = s > 0;
-    t = ((s + (r1 ^ (~up & kLowN))) >> kLogN) - p;
-    d = DivideByPowerOfTwo<kShift>(t + (up - (r2 ^ up)));
+    if constexpr (kHasSignedMagnitude) {
+      // With signed magnitudes: (s + r1) div n for s > 0 and (s + (r1 ^ (n - 1))) div n (a floor
+      // shift) for s <= 0 are both (|s| + r1) div n with the sign of s (0 where s is 0, as
+      // r1 < n); 2 s - 1 has the sign r2 takes and is never 0.
+      t = WithSignOf((Magnitude(s) + r1) >> kLogN, s) - p;
+      d = DivideByPowerOfTwo<kShift>(t + WithSignOf(r2, s + s - 1));
+    } else {
+      const I16 up = s > 0;
+      t = ((s + (r1 ^ (~up & kLowN))) >> kLogN) - p;
+      d = DivideByPowerOfTwo<kShift>(t + (up - (r2 ^ up)));
+    }
   } else {
     t = (n == 2 ? Halve(s) : DivideByPowerOfTwo<kLogN>(s)) - p;
     d = DivideByPowerOfTwo<kShift>(t);
