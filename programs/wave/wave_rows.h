@@ -117,7 +117,22 @@ inline void SpreadField(const uint64_t* words, uint8_t* out) {
   }
 }
 
-// A line's draws r1 (0 .. n-1) and r2 (0 .. 2^kShift - 1) from its words, r1's and then r2's.
+// Where a line's draws r1 (0 .. n-1) and r2 (0 .. 2^kShift - 1) lie, cell 0's first; passed by
+// value, so that the line's loop holds them in registers.
+template <int kShift>
+struct LineDrawCells {
+  const uint8_t* r1;
+  const uint8_t* r2;
+  I16 R1At(int k) const { return LoadWidened(r1 + k); }
+  I16 R2At(int k) const {
+    const I16 r = LoadWidened(r2 + k);
+    if constexpr (DrawField<kShift>::kInPlace && kShift < 8) return r & static_cast<int16_t>((1 << kShift) - 1);
+    return r;
+  }
+};
+
+// A line's draws from its words, r1's and then r2's: r1 spread into bytes, r2 likewise or read
+// where its words lie.
 template <int kNeighbours, int kShift>
 struct LineDrawBytes {
   using R1 = DrawField<kNeighbours == 8 ? 2 : 1>;
@@ -125,25 +140,19 @@ struct LineDrawBytes {
   static constexpr std::size_t kLineWords = R1::kWords + R2::kWords;
   alignas(64) uint8_t r1[kSpreadBytes];
   alignas(64) uint8_t r2[R2::kInPlace ? 1 : kSpreadBytes];
-  const uint8_t* r2Cells = nullptr;
 
-  void Spread(const uint64_t* words) {
+  LineDrawCells<kShift> Spread(const uint64_t* words) {
     SpreadField<kNeighbours == 8 ? 2 : 1>(words, r1);
+    const uint8_t* r2Cells = r2;
     if constexpr (R2::kInPlace) {
       r2Cells = reinterpret_cast<const uint8_t*>(words + R1::kWords);
     } else {
       SpreadField<kShift>(words + R1::kWords, r2);
-      r2Cells = r2;
     }
     // The draws are read back from memory: GCC would otherwise piece the line's overlapping last
     // vector together from the spread vectors in scalar registers and stall on the pieces.
     asm volatile("" : : "r"(r1), "r"(r2) : "memory");
-  }
-  I16 R1At(int k) const { return LoadWidened(r1 + k); }
-  I16 R2At(int k) const {
-    const I16 r = LoadWidened(r2Cells + k);
-    if constexpr (R2::kInPlace && kShift < 8) return r & static_cast<int16_t>((1 << kShift) - 1);
-    return r;
+    return {r1, r2Cells};
   }
 };
 
@@ -183,7 +192,7 @@ inline I16 NextLevel(I16 s, I16 p, [[maybe_unused]] I16 r1, [[maybe_unused]] I16
 // it, so it is worked out before any cell of the line is written, and it too reads only the level
 // before.
 template <int kNeighbours, bool kRandom, int kShift, class Sum, class Draws>
-inline void AdvanceLine(Sum sum, Cell* __restrict out, [[maybe_unused]] const Draws& draws) {
+inline void AdvanceLine(Sum sum, Cell* __restrict out, [[maybe_unused]] Draws draws) {
   constexpr int kStep = kLanes<I16>;
   static_assert(kLineCells >= kStep);
   constexpr int kLast = kLineCells - kStep;
@@ -214,7 +223,8 @@ template <int kNeighbours, bool kRandom, int kShift>
 inline void AdvanceLines([[maybe_unused]] wave::StepWords* words) {
   const Cell* const cells = tank.current->cells;
   Cell* const next = tank.previous->cells;
-  [[maybe_unused]] LineDrawBytes<kNeighbours, kShift> draws;
+  [[maybe_unused]] LineDrawBytes<kNeighbours, kShift> drawBytes;
+  [[maybe_unused]] LineDrawCells<kShift> draws{};
   [[maybe_unused]] WideLines wide;
   if constexpr (kWidenLines) {
     for (int major = 0; major < 3; ++major) WidenLine(cells + major * wave::kMinorCount, wide.lanes[major]);
@@ -229,7 +239,7 @@ inline void AdvanceLines([[maybe_unused]] wave::StepWords* words) {
     // Cell k of the line is element k + 1: the first and last cells of a line are border.
     const Cell* line = cells + major * wave::kMinorCount;
     Cell* out = next + major * wave::kMinorCount + 1;
-    if constexpr (kRandom) draws.Spread(words->NextLine());
+    if constexpr (kRandom) draws = drawBytes.Spread(words->NextLine());
     if constexpr (kWidenLines) {
       if (major + 2 < wave::kMajorCount) {
         WidenLine(line + 2 * wave::kMinorCount, wide.lanes[(major + 2) % kRingLines]);
