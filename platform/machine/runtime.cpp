@@ -583,7 +583,7 @@ struct WordRun {
   uint64_t ends[kMostStreams] = {};
 };
 WordRun wordRun;
-alignas(64) uint64_t wordPool[kRandomTakeLimit + kBlockDraws];
+alignas(64) uint64_t wordPool[kRandomTakeLimit + kBlockDraws + kRandomWordsSlack];
 
 }  // namespace
 

@@ -61,6 +61,26 @@ inline auto Concatenate(Half low, Half high) {
   return Concatenate(low, high, std::make_index_sequence<2 * kLanes<Half>>{});
 }
 
+// Whether a shift of a vector by a vector of counts is one instruction (else one lane at a time).
+#if defined(VECTOR_UNIT_AVX512) || defined(VECTOR_UNIT_AVX2)
+inline constexpr bool kHasLaneShifts = true;
+#else
+inline constexpr bool kHasLaneShifts = false;
+#endif
+
+// |x| and m with the sign of x (0 where x is 0) in 16-bit lanes, where the unit has them in one
+// instruction each (kHasSignedMagnitude; AVX2: SSE2 has neither, AVX-512 no sign). The others
+// declare them only so that their callers can name them.
+#if defined(VECTOR_UNIT_AVX2)
+inline constexpr bool kHasSignedMagnitude = true;
+inline I16 Magnitude(I16 x) { return (I16)_mm256_abs_epi16((__m256i)x); }
+inline I16 WithSignOf(I16 m, I16 x) { return (I16)_mm256_sign_epi16((__m256i)m, (__m256i)x); }
+#else
+inline constexpr bool kHasSignedMagnitude = false;
+I16 Magnitude(I16 x);
+I16 WithSignOf(I16 m, I16 x);
+#endif
+
 // Bytes widened into 16-bit lanes as they are read (kLanes<I16> bytes), and into 32-bit lanes
 // (kLanes<I32> bytes); 4-byte reals into 8-byte ones.
 inline I16 LoadWidened(const int8_t* from) {
@@ -163,6 +183,25 @@ inline void StoreNarrowed(int8_t* to, I16 v) {
 #endif
 }
 inline void StoreNarrowed(int16_t* to, I16 v) { Store(to, v); }
+// Two vectors of 16-bit lanes, a's and then b's, narrowed likewise: one narrowing for both.
+inline void StoreNarrowedPair(int8_t* to, I16 a, I16 b) {
+#if defined(VECTOR_UNIT_AVX512)
+  StoreNarrowed(to, a);
+  StoreNarrowed(to + kLanes<I16>, b);
+#elif defined(VECTOR_UNIT_AVX2)
+  // The packing works in 128-bit halves: a's low, b's low, a's high, b's high.
+  const __m256i packed = _mm256_packs_epi16((__m256i)a, (__m256i)b);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_permute4x64_epi64(packed, 0xD8));
+#elif defined(VECTOR_UNIT_SIMD128)
+  wasm_v128_store(to, wasm_i8x16_narrow_i16x8((v128_t)a, (v128_t)b));
+#else
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_packs_epi16((__m128i)a, (__m128i)b));
+#endif
+}
+inline void StoreNarrowedPair(int16_t* to, I16 a, I16 b) {
+  Store(to, a);
+  Store(to + kLanes<I16>, b);
+}
 
 // (a + b + 1) div 2 in every byte, without overflow.
 inline U8 AverageUp(U8 a, U8 b) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "runtime.h"
@@ -30,31 +31,21 @@ struct LineDraws {
   }
 };
 
-// The same draws of every line of a step from one run of words (rt::BeginRandomWords), which lasts
-// as long as the object: the words of a line, r1's and then r2's, come one line after the other.
-class StepDraws {
+// One step's run of words (rt::BeginRandomWords) for the vector kernels, `lineWords` a line, which
+// lasts as long as the object. A line's words are those RandomFill takes for its draws, r1's and
+// then r2's; the kernels spread them into draws themselves.
+class StepWords {
  public:
-  StepDraws(uint16_t n, uint16_t divisor)
-      : n_(n),
-        divisor_(divisor),
-        r1Words_(rt::RandomFillWords(kLineCells, n)),
-        lineWords_(r1Words_ + rt::RandomFillWords(kLineCells, divisor)) {
+  explicit StepWords(std::size_t lineWords) : lineWords_(lineWords) {
     rt::BeginRandomWords(lineWords_ * (kMajorCount - 2));
   }
-  StepDraws(const StepDraws&) = delete;
-  StepDraws& operator=(const StepDraws&) = delete;
-  ~StepDraws() { rt::EndRandomWords(); }
-  // The next line's draws.
-  void Fill(LineDraws<uint8_t>& line) {
-    const uint64_t* words = rt::TakeRandomWords(lineWords_);
-    rt::FillFromWords(words, line.r1, kLineCells, n_);
-    rt::FillFromWords(words + r1Words_, line.r2, kLineCells, divisor_);
-  }
+  StepWords(const StepWords&) = delete;
+  StepWords& operator=(const StepWords&) = delete;
+  ~StepWords() { rt::EndRandomWords(); }
+  // The next line's words, valid until the next line's are taken.
+  const uint64_t* NextLine() { return rt::TakeRandomWords(lineWords_); }
 
  private:
-  uint16_t n_;
-  uint16_t divisor_;
-  std::size_t r1Words_;
   std::size_t lineWords_;
 };
 

@@ -6,11 +6,13 @@ using wave::Cell;
 using wave::kLineCells;
 using wave::tank;
 
-// x div 2^kShift, truncating towards zero: a floor shift of x plus 2^kShift - 1 where x is
-// negative. The count is a constant: WebAssembly's compiler shifts lane by lane by a count it only
-// knows at run time.
+// x div 2^kShift, truncating towards zero: |x| shifted, with the sign of x, where the unit has
+// both in one instruction each, else a floor shift of x plus 2^kShift - 1 where x is negative.
+// The count is a constant: WebAssembly's compiler shifts lane by lane by a count it only knows at
+// run time.
 template <int kShift>
 inline I16 DivideByPowerOfTwo(I16 x) {
+  if constexpr (kHasSignedMagnitude) return WithSignOf(Magnitude(x) >> kShift, x);
   return (x + ((x >> 15) & static_cast<int16_t>((1 << kShift) - 1))) >> kShift;
 }
 // x div 2 likewise: the sign bit is the one to add.
@@ -27,13 +29,17 @@ inline I16 Clamped(I16 t) {
 // Where the cells are bytes, every line is widened to 16-bit lanes once, into a ring of lines
 // (with the two border cells of each), and the neighbours are read from there; 16-bit cells are
 // read where they are. A line is widened two lines before it is read, so that its stores have
-// left the store buffer before loads that straddle them come.
+// left the store buffer before loads that straddle them come. The eight-neighbour methods keep a
+// second ring: the sums of each cell with the two beside it, a line's made while the line above
+// it is worked out, so that a cell's eight neighbours are two such sums and two cells.
 inline constexpr bool kWidenLines = sizeof(Cell) == 1;
 using LineLane = int16_t;
 inline constexpr int kRingLines = 4;
 struct WideLines {
   alignas(64) LineLane lanes[kRingLines][wave::kMinorCount + kLanes<I16>];
+  alignas(64) LineLane triples[kRingLines][wave::kMinorCount];
   const LineLane* Line(int major) const { return lanes[major % kRingLines] + 1; }
+  LineLane* Triples(int major) { return triples[major % kRingLines]; }
 };
 
 inline void WidenLine(const Cell* from, LineLane* to) {
@@ -43,30 +49,137 @@ inline void WidenLine(const Cell* from, LineLane* to) {
   for (; j < wave::kMinorCount; ++j) to[j] = from[j];
 }
 
-// Cells k .. k + kLanes<I16> - 1 of a line: above, here and below point at cell 0 of their lines
-// (as cells or as widened lanes), out at cell 0 of the line being written, whose old values are
-// the level before.
-template <int kNeighbours, bool kRandom, int kShift, class Line>
-inline I16 NextLevel(const Line* __restrict above, const Line* __restrict here, const Line* __restrict below,
-                     const Cell* __restrict out, const wave::LineDraws<uint8_t>& draws, int k) {
+// Cells k .. k + kLanes<I16> - 1 of a widened line, each with the cells beside it.
+inline I16 TripleAt(const LineLane* line, int k) {
+  return LoadWidened(line + k - 1) + LoadWidened(line + k) + LoadWidened(line + k + 1);
+}
+
+// ---- The draws, spread from the step's words ------------------------------------------------
+
+// A line's draws of Random(2^kBits) as rt::RandomFill lays them out in its words: word w holds
+// draws kPerWord * w onwards, draw 8 j + b of a word being the kBits bits from bit kBits * j of
+// its byte b (kShifts = 8 / kBits fields a byte where kBits divides 8, else one, the low bits).
+template <int kBits>
+struct DrawField {
+  static constexpr int kShifts = 8 % kBits == 0 ? 8 / kBits : 1;
+  static constexpr int kPerWord = 8 * kShifts;
+  static constexpr int kWords = (kLineCells + kPerWord - 1) / kPerWord;
+  static constexpr uint64_t kLaneMask = 0x0101010101010101ULL * ((1u << kBits) - 1);
+  // One field a byte: draw i is byte i of the words as they lie (little-endian), masked.
+  static constexpr bool kInPlace = kShifts == 1;
+};
+
+// Spread draws: whole vectors of them, rounded up past the line.
+inline constexpr int kSpreadBytes = kLineCells + 128;
+
+// Group g of eight draws is word g / kShifts shifted by kBits * (g % kShifts), a vector of groups
+// at a time from kGroup0 (a multiple of the vector's words).
+template <int kBits, int kGroup0, std::size_t... kLane>
+inline void SpreadVector(const uint64_t* words, uint8_t* out, std::index_sequence<kLane...>) {
+  using Field = DrawField<kBits>;
+  constexpr int kShifts = Field::kShifts;
+  U64 spread;
+  if constexpr (kShifts >= kLanes<U64>) {
+    spread = U64{} + words[kGroup0 / kShifts];
+  } else {
+    const U64 loaded = Load<U64>(words + kGroup0 / kShifts);  // reads into the words' slack
+    spread = __builtin_shufflevector(loaded, loaded, static_cast<int>(kLane) / kShifts...);
+  }
+  const U64 shifts = {static_cast<uint64_t>(kBits * ((kGroup0 + static_cast<int>(kLane)) % kShifts))...};
+  Store(out + 8 * kGroup0, (spread >> shifts) & Field::kLaneMask);
+}
+template <int kBits, std::size_t... kVector>
+inline void SpreadPeriod(const uint64_t* words, uint8_t* out, std::index_sequence<kVector...>) {
+  (SpreadVector<kBits, static_cast<int>(kVector) * kLanes<U64>>(words, out, std::make_index_sequence<kLanes<U64>>{}),
+   ...);
+}
+
+// The line's draws of a field spread into bytes, as rt::FillFromWords spreads them.
+template <int kBits>
+inline void SpreadField(const uint64_t* words, uint8_t* out) {
+  using Field = DrawField<kBits>;
+  constexpr int kShifts = Field::kShifts;
+  if constexpr (kHasLaneShifts) {
+    // The shifts repeat after a word's groups or a vector's, whichever is more.
+    constexpr int kPeriod = kShifts > kLanes<U64> ? kShifts : kLanes<U64>;
+    constexpr int kGroups = Field::kWords * kShifts;
+    static_assert(8 * ((kGroups + kPeriod - 1) / kPeriod * kPeriod) <= kSpreadBytes);
+    for (int g = 0; g < kGroups; g += kPeriod) {
+      SpreadPeriod<kBits>(words + g / kShifts, out + 8 * g, std::make_index_sequence<kPeriod / kLanes<U64>>{});
+    }
+  } else {
+    for (int w = 0; w < Field::kWords; ++w) {
+      for (int j = 0; j < kShifts; ++j) {
+        const uint64_t lanes = (words[w] >> (kBits * j)) & Field::kLaneMask;
+        std::memcpy(out + 8 * (kShifts * w + j), &lanes, sizeof lanes);
+      }
+    }
+  }
+}
+
+// Where a line's draws r1 (0 .. n-1) and r2 (0 .. 2^kShift - 1) lie, cell 0's first; passed by
+// value, so that the line's loop holds them in registers.
+template <int kShift>
+struct LineDrawCells {
+  const uint8_t* r1;
+  const uint8_t* r2;
+  I16 R1At(int k) const { return LoadWidened(r1 + k); }
+  I16 R2At(int k) const {
+    const I16 r = LoadWidened(r2 + k);
+    if constexpr (DrawField<kShift>::kInPlace && kShift < 8) return r & static_cast<int16_t>((1 << kShift) - 1);
+    return r;
+  }
+};
+
+// A line's draws from its words, r1's and then r2's: r1 spread into bytes, r2 likewise or read
+// where its words lie.
+template <int kNeighbours, int kShift>
+struct LineDrawBytes {
+  using R1 = DrawField<kNeighbours == 8 ? 2 : 1>;
+  using R2 = DrawField<kShift>;
+  static constexpr std::size_t kLineWords = R1::kWords + R2::kWords;
+  alignas(64) uint8_t r1[kSpreadBytes];
+  alignas(64) uint8_t r2[R2::kInPlace ? 1 : kSpreadBytes];
+
+  LineDrawCells<kShift> Spread(const uint64_t* words) {
+    SpreadField<kNeighbours == 8 ? 2 : 1>(words, r1);
+    const uint8_t* r2Cells = r2;
+    if constexpr (R2::kInPlace) {
+      r2Cells = reinterpret_cast<const uint8_t*>(words + R1::kWords);
+    } else {
+      SpreadField<kShift>(words + R1::kWords, r2);
+    }
+    // The draws are read back from memory: GCC would otherwise piece the line's overlapping last
+    // vector together from the spread vectors in scalar registers and stall on the pieces.
+    asm volatile("" : : "r"(r1), "r"(r2) : "memory");
+    return {r1, r2Cells};
+  }
+};
+
+// The next level of cells k .. k + kLanes<I16> - 1 from s (the sum of their neighbours), p (their
+// level before) and, for the random methods, their draws.
+template <int kNeighbours, bool kRandom, int kShift>
+inline I16 NextLevel(I16 s, I16 p, [[maybe_unused]] I16 r1, [[maybe_unused]] I16 r2) {
   constexpr int16_t n = kNeighbours / 2;  // twice the mean of the neighbours
   constexpr int16_t kLowN = n - 1;
   constexpr int kLogN = n == 2 ? 1 : 2;
-  I16 s = LoadWidened(above + k) + LoadWidened(below + k) + LoadWidened(here + k - 1) + LoadWidened(here + k + 1);
-  if constexpr (kNeighbours == 8) {
-    s += LoadWidened(above + k - 1) + LoadWidened(above + k + 1) + LoadWidened(below + k - 1) +
-         LoadWidened(below + k + 1);
-  }
-  const I16 p = LoadWidened(out + k);
   I16 t;
   I16 d;
   if constexpr (kRandom) {
-    // As the plain step: both offsets take the sign of s (down is all ones where s <= 0).
-    const I16 down = s <= 0;
-    const I16 r1 = LoadWidened(draws.r1 + k);
-    const I16 r2 = LoadWidened(draws.r2 + k);
-    t = ((s + (r1 ^ (down & kLowN))) >> kLogN) - p;
-    d = DivideByPowerOfTwo<kShift>(t + ((r2 ^ down) - down));
+    // As the plain step: both offsets take the sign of s. With up all ones where s > 0 (one
+    // compare; s <= 0 takes two), down & (n - 1) is ~up & (n - 1), and r2 with the sign of s is
+    // (r2 ^ down) - down = up - (r2 ^ up).
+    if constexpr (kHasSignedMagnitude) {
+      // With signed magnitudes: (s + r1) div n for s > 0 and (s + (r1 ^ (n - 1))) div n (a floor
+      // shift) for s <= 0 are both (|s| + r1) div n with the sign of s (0 where s is 0, as
+      // r1 < n); 2 s - 1 has the sign r2 takes and is never 0.
+      t = WithSignOf((Magnitude(s) + r1) >> kLogN, s) - p;
+      d = DivideByPowerOfTwo<kShift>(t + WithSignOf(r2, s + s - 1));
+    } else {
+      const I16 up = s > 0;
+      t = ((s + (r1 ^ (~up & kLowN))) >> kLogN) - p;
+      d = DivideByPowerOfTwo<kShift>(t + (up - (r2 ^ up)));
+    }
   } else {
     t = (n == 2 ? Halve(s) : DivideByPowerOfTwo<kLogN>(s)) - p;
     d = DivideByPowerOfTwo<kShift>(t);
@@ -74,48 +187,96 @@ inline I16 NextLevel(const Line* __restrict above, const Line* __restrict here, 
   return Clamped(t - d);
 }
 
-// One line into `out`; the last vector of the line overlaps the one before it, so it is worked
-// out before any cell of the line is written, and it too reads only the level before.
-template <int kNeighbours, bool kRandom, int kShift, class Line>
-inline void AdvanceLine(const Line* above, const Line* here, const Line* below, Cell* out,
-                        const wave::LineDraws<uint8_t>& draws) {
+// One line into `out` (cell 0 of the line, whose old values are the level before); sum(k) gives
+// the neighbours' sums of cells k onwards. The last vector of the line overlaps the one before
+// it, so it is worked out before any cell of the line is written, and it too reads only the level
+// before.
+template <int kNeighbours, bool kRandom, int kShift, class Sum, class Draws>
+inline void AdvanceLine(Sum sum, Cell* __restrict out, [[maybe_unused]] Draws draws) {
   constexpr int kStep = kLanes<I16>;
   static_assert(kLineCells >= kStep);
   constexpr int kLast = kLineCells - kStep;
-  const I16 last = NextLevel<kNeighbours, kRandom, kShift>(above, here, below, out, draws, kLast);
-  for (int k = 0; k < kLast; k += kStep) {
-    StoreNarrowed(out + k, NextLevel<kNeighbours, kRandom, kShift>(above, here, below, out, draws, k));
-  }
+  const auto level = [&](int k) __attribute__((always_inline)) {
+    const I16 p = LoadWidened(out + k);
+    if constexpr (kRandom) {
+      return NextLevel<kNeighbours, true, kShift>(sum(k), p, draws.R1At(k), draws.R2At(k));
+    } else {
+      return NextLevel<kNeighbours, false, kShift>(sum(k), p, I16{}, I16{});
+    }
+  };
+  const I16 last = level(kLast);
+  int k = 0;
+  for (; k + 2 * kStep <= kLast; k += 2 * kStep) StoreNarrowedPair(out + k, level(k), level(k + kStep));
+  for (; k < kLast; k += kStep) StoreNarrowed(out + k, level(k));
   StoreNarrowed(out + kLast, last);
 }
 
+// Every vector start of a line, the overlapping last one first, as AdvanceLine visits them.
+template <class Visit>
+inline void ForEachVectorOfLine(Visit visit) {
+  constexpr int kLast = kLineCells - kLanes<I16>;
+  visit(kLast);
+  for (int k = 0; k < kLast; k += kLanes<I16>) visit(k);
+}
+
 template <int kNeighbours, bool kRandom, int kShift>
-inline void AdvanceLines(wave::StepDraws* draws) {
+inline void AdvanceLines([[maybe_unused]] wave::StepWords* words) {
   const Cell* const cells = tank.current->cells;
   Cell* const next = tank.previous->cells;
-  // The draws of a line are made a line ahead too, into the other of two sets.
-  wave::LineDraws<uint8_t> lineDraws[2];
-  if constexpr (kRandom) draws->Fill(lineDraws[1]);
+  [[maybe_unused]] LineDrawBytes<kNeighbours, kShift> drawBytes;
+  [[maybe_unused]] LineDrawCells<kShift> draws{};
   [[maybe_unused]] WideLines wide;
   if constexpr (kWidenLines) {
     for (int major = 0; major < 3; ++major) WidenLine(cells + major * wave::kMinorCount, wide.lanes[major]);
+    if constexpr (kNeighbours == 8) {
+      // Line m's sums are made with line m - 1 and read with line m + 1: the first two lines' here.
+      for (int major = 0; major < 2; ++major) {
+        ForEachVectorOfLine([&](int k) { Store(wide.Triples(major) + k, TripleAt(wide.Line(major), k)); });
+      }
+    }
   }
   for (int major = 1; major < wave::kMajorCount - 1; ++major) {
     // Cell k of the line is element k + 1: the first and last cells of a line are border.
     const Cell* line = cells + major * wave::kMinorCount;
     Cell* out = next + major * wave::kMinorCount + 1;
-    if constexpr (kRandom) {
-      if (major + 1 < wave::kMajorCount - 1) draws->Fill(lineDraws[(major + 1) & 1]);
-    }
+    if constexpr (kRandom) draws = drawBytes.Spread(words->NextLine());
     if constexpr (kWidenLines) {
       if (major + 2 < wave::kMajorCount) {
         WidenLine(line + 2 * wave::kMinorCount, wide.lanes[(major + 2) % kRingLines]);
       }
-      AdvanceLine<kNeighbours, kRandom, kShift>(wide.Line(major - 1), wide.Line(major), wide.Line(major + 1), out,
-                                                lineDraws[major & 1]);
+      const LineLane* here = wide.Line(major);
+      const LineLane* below = wide.Line(major + 1);
+      if constexpr (kNeighbours == 8) {
+        // The sums of three below are kept for the line after next, where they are above.
+        const LineLane* aboveTriples = wide.Triples(major - 1);
+        LineLane* belowTriples = wide.Triples(major + 1);
+        const auto sum = [=](int k) __attribute__((always_inline)) {
+          const I16 belowTriple = TripleAt(below, k);
+          Store(belowTriples + k, belowTriple);
+          return Load<I16>(aboveTriples + k) + belowTriple + LoadWidened(here + k - 1) + LoadWidened(here + k + 1);
+        };
+        AdvanceLine<8, kRandom, kShift>(sum, out, draws);
+      } else {
+        const LineLane* above = wide.Line(major - 1);
+        const auto sum = [=](int k) __attribute__((always_inline)) {
+          return LoadWidened(above + k) + LoadWidened(below + k) + LoadWidened(here + k - 1) +
+                 LoadWidened(here + k + 1);
+        };
+        AdvanceLine<4, kRandom, kShift>(sum, out, draws);
+      }
     } else {
-      AdvanceLine<kNeighbours, kRandom, kShift>(line - wave::kMinorCount + 1, line + 1, line + wave::kMinorCount + 1,
-                                                out, lineDraws[major & 1]);
+      const Cell* above = line - wave::kMinorCount + 1;
+      const Cell* here = line + 1;
+      const Cell* below = line + wave::kMinorCount + 1;
+      const auto sum = [=](int k) __attribute__((always_inline)) {
+        I16 s = LoadWidened(above + k) + LoadWidened(below + k) + LoadWidened(here + k - 1) + LoadWidened(here + k + 1);
+        if constexpr (kNeighbours == 8) {
+          s += LoadWidened(above + k - 1) + LoadWidened(above + k + 1) + LoadWidened(below + k - 1) +
+               LoadWidened(below + k + 1);
+        }
+        return s;
+      };
+      AdvanceLine<kNeighbours, kRandom, kShift>(sum, out, draws);
     }
   }
 }
@@ -123,8 +284,8 @@ inline void AdvanceLines(wave::StepDraws* draws) {
 template <int kNeighbours, bool kRandom, int kShift>
 inline void Advance() {
   if constexpr (kRandom) {
-    wave::StepDraws draws(kNeighbours / 2, 1 << kShift);
-    AdvanceLines<kNeighbours, true, kShift>(&draws);
+    wave::StepWords words(LineDrawBytes<kNeighbours, kShift>::kLineWords);
+    AdvanceLines<kNeighbours, true, kShift>(&words);
   } else {
     AdvanceLines<kNeighbours, false, kShift>(nullptr);
   }

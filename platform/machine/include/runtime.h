@@ -98,7 +98,10 @@ VectorUnit RandomUnit();
 // make them: short runs are drawn one at a time.
 inline constexpr std::size_t kRandomTakeLimit = 1024;
 void BeginRandomWords(std::size_t expected);
-// The next `count` words (count <= kRandomTakeLimit), valid until the next take.
+// The next `count` words (count <= kRandomTakeLimit), valid until the next take. The
+// kRandomWordsSlack words after them may be read as well (whole vectors of a kernel), though they
+// are no promised draws.
+inline constexpr std::size_t kRandomWordsSlack = 8;
 const uint64_t* TakeRandomWords(std::size_t count);
 void EndRandomWords();
 
