@@ -2,8 +2,8 @@
 // build runs: one table, the same in the native build (./run bench) and in WebAssembly (node
 // build-web/bin/floors_bench.js after ./run web --build-only), so that the page's SIMD128 kernels
 // compare with the native units kernel by kernel. A small harness of its own, as Google Benchmark
-// is not built for WebAssembly: each time is the median of seven windows of at least 20 ms, and each
-// ratio the median of seven ratios of a kernel's window to the floor's window beside it.
+// is not built for WebAssembly: each time is the median of fifteen windows of at least 10 ms, and each
+// ratio the median of fifteen ratios of a kernel's window to the floor's window beside it.
 // Built once with wave320's tank (and the diffusion, laplace and noise3d kernels, and the
 // generator's draws in bulk, whose floor is the same draws one at a time) and once with wave100's.
 #include <algorithm>
@@ -29,7 +29,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Nanoseconds a call of `run`, over one window of at least 20 ms.
+// Nanoseconds a call of `run`, over one window of at least 10 ms.
 template <class Run>
 double TimeWindow(Run& run) {
   long calls = 0;
@@ -39,7 +39,7 @@ double TimeWindow(Run& run) {
     for (int k = 0; k < 16; ++k) run();
     calls += 16;
     now = Clock::now();
-  } while (now - start < std::chrono::milliseconds(20));
+  } while (now - start < std::chrono::milliseconds(10));
   return std::chrono::duration<double, std::nano>(now - start).count() / static_cast<double>(calls);
 }
 
@@ -85,7 +85,7 @@ std::string filter;
 
 template <class Floor, class Use, class Run>
 Row Measure(const char* kernel, Floor floor, Use use, Run run) {
-  constexpr int kPairs = 7;
+  constexpr int kPairs = 15;
   Row row{kernel, 0, {}, {}};
   if (std::string(kernel).find(filter) == std::string::npos) return row;
   std::vector<double> floors;
