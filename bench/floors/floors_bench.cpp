@@ -2,11 +2,13 @@
 // build runs: one table, the same in the native build (./run bench) and in WebAssembly (node
 // build-web/bin/floors_bench.js after ./run web --build-only), so that the page's SIMD128 kernels
 // compare with the native units kernel by kernel. A small harness of its own, as Google Benchmark
-// is not built for WebAssembly: each figure is the median of seven timings of at least 20 ms.
+// is not built for WebAssembly: each time is the median of fifteen windows of at least 10 ms, and each
+// ratio the median of fifteen ratios of a kernel's window to the floor's window beside it.
 // Built once with wave320's tank (and the diffusion, laplace and noise3d kernels, and the
 // generator's draws in bulk, whose floor is the same draws one at a time) and once with wave100's.
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -25,41 +27,44 @@
 
 namespace {
 
-// Nanoseconds a call of `run`.
+using Clock = std::chrono::steady_clock;
+
+// Nanoseconds a call of `run`, over one window of at least 10 ms.
 template <class Run>
-double Time(Run run) {
-  using Clock = std::chrono::steady_clock;
-  std::vector<double> timings;
-  for (int round = 0; round < 7; ++round) {
-    long calls = 0;
-    const auto start = Clock::now();
-    auto now = start;
-    do {
-      for (int k = 0; k < 16; ++k) run();
-      calls += 16;
-      now = Clock::now();
-    } while (now - start < std::chrono::milliseconds(20));
-    timings.push_back(std::chrono::duration<double, std::nano>(now - start).count() / static_cast<double>(calls));
-  }
-  std::nth_element(timings.begin(), timings.begin() + 3, timings.end());
-  return timings[3];
+double TimeWindow(Run& run) {
+  long calls = 0;
+  const auto start = Clock::now();
+  auto now = start;
+  do {
+    for (int k = 0; k < 16; ++k) run();
+    calls += 16;
+    now = Clock::now();
+  } while (now - start < std::chrono::milliseconds(10));
+  return std::chrono::duration<double, std::nano>(now - start).count() / static_cast<double>(calls);
+}
+
+double Median(std::vector<double> values) {
+  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
 }
 
 alignas(64) uint8_t copyFrom[3][65536];
 alignas(64) uint8_t copyTo[3][65536];
 
 // The floor: one copy of each block the kernel touches.
-double CopyFloor(std::vector<std::size_t> blocks) {
-  return Time([&] {
+auto CopyFloor(std::vector<std::size_t> blocks) {
+  return [blocks] {
     for (std::size_t b = 0; b < blocks.size(); ++b) std::memcpy(copyTo[b], copyFrom[b], blocks[b]);
     asm volatile("" : : "r"(copyTo) : "memory");
-  });
+  };
 }
 
 struct Row {
   std::string kernel;
-  double floor;
+  double floor = 0;             // ns, the median of the floor's windows on all units
   std::vector<double> perUnit;  // ns, one per unit that runs, in kVectorUnits order
+  std::vector<double> ratios;   // the median of the unit's ratios to the floor beside it
 };
 
 std::vector<rt::VectorUnit> Units() {
@@ -70,20 +75,43 @@ std::vector<rt::VectorUnit> Units() {
   return units;
 }
 
-// The kernel timed on every unit: `use` sets the unit, `run` is one call.
+// The kernel timed on every unit: `use` sets the unit, `run` is one call, `floor` one call of its floor.
+// The floor's and the kernel's windows take turns (which goes first alternates), and each ratio is of
+// two windows side by side, so that the machine's speed, which moves between seconds when it is
+// shared, moves both alike.
 // Only kernels whose name holds this text, when given (argument FILTER or --benchmark_filter=FILTER,
 // as ./run bench passes it).
 std::string filter;
 
-template <class Use, class Run>
-Row Measure(const char* kernel, double floor, Use use, Run run) {
-  Row row{kernel, floor, {}};
+template <class Floor, class Use, class Run>
+Row Measure(const char* kernel, Floor floor, Use use, Run run) {
+  constexpr int kPairs = 15;
+  Row row{kernel, 0, {}, {}};
   if (std::string(kernel).find(filter) == std::string::npos) return row;
+  std::vector<double> floors;
   for (const rt::VectorUnit unit : Units()) {
     use(unit);
     rt::SetRandomUnit(unit);
-    row.perUnit.push_back(Time(run));
+    std::vector<double> kernels;
+    std::vector<double> ratios;
+    for (int pair = 0; pair < kPairs; ++pair) {
+      double floorNs = 0;
+      double kernelNs = 0;
+      if (pair % 2 == 0) {
+        floorNs = TimeWindow(floor);
+        kernelNs = TimeWindow(run);
+      } else {
+        kernelNs = TimeWindow(run);
+        floorNs = TimeWindow(floor);
+      }
+      floors.push_back(floorNs);
+      kernels.push_back(kernelNs);
+      ratios.push_back(kernelNs / floorNs);
+    }
+    row.perUnit.push_back(Median(kernels));
+    row.ratios.push_back(Median(ratios));
   }
+  row.floor = Median(floors);
   return row;
 }
 
@@ -98,17 +126,17 @@ void DrawRows(std::vector<Row>& rows) {
     for (int line = 0; line < 198; ++line) asm volatile("" : : "r"(rt::TakeRandomWords(45)) : "memory");
     rt::EndRandomWords();
   };
-  const double oneAtATime = Time([] {
+  const auto oneAtATime = [] {
     uint64_t sum = 0;
     for (int k = 0; k < 198 * 45; ++k) sum += rt::NextRandom64();
     asm volatile("" : : "r"(sum));
-  });
+  };
   rows.push_back(Measure(
       "8910 words in lines of 45 (wave320's step)", oneAtATime, [](rt::VectorUnit) {}, words));
-  const double eachOneAtATime = Time([] {
+  const auto eachOneAtATime = [] {
     for (int k = 0; k < 318 * 198; ++k) drawn[k] = static_cast<uint8_t>(rt::Random(4));
     asm volatile("" : : "r"(drawn) : "memory");
-  });
+  };
   rows.push_back(Measure(
       "62964 draws of Random(4) (laplace's step)", eachOneAtATime, [](rt::VectorUnit) {},
       [] {
@@ -139,7 +167,7 @@ void BusyTank() {
 
 void WaveRows(std::vector<Row>& rows) {
   BusyTank();
-  const double floor = CopyFloor({wave::kGridBytes, wave::kGridBytes});
+  const auto floor = CopyFloor({wave::kGridBytes, wave::kGridBytes});
   for (const wave::MethodEntry& method : wave::methodTable) {
     const std::string name = std::string(wave::TankSettings::kName) + " " + method.name;
     rows.push_back(Measure(name.c_str(), floor, wave::SetWaveUnit, method.step));
@@ -169,7 +197,7 @@ void DiffusionRows(std::vector<Row>& rows) {
     StepByteLattice(bytes, RoundingRule::RandomRound);
     StepRealLattice(reals);
   }
-  const double bytePair = CopyFloor({kByteGridBytes, kByteGridBytes});
+  const auto bytePair = CopyFloor({kByteGridBytes, kByteGridBytes});
   const struct {
     const char* name;
     RoundingRule rule;
@@ -248,7 +276,9 @@ int main(int argc, char** argv) {
   for (const Row& row : rows) {
     if (row.perUnit.empty()) continue;
     std::printf("| %s | %.0f ns |", row.kernel.c_str(), row.floor);
-    for (const double ns : row.perUnit) std::printf(" %.0f ns (%.1f x) |", ns, ns / row.floor);
+    for (std::size_t u = 0; u < row.perUnit.size(); ++u) {
+      std::printf(" %.0f ns (%.1f x) |", row.perUnit[u], row.ratios[u]);
+    }
     std::printf("\n");
   }
   return 0;
