@@ -53,6 +53,13 @@ export async function firstFrame(page) {
   await page.waitForFunction(() => window.latticePage.presents > 0, { timeout: 20000 });
 }
 
+// The program has its mouse handler in place: from then on a click on the picture is the program's
+// (the first picture comes from setting the mode, before a program opens its mouse).
+export async function mouseReady(page) {
+  await firstFrame(page);
+  await page.waitForFunction(() => window.latticePage.eventMouse, { timeout: 20000 });
+}
+
 export async function ended(page, timeout = 60000) {
   await page.waitForFunction(() => window.latticePage.ended, { timeout });
   return page.evaluate(() => window.latticePage.status);

@@ -334,6 +334,35 @@ describe('layouts', () => {
       });
   }
 
+  // The figures' chart under the picture is made from the program's first rows; the picture must
+  // not change size when it comes (a click aimed at the picture would then miss it).
+  for (const program of ['diffcomp', 'diffvar', 'laplace', 'wave100', 'wave320', 'noise3d']) {
+    test(`${program} on desktop: the picture keeps its size from loading on, the chart taking its room at once`,
+      async (t) => {
+        if (skipWithoutBrowser(t)) return;
+        const { page, errors } = await open(`program=${program}`, {
+          prepare: (page) => page.evaluateOnNewDocument(() => {
+            window.widthsSeen = [];
+            const watch = () => {
+              const canvas = document.getElementById('screen');
+              const width = canvas ? canvas.getBoundingClientRect().width : 0;
+              if (width > 0 && window.widthsSeen.at(-1) !== width) window.widthsSeen.push(width);
+              requestAnimationFrame(watch);
+            };
+            requestAnimationFrame(watch);
+          }),
+        });
+        await firstFrame(page);
+        assert.ok(await until(() => page.evaluate(() => window.latticePage.figures.rows > 0), 10000), 'no figures charted');
+        await pause(300);
+        assert.equal(await page.$eval('#figures', (e) => e.hidden), false);
+        assert.deepEqual(await page.evaluate(() => window.widthsSeen.length), 1,
+          `the picture's widths: ${await page.evaluate(() => window.widthsSeen.join(', '))}`);
+        assert.deepEqual(errors, []);
+        await page.close();
+      });
+  }
+
   test('laplace on a phone held upright: its bar as on-page keys a finger can hit, a whole session by touch', async (t) => {
     if (skipWithoutBrowser(t)) return;
     const { page, errors } = await open('program=laplace', { viewport: SCREENS.phoneUpright });

@@ -17,7 +17,7 @@ try {
   const page = await browser.newPage();
   await page.setViewport({ width: 1280, height: 720 });
   await page.goto(`${base}index.html?program=wave100&seed=1`);
-  await page.waitForFunction(() => window.latticePage.presents > 0);
+  await page.waitForFunction(() => window.latticePage.presents > 0 && window.latticePage.eventMouse);
   await page.keyboard.type('bb');
   const box = await (await page.$('#screen')).boundingBox();
   await page.mouse.move(box.x + 28.5 * box.width / 320, box.y + 30.5 * box.height / 200);

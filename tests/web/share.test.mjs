@@ -11,7 +11,7 @@ import { join } from 'node:path';
 import { deflateSync, inflateSync } from 'node:zlib';
 import omggif from 'omggif';
 import { nativeBin } from './support.mjs';
-import { at, base, firstFrame, open as openPage, pause, skipWithoutBrowser, work } from './harness.mjs';
+import { at, base, firstFrame, mouseReady, open as openPage, pause, skipWithoutBrowser, work } from './harness.mjs';
 
 // A page of the site (`address` a whole address, or the query of one) whose downloads are caught
 // at the link it clicks.
@@ -362,7 +362,7 @@ describe('sharing', () => {
     test(`wave100 stamped by ${how}, shared, gives the same picture in another page`, async (t) => {
       if (skipWithoutBrowser(t)) return;
       const { page, errors } = await open('program=wave100', { hasTouch });
-      await firstFrame(page);
+      await mouseReady(page);
       await act(page, (x, y) => at(page, x, y));
       await pause(300);
       await page.keyboard.press('Space');

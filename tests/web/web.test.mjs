@@ -7,7 +7,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { nativeBin, top } from './support.mjs';
-import { at, base, ended, firstFrame, open, pause, region, skipWithoutBrowser, until, work } from './harness.mjs';
+import { at, base, ended, firstFrame, mouseReady, open, pause, region, skipWithoutBrowser, until, work } from './harness.mjs';
 import './newcomer.mjs';
 
 const PROGRAMS = ['diffcomp', 'diffvar', 'laplace', 'wave100', 'wave320', 'noise3d'];
@@ -45,6 +45,16 @@ describe('scripted runs give the native pictures', () => {
   }
 });
 
+// Whether wave100's tank shows a crest around picture pixel (30, 70). A crest is red; the
+// crosshair's arms leave the diagonal neighbours of its centre free.
+function discUnder(page) {
+  const red = async (x, y) => {
+    const [r, g, b] = await region(page, x, y, x + 1, y + 1);
+    return r > 150 && r - b > 80 && r - g > 80;
+  };
+  return async () => (await red(32, 72)) && (await red(28, 68));
+}
+
 describe('input through the browser', () => {
   test('keys change wave100\'s panel, from the keyboard and from the page\'s buttons', async (t) => {
     if (skipWithoutBrowser(t)) return;
@@ -79,20 +89,15 @@ describe('input through the browser', () => {
   test('the left button stamps a disc into wave100\'s tank; Escape frees a locked pointer, then ends', async (t) => {
     if (skipWithoutBrowser(t)) return;
     const { page, errors } = await open('program=wave100');
-    await firstFrame(page);
-    // A crest is red; the crosshair's arms leave the diagonal neighbours of its centre free.
-    const red = async (x, y) => {
-      const [r, g, b] = await region(page, x, y, x + 1, y + 1);
-      return r > 150 && r - b > 80 && r - g > 80;
-    };
-    const reddish = async () => (await red(32, 72)) && (await red(28, 68));
+    await mouseReady(page);
+    const reddish = discUnder(page);
     assert.equal(await reddish(), false);
     await page.mouse.move(...await at(page, 30, 70));
     // The first click takes the pointer where the browser allows pointer lock; it only takes it.
     await page.mouse.down();
     await page.mouse.up();
     // The lock may come late on a loaded machine: a second click before it would be the one taken.
-    const locked = await until(() => page.evaluate(() => window.latticePage.locked), 1000);
+    const locked = await until(() => page.evaluate(() => window.latticePage.locked), 3000);
     if (!locked) {
       // Without the lock that click was a click; the tank settles again.
       await pause(300);
@@ -110,6 +115,44 @@ describe('input through the browser', () => {
     }
     await page.keyboard.press('Escape');
     assert.equal(await ended(page, 5000), 0);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  // A browser may refuse the lock (a frame embedding the page without it, a lock freed a moment
+  // before): the click that asked for it must still reach the program, and so must the next.
+  test('where the pointer lock is refused, every click stamps wave100\'s tank', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    const { page, errors } = await open('program=wave100', {
+      prepare: (page) => page.evaluateOnNewDocument(() => {
+        window.lockAsks = 0;
+        Element.prototype.requestPointerLock = function () {
+          window.lockAsks += 1;
+          setTimeout(() => document.dispatchEvent(new Event('pointerlockerror')), 30);
+          return Promise.reject(new DOMException('refused', 'NotSupportedError'));
+        };
+      }),
+    });
+    await mouseReady(page);
+    const reddish = discUnder(page);
+    // While the button is held wave100 stamps at every step, so the crest stays; a free ripple
+    // passes the two pixels and goes.
+    const staysRed = async () => {
+      for (let sample = 0; sample < 8; sample++) {
+        if (!(await reddish())) return false;
+        await pause(75);
+      }
+      return true;
+    };
+    await page.mouse.move(...await at(page, 30, 70));
+    for (const click of [1, 2]) {
+      await page.mouse.down();
+      assert.ok(await until(reddish, 5000) && await staysRed(), `click ${click} did not stamp`);
+      await page.mouse.up();
+      assert.equal(await page.evaluate(() => window.lockAsks), click);
+      await pause(300);
+    }
+    assert.equal(await page.evaluate(() => window.latticePage.locked), false);
     assert.deepEqual(errors, []);
     await page.close();
   });

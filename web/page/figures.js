@@ -1,7 +1,7 @@
 // The program's figures in the page: the program runs with --figures /figures.csv in its own file
 // system; a few times a second the page has it write out its buffered rows (WebFlushFigures),
-// reads the rows that are new and charts them with uPlot in the "Figures" panel below the
-// picture. CSV downloads the file as the program wrote it, the native --figures file's header
+// reads the rows that are new and charts them with uPlot in the "Figures" panel, beside the
+// picture (under the help) or below it, wherever the picture keeps more room. CSV downloads the file as the program wrote it, the native --figures file's header
 // first. Hidden, the panel reads nothing until it is shown again; a program started while it is
 // hidden writes no figures at all (a row can cost as much as a step flat out).
 'use strict';
@@ -11,7 +11,8 @@
   const EVERY_MS = 250;  // chart updates, at most
   const KEEP = 3000;     // rows charted, the last ones; the file keeps every row
   const HIDDEN_KEY = 'lattice-figures-hidden';
-  const HEIGHT = 120;  // of the plot, under the picture
+  const HEIGHT = 120;  // of the plot
+  const RESERVED = HEIGHT + 18;  // the plot with one row of legend, kept while the chart is made
   const SHORT = new Intl.NumberFormat('en', { notation: 'compact', maximumSignificantDigits: 3 });
   const COLOURS = ['#f0c674', '#81a2be', '#b5bd68', '#cc6666', '#b294bb', '#8abeb7', '#de935f', '#c5c8c6'];
 
@@ -137,7 +138,7 @@
 
   // uPlot and its style sheet, loaded beside the program: the page starts without them.
   function loadChart() {
-    if (library) return;
+    if (library) return library;
     const style = document.createElement('link');
     style.rel = 'stylesheet';
     style.href = 'lib/uPlot.min.css';
@@ -149,6 +150,7 @@
       tag.onerror = () => reject(new Error('cannot load the chart library'));
       document.head.append(tag);
     }).then(() => { if (!plot && header !== null) makePlot(); }, (error) => { note.textContent = error.message; });
+    return library;
   }
 
   function downloadCsv() {
@@ -183,6 +185,30 @@
     if (!value) read(api.run(), api.page.running);
   }
 
+  // Where the chart costs the picture less: beside it, in the help's column (nothing more when the
+  // help is there already), or under it. Touch layouts with the keys' buttons keep it by the picture.
+  function arrange({ pictureWidth }) {
+    const classes = document.body.classList;
+    const keypad = document.getElementById('keypad');
+    let beside = false;
+    if (!panel.hidden && keypad.hidden) {
+      if (classes.contains('help-open') && !classes.contains('help-folded')) {
+        beside = true;
+      } else {
+        const main = document.getElementById('main');
+        const rem = parseFloat(getComputedStyle(document.documentElement).fontSize);
+        const sideWidth = parseFloat(getComputedStyle(document.documentElement).getPropertyValue('--help')) * rem;
+        // The plot, its bar and the gaps round it; the same estimate wherever the chart is now.
+        const chartHeight = RESERVED + 3.5 * rem;
+        const w = main.clientWidth - rem, h = main.clientHeight - rem;
+        beside = pictureWidth(w - sideWidth, h) >= pictureWidth(w, h - chartHeight);
+      }
+    }
+    const side = document.getElementById('side');
+    if (beside && panel.parentElement !== side) side.append(panel);
+    if (!beside && panel.parentElement === side) document.getElementById('stage').after(panel);
+  }
+
   function button(text, title, action) {
     const made = document.createElement('button');
     made.type = 'button';
@@ -192,7 +218,7 @@
     return made;
   }
 
-  (window.latticeParts = window.latticeParts || []).push({
+  const part = {
     attach(given) {
       api = given;
       api.page.figures = state;
@@ -210,6 +236,7 @@
       bar.append(title, note, csv, hide);
       chartBox = document.createElement('div');
       chartBox.className = 'figures-chart';
+      chartBox.style.minHeight = `${RESERVED}px`;
       panel.append(bar, chartBox);
       document.getElementById('stage').after(panel);
       toggleButton = button('Figures', 'Show or hide the chart of the program\'s figures', () => setHidden(!panel.hidden));
@@ -229,7 +256,9 @@
       panel.hidden = stored;
       toggleButton.classList.toggle('on', !stored);
       // The chart's library comes beside the program's files, not before the page's own script.
-      if (!stored) loadChart();
+      // The program waits for it, so that the chart takes its room with the first picture and the
+      // picture keeps its size.
+      if (!stored) part.loading = loadChart();
       reset();
     },
     starting(module) {
@@ -238,12 +267,15 @@
       reset();
     },
     presented(run) {
+      // The header at once, so that the chart is laid out with the first picture.
       const now = performance.now();
-      if (now - lastRead < EVERY_MS) return;
+      if (header !== null && now - lastRead < EVERY_MS) return;
       lastRead = now;
       read(run, true);
     },
     // The runtime wrote every row on its way out.
     ended() { read(api.run(), false); },
-  });
+    arrange,
+  };
+  (window.latticeParts = window.latticeParts || []).push(part);
 })();

@@ -76,6 +76,7 @@
   let wake = null;  // resolves a sleep that waits for input
   let mickeyRestX = 0, mickeyRestY = 0;
   let swallowButton = -1;  // the click that took the pointer lock, kept from the program
+  let lockAsked = -1;      // the button whose click asked for the lock, until the browser answers
   let lockReleasedAt = -1e9;
   let meet = true;  // the next absolute place brings the event mouse's pointer to the page's
   let shotNumber = 0;
@@ -314,7 +315,10 @@
 
   function layout() {
     if (!program) return;
-    if (!document.fullscreenElement) placeHelpAndKeypad();
+    if (!document.fullscreenElement) {
+      placeHelpAndKeypad();
+      hook('arrange', { pictureWidth });
+    }
     fitPicture();
   }
 
@@ -445,9 +449,11 @@
     // A mouse click on the canvas takes the pointer for the event mouse, as the window captures it;
     // that click only takes it. Touch and pen always point where they touch.
     if (event.pointerType !== 'mouse') meet = true;
-    if (page.eventMouse && event.pointerType === 'mouse' && !locked() && canvas.requestPointerLock) {
+    // A click while the browser has not yet answered is a click.
+    if (page.eventMouse && event.pointerType === 'mouse' && !locked() && lockAsked === -1 && canvas.requestPointerLock) {
       pointTo(event);
       swallowButton = which;
+      lockAsked = which;
       const request = canvas.requestPointerLock();
       if (request && request.catch) request.catch(() => {});
       return;
@@ -476,10 +482,23 @@
     const now = locked();
     if (page.locked && !now) lockReleasedAt = performance.now();
     page.locked = now;
+    lockAsked = -1;
     mickeyRestX = mickeyRestY = 0;
     if (!now) meet = true;
   });
-  document.addEventListener('pointerlockerror', () => { swallowButton = -1; });
+  // Refused (an embedding frame without pointer lock, a lock freed a moment ago): the click that
+  // asked is a click after all, or no click would ever reach the program.
+  document.addEventListener('pointerlockerror', () => {
+    const asked = lockAsked;
+    lockAsked = -1;
+    if (asked === -1 || !page.running) {
+      swallowButton = -1;
+      return;
+    }
+    queueInput(BUTTON, asked, 1);
+    if (swallowButton === asked) swallowButton = -1;  // still held: its release goes through
+    else queueInput(BUTTON, asked, 0);
+  });
 
   // ---- Screenshot ---------------------------------------------------------------------------------
 
@@ -635,6 +654,7 @@
     page.status = null;
     page.presents = 0;
     swallowButton = -1;
+    lockAsked = -1;
     const print = (text) => { page.console.push(text); output.push(text); showMessages(); };
     const module = {
       arguments: [...addressOptions, ...(scriptText !== null ? ['--script', '/script.txt'] : [])],
