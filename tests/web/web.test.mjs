@@ -119,22 +119,21 @@ describe('input through the browser', () => {
     await page.close();
   });
 
-  // A browser may refuse the lock (a frame embedding the page without it, a lock freed a moment
-  // before): the click that asked for it must still reach the program, and so must the next.
-  test('where the pointer lock is refused, every click stamps wave100\'s tank', async (t) => {
+  // A browser may refuse the lock: here a frame that embeds the page without allowing it. The click
+  // that asked for the lock must still reach the program, and so must the next.
+  test('in a frame that refuses the pointer lock, every click stamps wave100\'s tank', async (t) => {
     if (skipWithoutBrowser(t)) return;
-    const { page, errors } = await open('program=wave100', {
-      prepare: (page) => page.evaluateOnNewDocument(() => {
-        window.lockAsks = 0;
-        Element.prototype.requestPointerLock = function () {
-          window.lockAsks += 1;
-          setTimeout(() => document.dispatchEvent(new Event('pointerlockerror')), 30);
-          return Promise.reject(new DOMException('refused', 'NotSupportedError'));
-        };
-      }),
+    writeFileSync(join(work, 'embed.html'), '<!doctype html><body style="margin:0">' +
+      '<iframe sandbox="allow-scripts allow-same-origin" src="../index.html?program=wave100" ' +
+      'style="width:1200px;height:780px;border:0"></iframe></body>');
+    const { page, errors } = await open(null, { address: `${base}test-scripts/embed.html` });
+    const frame = await (await page.waitForSelector('iframe')).contentFrame();
+    await mouseReady(frame);
+    await frame.evaluate(() => {
+      window.lockRefusals = 0;
+      document.addEventListener('pointerlockerror', () => { window.lockRefusals += 1; });
     });
-    await mouseReady(page);
-    const reddish = discUnder(page);
+    const reddish = discUnder(frame);
     // While the button is held wave100 stamps at every step, so the crest stays; a free ripple
     // passes the two pixels and goes.
     const staysRed = async () => {
@@ -144,16 +143,17 @@ describe('input through the browser', () => {
       }
       return true;
     };
-    await page.mouse.move(...await at(page, 30, 70));
+    await page.mouse.move(...await at(frame, 30, 70));
     for (const click of [1, 2]) {
       await page.mouse.down();
       assert.ok(await until(reddish, 5000) && await staysRed(), `click ${click} did not stamp`);
       await page.mouse.up();
-      assert.equal(await page.evaluate(() => window.lockAsks), click);
+      assert.equal(await frame.evaluate(() => window.lockRefusals), click);
       await pause(300);
     }
-    assert.equal(await page.evaluate(() => window.latticePage.locked), false);
-    assert.deepEqual(errors, []);
+    assert.equal(await frame.evaluate(() => window.latticePage.locked), false);
+    // The browser's own word on each refusal, and the embedding page's missing icon.
+    assert.deepEqual(errors.filter((e) => !/^Blocked pointer lock|404 \(Not Found\)/.test(e)), []);
     await page.close();
   });
 

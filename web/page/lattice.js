@@ -486,7 +486,7 @@
     mickeyRestX = mickeyRestY = 0;
     if (!now) meet = true;
   });
-  // Refused (an embedding frame without pointer lock, a lock freed a moment ago): the click that
+  // Refused (a frame that embeds the page without pointer lock, say): the click that
   // asked is a click after all, or no click would ever reach the program.
   document.addEventListener('pointerlockerror', () => {
     const asked = lockAsked;
