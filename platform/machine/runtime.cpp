@@ -321,9 +321,9 @@ struct WordVector<64> {
 
 template <int kBits, std::size_t kVectorBytes, bool kLaneShifts>
 struct BitFields {
-  static constexpr int kShifts = (8 % kBits == 0) ? 8 / kBits : 1;
-  static constexpr uint64_t kLaneMask = 0x0101010101010101ULL * ((1u << kBits) - 1);
-  static constexpr std::size_t kPerWord = 8 * kShifts;
+  static constexpr int kShifts = DrawLayout<kBits>::kShifts;
+  static constexpr uint64_t kLaneMask = DrawLayout<kBits>::kLaneMask;
+  static constexpr std::size_t kPerWord = DrawLayout<kBits>::kPerWord;
   using Words = typename WordVector<kVectorBytes>::Type;
   static constexpr int kLanes = static_cast<int>(kVectorBytes / sizeof(uint64_t));
 

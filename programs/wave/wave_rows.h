@@ -56,15 +56,13 @@ inline I16 TripleAt(const LineLane* line, int k) {
 
 // ---- The draws, spread from the step's words ------------------------------------------------
 
-// A line's draws of Random(2^kBits) as rt::RandomFill lays them out in its words: word w holds
-// draws kPerWord * w onwards, draw 8 j + b of a word being the kBits bits from bit kBits * j of
-// its byte b (kShifts = 8 / kBits fields a byte where kBits divides 8, else one, the low bits).
+// A line's draws of Random(2^kBits) in the words rt::RandomFill would take for it.
 template <int kBits>
 struct DrawField {
-  static constexpr int kShifts = 8 % kBits == 0 ? 8 / kBits : 1;
-  static constexpr int kPerWord = 8 * kShifts;
+  static constexpr int kShifts = rt::DrawLayout<kBits>::kShifts;
+  static constexpr int kPerWord = static_cast<int>(rt::DrawLayout<kBits>::kPerWord);
   static constexpr int kWords = (kLineCells + kPerWord - 1) / kPerWord;
-  static constexpr uint64_t kLaneMask = 0x0101010101010101ULL * ((1u << kBits) - 1);
+  static constexpr uint64_t kLaneMask = rt::DrawLayout<kBits>::kLaneMask;
   // One field a byte: draw i is byte i of the words as they lie (little-endian), masked.
   static constexpr bool kInPlace = kShifts == 1;
 };

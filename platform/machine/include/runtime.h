@@ -110,6 +110,18 @@ void EndRandomWords();
 std::size_t RandomFillWords(std::size_t count, uint16_t n);
 std::size_t FillFromWords(const uint64_t* words, uint8_t* out, std::size_t count, uint16_t n);
 
+// How RandomFill lays draws of Random(2^kBits) out in its words: word w holds draws kPerWord * w
+// onwards, draw 8 j + b of a word being the kBits bits from bit kBits * j of its byte b (kShifts =
+// 8 / kBits fields a byte where kBits divides 8, else one, the low bits). Kernels that spread the
+// words themselves follow it.
+template <int kBits>
+struct DrawLayout {
+  static_assert(kBits >= 1 && kBits <= 8);
+  static constexpr int kShifts = 8 % kBits == 0 ? 8 / kBits : 1;
+  static constexpr std::size_t kPerWord = 8 * static_cast<std::size_t>(kShifts);
+  static constexpr uint64_t kLaneMask = 0x0101010101010101ULL * ((1u << kBits) - 1);
+};
+
 // Fills out[0 .. count) with independent uniform draws 0 .. n-1, for the lattice steps that need one
 // draw a cell: for n a power of two up to 256 one 64-bit output of the generator yields 8 to 64
 // draws, so a row costs a fraction of one Random call a cell. Other n (up to 256) take one
