@@ -32,9 +32,11 @@ test('wave320 shows its panel after every key typed with the right button held',
   const now = () => page.evaluate(() => performance.now());
   const framesSince = (from) => page.evaluate((from) => window.fieldSeen.filter((f) => f.at >= from), from);
   const lastNoise = () => page.evaluate(() => window.fieldSeen.at(-1)?.noise ?? 0);
+  // The noise's share moves from frame to frame: the frame that showed it is the one judged.
   const end = Date.now() + 30000;
-  while (Date.now() < end && (await lastNoise()) <= 0.2) await pause(100);
-  assert.ok((await lastNoise()) > 0.2, 'the random update\'s noise did not reach the panel: ' +
+  let noise = 0;
+  while (Date.now() < end && (noise = await lastNoise()) <= 0.2) await pause(100);
+  assert.ok(noise > 0.2, 'the random update\'s noise did not reach the panel: ' +
     JSON.stringify(await page.evaluate(() => ({ watched: window.fieldSeen.length, ...window.latticePage }))));
 
   // The first click takes the pointer for the event mouse; only then does a button reach it.

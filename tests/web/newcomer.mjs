@@ -130,6 +130,26 @@ describe('animation only while a program runs', () => {
     assert.deepEqual(errors, []);
     await page.close();
   });
+
+  // The browser may hold the program back (the page busy with other work, a hidden tab): a
+  // running program that drew nothing only because it could not run is not waiting, and goes on
+  // by itself once let run.
+  test('a running program held back by a busy page goes on by itself, without input', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    const { page, errors } = await open('program=laplace');  // its title runs until a key or a click
+    await firstFrame(page);
+    for (let hold = 1; hold <= 8; hold++) {
+      await page.evaluate(() => {
+        const end = performance.now() + 200;
+        while (performance.now() < end) { /* the page's thread is busy */ }
+      });
+      const before = await presents(page);
+      assert.ok(await until(async () => (await presents(page)) > before + 3, 3000),
+        `after hold ${hold} the program stood still (asleep until input: ${await page.evaluate(() => window.latticePage.asleep)})`);
+    }
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
 });
 
 describe('the address', () => {

@@ -7,7 +7,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { nativeBin, top } from './support.mjs';
-import { at, base, ended, firstFrame, mouseReady, open, pause, region, skipWithoutBrowser, until, work } from './harness.mjs';
+import { SCREENS, at, base, ended, firstFrame, mouseReady, open, pause, region, skipWithoutBrowser, until, work } from './harness.mjs';
 import './newcomer.mjs';
 
 const PROGRAMS = ['diffcomp', 'diffvar', 'laplace', 'wave100', 'wave320', 'noise3d'];
@@ -244,6 +244,84 @@ describe('input through the browser', () => {
     assert.deepEqual(errors, []);
     await page.close();
   });
+
+  // A click whose press and release come together (the test driver's, a touchpad's tap) is held
+  // until the polled program has read the press: it stops laplace's title run.
+  test('a click with no hold reaches a polled program: it stops laplace\'s title run', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    const { page, errors } = await open('program=laplace');
+    await firstFrame(page);
+    await pause(300);
+    const picture = () => region(page, 0, 0, 320, 200).then((bytes) => Buffer.from(bytes).toString('base64'));
+    const changes = async () => {
+      const before = await picture();
+      await pause(400);
+      return (await picture()) !== before;
+    };
+    assert.ok(await until(changes, 10000), 'the title run stands still');
+    await page.mouse.click(...await at(page, 300, 20));
+    await pause(300);
+    assert.equal(await changes(), false, 'the click did not stop the title run');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  // laplace's "dessine" paints where a mouse read finds the pointer at rest with the left button
+  // down; the PC's loop reads far more often than the hand moves, so a stroke paints every cell it
+  // passes. At the default pace, with the hand's motion every 8 ms, the page must paint the whole
+  // line at 250 and at 1000 CSS px a second, by mouse (2.8 CSS px a cell) and by finger (one).
+  for (const [how, viewport] of [['mouse', SCREENS.desktop], ['finger', SCREENS.phoneUpright]]) {
+    test(`laplace's "dessine" paints every cell of a stroke at a hand's speed, by ${how}`, async (t) => {
+      if (skipWithoutBrowser(t)) return;
+      const { page, errors } = await open('program=laplace', { viewport });
+      const touch = Boolean(viewport.hasTouch);
+      const down = async (x, y) => {
+        if (touch) return page.touchscreen.touchStart(x, y);
+        await page.mouse.move(x, y);
+        await pause(100);
+        return page.mouse.down();
+      };
+      const move = (x, y) => (touch ? page.touchscreen.touchMove(x, y) : page.mouse.move(x, y));
+      const up = () => (touch ? page.touchscreen.touchEnd() : page.mouse.up());
+      const tap = async (x, y) => {
+        await down(...await at(page, x, y));
+        await pause(80);
+        await up();
+      };
+      await firstFrame(page);
+      await pause(300);
+      await tap(300, 20);  // stops the title run
+      await pause(300);
+      await tap(78, 195);  // dessine
+      await pause(300);
+      // Rows clear of the title's held letters, inside its frame; the crosshair, left at the end,
+      // covers the last cells.
+      const FIRST = 100, LAST = 179, CHECKED_TO = 176;
+      const blackCells = (row) => page.evaluate((row, from, to) => {
+        const data = document.getElementById('screen').getContext('2d').getImageData(from, row, to - from + 1, 1).data;
+        const black = [];
+        for (let i = 0; i <= to - from; i++) if (data[4 * i] + data[4 * i + 1] + data[4 * i + 2] === 0) black.push(from + i);
+        return black;
+      }, row, FIRST, CHECKED_TO);
+      for (const [speed, row] of [[250, 80], [1000, 120]]) {
+        assert.equal((await blackCells(row)).length, CHECKED_TO - FIRST + 1, `row ${row} was not black before`);
+        const [x0, y] = await at(page, FIRST, row);
+        const [x1] = await at(page, LAST, row);
+        await down(x0, y);
+        for (let x = x0; x < x1; x += speed * 8 / 1000) {
+          await move(touch ? Math.round(x) : x, y);
+          await pause(8);
+        }
+        await move(x1, y);
+        await pause(50);
+        await up();
+        await pause(500);
+        assert.deepEqual(await blackCells(row), [], `cells of row ${row} not painted at ${speed} px/s`);
+      }
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
 
   test('by touch a finger stamps in wave100 and moves diffcomp\'s probe', async (t) => {
     if (skipWithoutBrowser(t)) return;

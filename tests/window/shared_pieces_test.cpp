@@ -119,6 +119,10 @@ TEST(IdleWatch, QuietLongEnoughWithNoInputAndNothingDrawnSleeps) {
   EXPECT_TRUE(idle.MaySleep(1251, false, screenChanged));
   idle.Activity(1300);
   EXPECT_FALSE(idle.MaySleep(1320, false, screenChanged));
+  // Held back for 100 it did not ask for: quiet for 50 of its own time only at 1451.
+  idle.Postpone(100);
+  EXPECT_FALSE(idle.MaySleep(1450, false, screenChanged));
+  EXPECT_TRUE(idle.MaySleep(1451, false, screenChanged));
 }
 
 // ---- Registers' colours ------------------------------------------------------------------------

@@ -5,7 +5,7 @@
 
 #include "stroke.h"
 
-namespace host::windowparts {
+namespace host {
 namespace {
 
 using Step = StrokeFeed::Step;
@@ -67,4 +67,4 @@ TEST(StrokeFeed, AWayLongerThanTheQueueFeedsItsEndAtOnce) {
 }
 
 }  // namespace
-}  // namespace host::windowparts
+}  // namespace host

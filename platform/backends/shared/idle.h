@@ -18,6 +18,9 @@ class IdleWatch {
   }
   // Input came, or a changed screen was shown.
   void Activity(uint64_t now) { last_ = now; }
+  // The program was kept from running for `ticks` it did not ask for (a busy or hidden page): it
+  // could not draw then, so that time is not its quiet.
+  void Postpone(uint64_t ticks) { last_ += ticks; }
 
   // At a poll point at `now`: true when the program has been quiet long enough and no input came
   // since its last poll point, and `screenChanged()` (asked only then) says it drew nothing either.

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "backends.h"
+#include "click_hold.h"
 #include "dom_keys.h"
 #include "host.h"
 #include "idle.h"
@@ -28,6 +29,7 @@
 #include "runtime.h"
 #include "script.h"
 #include "step_pacer.h"
+#include "stroke.h"
 #include "web_exports.h"
 
 // ---- The page's side ----------------------------------------------------------------------------
@@ -73,7 +75,8 @@ StepPacer pacer;
 IdleWatch idle;
 uint64_t nextYield = 0;
 bool inputArrived = false;
-bool buttonDown[2] = {false, false};                // left, right as the machine has them
+ClickHold clicks;   // a press held until the program could see it
+StrokeFeed stroke;  // a polled program's pointer moved with a button down, every pixel of the way
 std::optional<std::pair<int32_t, int32_t>> meetAt;  // the second half of a meeting, for the next poll
 
 // What the canvas shows, and the same as RGBA bytes for the page's ImageData.
@@ -112,10 +115,38 @@ void Convert() {
 
 // ---- Input ---------------------------------------------------------------------------------------
 
+void ReleaseButtons(unsigned released) {
+  for (int which = 0; which < ClickHold::kButtons; ++which) {
+    if ((released & (1u << which)) != 0) Button(which == 0, false);
+  }
+}
+
+// A button of the page: after the places of a stroke that wait, else through the click hold.
 void SetButton(int which, bool down) {
-  if (buttonDown[which] == down) return;
-  buttonDown[which] = down;
-  Button(which == 0, down);
+  if (!stroke.Empty()) {
+    stroke.Button(which, down);
+  } else if (clicks.Host(which, down)) {
+    Button(which == 0, down);
+  }
+}
+
+// The page's pointer at picture pixel (x, y). A polled program's pointer moved with a button
+// down, or while places still wait to be fed, goes through the stroke feed, as in the window.
+void MoveTo(int x, int y) {
+  if (!stroke.Empty() || (!pc::MouseHandlerInstalled() && (clicks.Down(0) || clicks.Down(1)))) {
+    if (stroke.Empty()) stroke.From(HostPointerX(), HostPointerY());
+    stroke.MoveTo(x, y);
+  } else {
+    PointerMoveTo(x, y);
+  }
+}
+
+// A polled program's mouse read: the next place or button of a stroke is fed before it answers.
+bool StrokeAtRead() {
+  return stroke.FeedAtRead([](int x, int y) { PointerMoveTo(x, y); },
+                           [](int which, bool down) {
+                             if (clicks.Host(which, down)) Button(which == 0, down);
+                           });
 }
 
 void TakeInput() {
@@ -136,7 +167,7 @@ void TakeInput() {
         }
         break;
       case kMoveTo:
-        PointerMoveTo(fields[1], fields[2]);
+        MoveTo(fields[1], fields[2]);
         break;
       case kMotion:
         PointerMickeys(fields[1], fields[2]);
@@ -171,15 +202,27 @@ void TakeInput() {
   }
 }
 
+// The browser may resume the program later than it asked (a page busy with other work, a hidden
+// tab). It drew nothing meanwhile only because it could not run: that time is not its quiet, or
+// a running program would be taken for a waiting one and put to sleep until input.
+void NotQuietWhileHeldBack(uint64_t from, uint64_t asked) {
+  const uint64_t suspended = Now() - from;
+  if (suspended > asked) idle.Postpone(suspended - asked);
+}
+
 // Lets the browser run (draw, take input), then takes what arrived.
 void Yield() {
+  const uint64_t from = Now();
   JsYield();
+  NotQuietWhileHeldBack(from, 0);
   nextYield = Now() + Ticks(kYieldIntervalMs);
   TakeInput();
 }
 
 void Sleep(double ms, bool wakeOnInput) {
+  const uint64_t from = Now();
   if (ms > 0.0) JsSleep(ms, wakeOnInput ? 1 : 0);
+  if (ms != kUntilInput) NotQuietWhileHeldBack(from, Ticks(std::max(ms, 0.0)));
   nextYield = Now() + Ticks(kYieldIntervalMs);
   TakeInput();
 }
@@ -187,27 +230,36 @@ void Sleep(double ms, bool wakeOnInput) {
 class WebBackend final : public Backend {
  public:
   void Poll(PollKind kind) override {
+    ReleaseButtons(clicks.PollBegins());
     // The clock is asked once a poll unless the program slept or yielded.
     uint64_t now = Now();
-    if (kind == PollKind::KeyTest && pacer.Limited() &&
-        pacer.Pace(now, [&](uint64_t deadline) { Sleep(Milliseconds(deadline - now), false); })) {
-      now = Now();
+    // A stroke's places are fed as fast as the program reads them, so it keeps up with the hand.
+    if (kind == PollKind::KeyTest && pacer.Limited()) {
+      if (!stroke.Empty()) {
+        pacer.Unpaced(now);
+      } else if (pacer.Pace(now, [&](uint64_t deadline) { Sleep(Milliseconds(deadline - now), false); })) {
+        now = Now();
+      }
     }
     // Also a paced program whose steps take longer than their time lets the browser run.
     if (now >= nextYield) {
       Yield();
       now = Now();
     }
+    if (kind == PollKind::MouseRead && StrokeAtRead()) inputArrived = true;
     // Nothing moved on screen and no input for a while: the program waits, so let it sleep until
     // input (not while a script plays: its polls come as fast as the program makes them; not with
     // a key queued: it reads that next).
     // A paced program shows a new picture once a step, so it is quiet for two of its steps more.
     const uint64_t slack = pacer.Limited() ? 2 * kTicksPerSecond / static_cast<uint64_t>(pacer.Speed()) : 0;
-    if (!ScriptPlays() && !rt::internal::KeyWaiting() &&
+    if (!ScriptPlays() && !rt::internal::KeyWaiting() && stroke.Empty() &&
         idle.MaySleep(now - std::min(now, slack), inputArrived, ScreenChanged)) {
       Sleep(kUntilInput, true);
     }
     inputArrived = false;
+    // A polled program sees the buttons at a mouse read, an event-mouse program at any poll point
+    // (which delivers its events).
+    if (kind == PollKind::MouseRead || pc::MouseHandlerInstalled()) clicks.Seen();
   }
 
   void WaitForKey() override {
@@ -243,7 +295,8 @@ Backend* CreateWebBackend(const platform::Options& options) {
   idle.Start(now, Ticks(kIdleAfterMs));
   nextYield = now;
   inputArrived = false;
-  buttonDown[0] = buttonDown[1] = false;
+  clicks = ClickHold{};
+  stroke = StrokeFeed{};
   meetAt.reset();
   shownGraphics = false;
   mustPresent = true;

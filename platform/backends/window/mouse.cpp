@@ -74,18 +74,10 @@ void PointerAt(WindowHost& w, int windowX, int windowY) {
 }
 
 bool StrokeAtRead(WindowHost& w) {
-  const StrokeFeed::Step step = w.stroke.AtRead();
-  switch (step.kind) {
-    case StrokeFeed::Step::Kind::kNone:
-      return false;
-    case StrokeFeed::Step::Kind::kMove:
-      PointerMoveTo(step.x, step.y);
-      return true;
-    case StrokeFeed::Step::Kind::kButton:
-      if (w.clicks.Host(step.button, step.down)) Button(step.button == 0, step.down);
-      return true;
-  }
-  return false;
+  return w.stroke.FeedAtRead([](int x, int y) { PointerMoveTo(x, y); },
+                             [&](int which, bool down) {
+                               if (w.clicks.Host(which, down)) Button(which == 0, down);
+                             });
 }
 
 bool StrokePending(const WindowHost& w) { return !w.stroke.Empty(); }
