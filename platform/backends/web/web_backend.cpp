@@ -18,18 +18,17 @@
 #include <utility>
 
 #include "backends.h"
-#include "click_hold.h"
 #include "dom_keys.h"
 #include "host.h"
 #include "idle.h"
 #include "pc.h"
+#include "pointer_feed.h"
 #include "machine_internal.h"
 #include "options.h"
 #include "register_colours.h"
 #include "runtime.h"
 #include "script.h"
 #include "step_pacer.h"
-#include "stroke.h"
 #include "web_exports.h"
 
 // ---- The page's side ----------------------------------------------------------------------------
@@ -75,8 +74,7 @@ StepPacer pacer;
 IdleWatch idle;
 uint64_t nextYield = 0;
 bool inputArrived = false;
-ClickHold clicks;   // a press held until the program could see it
-StrokeFeed stroke;  // a polled program's pointer moved with a button down, every pixel of the way
+PointerFeed pointer;  // presses held until seen; a polled program's strokes every pixel of the way
 std::optional<std::pair<int32_t, int32_t>> meetAt;  // the second half of a meeting, for the next poll
 
 // What the canvas shows, and the same as RGBA bytes for the page's ImageData.
@@ -115,38 +113,14 @@ void Convert() {
 
 // ---- Input ---------------------------------------------------------------------------------------
 
-void ReleaseButtons(unsigned released) {
-  for (int which = 0; which < ClickHold::kButtons; ++which) {
-    if ((released & (1u << which)) != 0) Button(which == 0, false);
-  }
-}
-
-// A button of the page: after the places of a stroke that wait, else through the click hold.
-void SetButton(int which, bool down) {
-  if (!stroke.Empty()) {
-    stroke.Button(which, down);
-  } else if (clicks.Host(which, down)) {
-    Button(which == 0, down);
-  }
-}
-
 // The page's pointer at picture pixel (x, y). A polled program's pointer moved with a button
 // down, or while places still wait to be fed, goes through the stroke feed, as in the window.
 void MoveTo(int x, int y) {
-  if (!stroke.Empty() || (!pc::MouseHandlerInstalled() && (clicks.Down(0) || clicks.Down(1)))) {
-    if (stroke.Empty()) stroke.From(HostPointerX(), HostPointerY());
-    stroke.MoveTo(x, y);
+  if (pointer.Stroking(!pc::MouseHandlerInstalled())) {
+    pointer.StrokeTo(x, y);
   } else {
     PointerMoveTo(x, y);
   }
-}
-
-// A polled program's mouse read: the next place or button of a stroke is fed before it answers.
-bool StrokeAtRead() {
-  return stroke.FeedAtRead([](int x, int y) { PointerMoveTo(x, y); },
-                           [](int which, bool down) {
-                             if (clicks.Host(which, down)) Button(which == 0, down);
-                           });
 }
 
 void TakeInput() {
@@ -183,7 +157,7 @@ void TakeInput() {
         idle.Activity(Now());
         return;
       case kButton:
-        SetButton(fields[1] == 0 ? 0 : 1, fields[2] != 0);
+        pointer.Button(fields[1] == 0 ? 0 : 1, fields[2] != 0);
         break;
       case kSpeed:
         if ((fields[1] == kSlower && pacer.Slower(Now())) || (fields[1] == kFaster && pacer.Faster(Now()))) {
@@ -230,12 +204,12 @@ void Sleep(double ms, bool wakeOnInput) {
 class WebBackend final : public Backend {
  public:
   void Poll(PollKind kind) override {
-    ReleaseButtons(clicks.PollBegins());
+    pointer.PollBegins();
     // The clock is asked once a poll unless the program slept or yielded.
     uint64_t now = Now();
     // A stroke's places are fed as fast as the program reads them, so it keeps up with the hand.
     if (kind == PollKind::KeyTest && pacer.Limited()) {
-      if (!stroke.Empty()) {
+      if (pointer.Pending()) {
         pacer.Unpaced(now);
       } else if (pacer.Pace(now, [&](uint64_t deadline) { Sleep(Milliseconds(deadline - now), false); })) {
         now = Now();
@@ -246,20 +220,18 @@ class WebBackend final : public Backend {
       Yield();
       now = Now();
     }
-    if (kind == PollKind::MouseRead && StrokeAtRead()) inputArrived = true;
+    if (kind == PollKind::MouseRead && pointer.AtRead()) inputArrived = true;
     // Nothing moved on screen and no input for a while: the program waits, so let it sleep until
     // input (not while a script plays: its polls come as fast as the program makes them; not with
     // a key queued: it reads that next).
     // A paced program shows a new picture once a step, so it is quiet for two of its steps more.
     const uint64_t slack = pacer.Limited() ? 2 * kTicksPerSecond / static_cast<uint64_t>(pacer.Speed()) : 0;
-    if (!ScriptPlays() && !rt::internal::KeyWaiting() && stroke.Empty() &&
+    if (!ScriptPlays() && !rt::internal::KeyWaiting() && !pointer.Pending() &&
         idle.MaySleep(now - std::min(now, slack), inputArrived, ScreenChanged)) {
       Sleep(kUntilInput, true);
     }
     inputArrived = false;
-    // A polled program sees the buttons at a mouse read, an event-mouse program at any poll point
-    // (which delivers its events).
-    if (kind == PollKind::MouseRead || pc::MouseHandlerInstalled()) clicks.Seen();
+    pointer.PollEnds(kind);
   }
 
   void WaitForKey() override {
@@ -295,8 +267,7 @@ Backend* CreateWebBackend(const platform::Options& options) {
   idle.Start(now, Ticks(kIdleAfterMs));
   nextYield = now;
   inputArrived = false;
-  clicks = ClickHold{};
-  stroke = StrokeFeed{};
+  pointer = PointerFeed{};
   meetAt.reset();
   shownGraphics = false;
   mustPresent = true;

@@ -25,18 +25,9 @@ void ShowCursor(WindowHost& w, bool shown) {
 // released an event-mouse program's capture: then the desktop pointer shows where the hand is.
 bool HiddenOverPicture(const WindowHost& w) { return !(w.capture.releasedByUser && pc::MouseHandlerInstalled()); }
 
-void ReleaseButtons(unsigned released) {
-  for (int which = 0; which < ClickHold::kButtons; ++which) {
-    if ((released & (1u << which)) != 0) Button(which == 0, false);
-  }
-}
-
 // A polled program's pointer moved with a button down, or while places still wait to be fed,
 // goes through the stroke feed.
-bool Stroking(const WindowHost& w) {
-  return !w.stroke.Empty() ||
-         (!w.capture.captured && !pc::MouseHandlerInstalled() && (w.clicks.Down(0) || w.clicks.Down(1)));
-}
+bool Stroking(const WindowHost& w) { return w.pointer.Stroking(!w.capture.captured && !pc::MouseHandlerInstalled()); }
 
 }  // namespace
 
@@ -64,8 +55,7 @@ void PointerAt(WindowHost& w, int windowX, int windowY) {
   const bool entering = w.capture.entered;
   w.capture.entered = false;
   if (Stroking(w)) {
-    if (w.stroke.Empty()) w.stroke.From(HostPointerX(), HostPointerY());
-    w.stroke.MoveTo(x, y);
+    w.pointer.StrokeTo(x, y);
   } else if (entering && pc::MouseHandlerInstalled()) {
     PointerPlacedAt(x, y);  // where the hand came in: no motion for the handler's pointer
   } else if (x != HostPointerX() || y != HostPointerY()) {
@@ -73,14 +63,9 @@ void PointerAt(WindowHost& w, int windowX, int windowY) {
   }
 }
 
-bool StrokeAtRead(WindowHost& w) {
-  return w.stroke.FeedAtRead([](int x, int y) { PointerMoveTo(x, y); },
-                             [&](int which, bool down) {
-                               if (w.clicks.Host(which, down)) Button(which == 0, down);
-                             });
-}
+bool StrokeAtRead(WindowHost& w) { return w.pointer.AtRead(); }
 
-bool StrokePending(const WindowHost& w) { return !w.stroke.Empty(); }
+bool StrokePending(const WindowHost& w) { return w.pointer.Pending(); }
 
 // Four mickeys a picture pixel; the fractions are kept.
 void RelativeMotion(WindowHost& w, int pointsX, int pointsY) {
@@ -107,11 +92,7 @@ bool MouseButton(WindowHost& w, int which, bool down, int windowX, int windowY) 
     return false;
   }
   if (!capture.captured) PointerAt(w, windowX, windowY);
-  if (!w.stroke.Empty()) {
-    w.stroke.Button(which, down);  // after the places before it
-  } else if (w.clicks.Host(which, down)) {
-    Button(which == 0, down);
-  }
+  w.pointer.Button(which, down);
   return true;
 }
 
@@ -142,21 +123,15 @@ void UpdateCapture(WindowHost& w) {
 
 void FocusLost(WindowHost& w) {
   w.capture.releasedByUser = true;
-  w.stroke.From(HostPointerX(), HostPointerY());  // the rest of the way is not the program's
-  ReleaseButtons(w.clicks.ReleaseAll());          // the release would go to another window
+  w.pointer.LetGo();  // the releases would go to another window
 }
 
 void PointerLeft(WindowHost& w) {
   if (w.capture.cursorHidden && !w.capture.captured) ShowCursor(w, true);
 }
 
-void ButtonsAtPollStart(WindowHost& w) { ReleaseButtons(w.clicks.PollBegins()); }
+void ButtonsAtPollStart(WindowHost& w) { w.pointer.PollBegins(); }
 
-// A polled program sees the buttons at a mouse read, an event-mouse program at any poll point
-// (which delivers its events).
-void ButtonsSeenAt(WindowHost& w, PollKind kind) {
-  if (kind != PollKind::MouseRead && !pc::MouseHandlerInstalled()) return;
-  w.clicks.Seen();
-}
+void ButtonsSeenAt(WindowHost& w, PollKind kind) { w.pointer.PollEnds(kind); }
 
 }  // namespace host::windowparts

@@ -9,14 +9,13 @@
 #include <cstdint>
 #include <string>
 
-#include "click_hold.h"
 #include "idle.h"
 #include "mouse.h"
+#include "pointer_feed.h"
 #include "presenter.h"
 #include "presenting.h"
 #include "recorder.h"
 #include "step_pacer.h"
-#include "stroke.h"
 #include "window_console.h"
 
 namespace host::windowparts {
@@ -57,8 +56,7 @@ struct WindowHost {
   IdleWatch idle;
   int quietReads = 0;  // mouse reads in a row with nothing new
   Capture capture;
-  ClickHold clicks;
-  StrokeFeed stroke;
+  PointerFeed pointer;
   Input input;
   recorder::Settings recordSettings;  // for Ctrl+F7 and --record
   struct TitleNote {
