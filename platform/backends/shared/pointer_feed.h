@@ -42,8 +42,18 @@ class PointerFeed {
   // A mouse read: the next place or button of a stroke is fed before it answers. True when
   // something was fed.
   bool AtRead() {
-    return stroke_.FeedAtRead([](int x, int y) { PointerMoveTo(x, y); },
-                              [this](int which, bool down) { HoldOrSet(which, down); });
+    const StrokeFeed::Step step = stroke_.AtRead();
+    switch (step.kind) {
+      case StrokeFeed::Step::Kind::kNone:
+        return false;
+      case StrokeFeed::Step::Kind::kMove:
+        PointerMoveTo(step.x, step.y);
+        return true;
+      case StrokeFeed::Step::Kind::kButton:
+        HoldOrSet(step.button, step.down);
+        return true;
+    }
+    return false;
   }
   // A poll point of `kind` ends. A polled program sees the buttons at a mouse read, an event-mouse
   // program at any poll point (which delivers its events): the presses so far count as seen.

@@ -56,24 +56,6 @@ class StrokeFeed {
   // A button went down or up while places wait: it follows them.
   void Button(int button, bool down) { Push(Step{Step::Kind::kButton, 0, 0, button, down}); }
 
-  // A mouse read comes: what it feeds first goes to moveTo(x, y) or button(which, down). True when
-  // it fed something.
-  template <class MoveTo, class ButtonTo>
-  bool FeedAtRead(MoveTo moveTo, ButtonTo button) {
-    const Step step = AtRead();
-    switch (step.kind) {
-      case Step::Kind::kNone:
-        return false;
-      case Step::Kind::kMove:
-        moveTo(step.x, step.y);
-        return true;
-      case Step::Kind::kButton:
-        button(step.button, step.down);
-        return true;
-    }
-    return false;
-  }
-
   // A mouse read comes: what to feed before it answers (kNone while the place fed last has not
   // been read often enough, or nothing waits). A button change is fed with the next step.
   Step AtRead() {
