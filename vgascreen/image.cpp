@@ -45,7 +45,7 @@ void CaptureImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, OffscreenImage
   image.pixels = static_cast<uint8_t*>(rt::GetMem(static_cast<uint32_t>(image.width) * image.height));
   uint8_t* row = image.pixels;
   for (int y = ct; y <= cb; ++y) {
-    std::memcpy(row, DrawTarget + pc::kScreenWidth * y + cl, image.width);
+    std::memcpy(row, drawTarget + pc::kScreenWidth * y + cl, image.width);
     row += image.width;
   }
 }
@@ -80,7 +80,7 @@ void ShowImage(int16_t x, int16_t y, const OffscreenImage& image) {
     return;  // an empty window
   }
   for (int row = py; row <= yb; ++row) {
-    std::memcpy(DrawTarget + pc::kScreenWidth * row + px, source, static_cast<std::size_t>(w));
+    std::memcpy(drawTarget + pc::kScreenWidth * row + px, source, static_cast<std::size_t>(w));
     source += image.width;
   }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "vgascreen.h"
+#include "vgascreen_internal.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "vgascreen.h"
+#include "vgascreen_internal.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "vgascreen.h"
+#include "vgascreen_internal.h"
 
 void FillBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {
   int bl = std::min(x1, x2);
@@ -23,7 +24,7 @@ void FillBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {
   }
   const std::size_t run = static_cast<std::size_t>(br - bl + 1);
   for (int y = bt; y <= bb; ++y) {
-    std::memset(DrawTarget + pc::kScreenWidth * y + bl, colour, run);
+    std::memset(drawTarget + pc::kScreenWidth * y + bl, colour, run);
   }
 }
 

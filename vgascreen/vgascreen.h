@@ -4,7 +4,10 @@
 // colour model, 8 x 8 text, the library's own pointer (crosshair and rubber band with save-under)
 // and its pointer handlers, off-screen images, entering and leaving the graphics mode.
 // What it owns: the clip window and its saved slot, the crosshair and frame state, the pointer
-// table and motion state, savedDriverHook. It keeps no reference to program data.
+// table and motion state, savedDriverHook. It keeps no reference to program data. Here only what
+// programs read (the clip window and the surface, for the inline hot path; the crosshair's place
+// and the pointer's range); the rest is in internal/vgascreen_internal.h, for the library and its
+// tests.
 // What it may call: the platform (pc.h, runtime.h) and MouseHooks. Never a program, never the
 // mouse units.
 #pragma once
@@ -27,21 +30,20 @@ struct ClipWindow {
 // The surface every operation reads and writes: the graphics mode's picture memory. A constant
 // address, so that the compiler sees every store through it land there and nowhere else (not in
 // the clip window, which it may then keep in registers).
-inline constexpr uint8_t* DrawTarget = pc::pictureMemory;
+inline constexpr uint8_t* drawTarget = pc::pictureMemory;
 inline ClipWindow clipWindow{};
-inline ClipWindow savedClip{};
 
 // The hot path: one four-way bounds test and one store.
 inline void PlotPixel(int16_t x, int16_t y, uint8_t colour) {
   if (x >= clipWindow.left && x <= clipWindow.right && y >= clipWindow.top && y <= clipWindow.bottom) {
-    DrawTarget[pc::kScreenWidth * y + x] = colour;
+    drawTarget[pc::kScreenWidth * y + x] = colour;
   }
 }
 
 // The byte of (x, y) whatever the clip window; 0 off the screen.
 inline uint8_t ReadPixel(int16_t x, int16_t y) {
   if (x >= 0 && x < pc::kScreenWidth && y >= 0 && y < pc::kScreenHeight) {
-    return DrawTarget[pc::kScreenWidth * y + x];
+    return drawTarget[pc::kScreenWidth * y + x];
   }
   return 0;
 }
@@ -78,18 +80,11 @@ void DrawTextAt(int16_t x, int16_t y, uint8_t foreground, uint8_t background, st
 
 // ---- Pointer shapes and pointer handlers --------------------------------------------------------
 
+// Where the crosshair was last drawn, and the pointer's range in screen pixels.
 inline int16_t crosshairX = 0;
 inline int16_t crosshairY = 0;
-inline uint8_t crosshairSave[9] = {};
-inline uint8_t crosshairArmColour = 0;
-
-inline int16_t frameLeft = 0;
-inline int16_t frameTop = 0;
-inline int16_t frameRight = 0;
-inline int16_t frameBottom = 0;
-inline int16_t frameCount = 0;
-inline constexpr int kFrameSaveSize = 2040;
-inline uint8_t frameSave[kFrameSaveSize] = {};
+inline int16_t pointerMaxX = 319;
+inline int16_t pointerMaxY = 199;
 
 void DrawCrosshair(int16_t x, int16_t y, uint8_t colour);
 void HideCrosshair();
@@ -109,19 +104,6 @@ struct CrosshairPointer {
   uint8_t colour = 0;
 };
 void CreateCrosshairPointer(CrosshairPointer& pointer, uint8_t colour);
-
-inline constexpr int kPointerTableSize = 32;
-inline CrosshairPointer* pointerTable[kPointerTableSize] = {};
-inline int16_t pointerCount = 1;
-inline uint16_t currentPointer = 0;
-
-inline int16_t scaledX = 0;
-inline int16_t scaledY = 0;
-inline int16_t pointerScaleX = 4;
-inline int16_t pointerScaleY = 4;
-inline int16_t pointerMaxX = 319;
-inline int16_t pointerMaxY = 199;
-inline int16_t showCount = 0;
 
 void PointerMotion(int16_t dx, int16_t dy, int16_t& x, int16_t& y);
 void SelectPointer(uint16_t n);
@@ -145,8 +127,6 @@ void ShowImage(int16_t x, int16_t y, const OffscreenImage& image);
 void ReleaseImage(OffscreenImage& image);
 
 // ---- Library start and stop -------------------------------------------------------------------
-
-inline DriverHookProc savedDriverHook = nullptr;
 
 // Once during program start-up: all library state to its initial values, both shapes parked.
 void StartScreenLibrary();

@@ -19,7 +19,7 @@ void ShowFrame() {
   const int y1 = std::min<int>(frame.bottom, clipWindow.bottom);
   if (x0 > x1) return;
   for (int y = y0; y <= y1; ++y) {
-    std::memcpy(DrawTarget + CellIndex(x0, y), current + CellIndex(x0, y), static_cast<size_t>(x1 - x0 + 1));
+    std::memcpy(drawTarget + CellIndex(x0, y), current + CellIndex(x0, y), static_cast<size_t>(x1 - x0 + 1));
   }
 }
 

@@ -15,6 +15,7 @@
 #include "runtime.h"
 #include "testing.h"
 #include "vgascreen.h"
+#include "vgascreen_internal.h"
 
 namespace {
 

@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
             // The last cells of a row, where the vector kernels' last vector overlaps the one before.
             SmoothCase{"LastInteriorColumn", {{61, 30, 8}, {62, 29, 16}}, 62, 30, 3.0f},
             SmoothCase{"PastTheOverlap", {{61, 30, 8}, {62, 29, 16}}, 61, 30, 2.0f}),
-        ::testing::ValuesIn(rt::kVectorUnits)),
+        ::testing::ValuesIn(kBuiltVectorUnits)),
     [](const auto& smoothCase) {
       return std::string(std::get<0>(smoothCase.param).name) + "_" +
              VectorUnitCaseName({std::get<1>(smoothCase.param), 0});

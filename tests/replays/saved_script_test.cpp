@@ -15,11 +15,15 @@ namespace {
 const std::string kTop = SOURCE_TOP;
 const std::string kFolder = PROGRAM_FOLDER;
 
-// The script with a dump after its first half of lines and one at its end.
+// The script with a dump after its first half of lines and one at its end. The script's own dumps
+// ("dump final.dump") land in the temporary folder too, never where the test was started.
 std::string WithDumps(const std::string& script, const std::string& tag) {
   std::istringstream in(script);
   std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("dump ") && !line.starts_with("dump @/")) line = "dump @/" + tag + "-" + line.substr(5);
+    lines.push_back(line);
+  }
   std::string out;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     out += lines[i] + "\n";
@@ -57,6 +61,8 @@ std::vector<Case> Cases() {
 }
 
 TEST(SavedScript, ReplayingASavedRunDrawsTheSamePictures) {
+  const std::filesystem::path stray = std::filesystem::current_path() / "final.dump";
+  std::filesystem::remove(stray);
   int index = 0;
   for (const Case& c : Cases()) {
     const std::string tag = "run" + std::to_string(index++);
@@ -85,6 +91,7 @@ TEST(SavedScript, ReplayingASavedRunDrawsTheSamePictures) {
           << log.substr(0, 600);
     }
   }
+  EXPECT_FALSE(std::filesystem::exists(stray)) << "a script's dump landed where the test was started";
 }
 
 TEST(SavedScript, ATargetThatCannotBeWrittenStopsBeforeTheRun) {

@@ -13,6 +13,7 @@
 #include "pc.h"
 #include "program_testing.h"
 #include "vgascreen.h"
+#include "vgascreen_internal.h"
 
 using Point = std::pair<int, int>;
 using Points = std::set<Point>;
