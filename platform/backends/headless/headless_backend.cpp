@@ -2,12 +2,13 @@
 // own (the in-process test machine) its polls never end the run; tests feed input through host.h.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "backends.h"
 #include "headless_backend.h"
-#include "machine_internal.h"
 #include "options.h"
+#include "poll_policy.h"
 #include "record_settings.h"
 #include "recorder.h"
 #include "runtime.h"
@@ -17,12 +18,28 @@
 namespace host {
 namespace {
 
+// The recording's virtual clock counts a step (key test) as 1000 ticks, a millisecond as pace
+// ticks, pace being the recording's steps a second.
+constexpr uint64_t kStepTicks = 1000;
+
+// All a headless run keeps, made anew at each start.
+struct HeadlessHost {
+  platform::Script* script = nullptr;  // none on the in-process test machine
+  uint64_t virtualTicks = 0;
+  uint64_t recordPace = platform::kDefaultSpeed;
+};
+
 class HeadlessBackend final : public Backend {
  public:
-  explicit HeadlessBackend(platform::Script* script) : script_(script) {}
+  // A run that plays `script` (nullptr: the test machine, whose polls never end the run).
+  void Start(platform::Script* script) { h_ = std::make_unique<HeadlessHost>(HeadlessHost{.script = script}); }
+
+  // Without a script of its own the run plays an empty one: it ends as soon as it waits for input
+  // (status 3 and the reason).
+  platform::Script* EmptyScript() { return &empty_; }
 
   void Poll(PollKind kind) override {
-    if (script_ == nullptr || kind == PollKind::Delay) {
+    if (h_->script == nullptr || kind == PollKind::Delay) {
       return;
     }
     if (kind == PollKind::KeyTest) {
@@ -33,27 +50,24 @@ class HeadlessBackend final : public Backend {
   }
 
   void WaitForKey() override {
-    if (script_ == nullptr) {
+    if (h_->script == nullptr) {
       std::fputs("ReadKey: no key waiting on the test machine (feed one with host::KeyStroke)\n", stderr);
       rt::Halt(1);
     }
     // Each look at the empty queue is a key test for the script's wait.
     Record(kStepTicks);
     EndIfStuck();
-    script_->CountPoll(PollKind::KeyTest);
+    h_->script->CountPoll(PollKind::KeyTest);
   }
 
-  void Delay(uint32_t milliseconds) override { Record(uint64_t{milliseconds} * recordPace_); }
-
-  // ---- Recording: the virtual clock counts a step (key test) as 1000 ticks, a millisecond as
-  // pace ticks, pace being the recording's steps a second.
-  static constexpr uint64_t kStepTicks = 1000;
+  void Delay(uint32_t milliseconds) override { Record(uint64_t{milliseconds} * h_->recordPace); }
 
   void StartRecording(const platform::Options& options) {
-    recordPace_ = static_cast<uint64_t>(options.speed > 0 ? options.speed : platform::kDefaultSpeed);
+    HeadlessHost& h = *h_;
+    h.recordPace = static_cast<uint64_t>(options.speed > 0 ? options.speed : platform::kDefaultSpeed);
     if (options.recordPath.empty()) return;
     CatchStopSignals(true);  // before the file exists: from then on a signal leaves it whole
-    if (!recorder::Start(options.recordPath, RecordSettingsFor(options, recordPace_ * kStepTicks,
+    if (!recorder::Start(options.recordPath, RecordSettingsFor(options, h.recordPace * kStepTicks,
                                                                recorder::kHeadlessFramesPerSecond, false))) {
       rt::Halt(1);
     }
@@ -61,22 +75,23 @@ class HeadlessBackend final : public Backend {
 
   // For soak runs: with LATTICE_REPORT_BLOCKS set, what the program still holds when it ends.
   void Shutdown() override {
-    if (script_ != nullptr && std::getenv("LATTICE_REPORT_BLOCKS") != nullptr) {
+    if (h_->script != nullptr && std::getenv("LATTICE_REPORT_BLOCKS") != nullptr) {
       std::fprintf(stderr, "memory blocks held at the end: %zu (%zu bytes)\n", rt::BlocksHeld(), rt::BytesHeld());
     }
-    if (!recorder::Stop(virtualTicks_)) rt::Halt(1);  // a second way out: ends at once
+    if (!recorder::Stop(h_->virtualTicks)) rt::Halt(1);  // a second way out: ends at once
   }
 
  private:
   // Every headless run ends: when the script has run out, or cannot be played on, the run stops
   // with status 3 and says why.
   void EndIfStuck() {
-    if (!script_->MayBeStuck()) {
+    const platform::Script& script = *h_->script;
+    if (!script.MayBeStuck()) {
       return;
     }
-    std::string why = script_->RanOut(rt::internal::KeyWaiting());
+    std::string why = script.RanOut(rt::internal::KeyWaiting());
     if (why.empty()) {
-      why = script_->Stall();
+      why = script.Stall();
     }
     if (!why.empty()) {
       std::fprintf(stderr, "%s\n", why.c_str());
@@ -85,41 +100,40 @@ class HeadlessBackend final : public Backend {
   }
 
   // The screen now is shown for `ticks` of virtual time; after a key, the screen the key's
-  // handling left (recorded on a grid moment of its own however short the step).
+  // handling left (on a grid moment of its own however short the step). Text mode records black.
   void Record(uint64_t ticks) {
     if (recorder::Recording()) {
       if (const int signal = CaughtStopSignal(); signal != 0) rt::Halt(128 + signal);
     }
-    const pc::internal::ScreenCopy* afterKey = pc::internal::TakeScreenAfterKey();
-    const recorder::Change change = afterKey != nullptr ? recorder::Show(virtualTicks_, virtualTicks_ + ticks,
-                                                                         afterKey->picture, afterKey->registers, true)
-                                                        : recorder::Show(virtualTicks_, virtualTicks_ + ticks);
+    HeadlessHost& h = *h_;
+    const ScreenToShow screen = TakeScreenToShow();
+    const recorder::Change change =
+        recorder::Show(h.virtualTicks, h.virtualTicks + ticks, screen.graphics ? screen.picture : nullptr,
+                       screen.graphics ? screen.registers : nullptr, screen.afterKey);
     if (change == recorder::Change::kFailed) rt::Halt(1);
     // Stopped by itself (the size cap): signals end the run as before it recorded.
     if (change == recorder::Change::kEnded) ReleaseStopSignals();
-    virtualTicks_ += ticks;
+    h.virtualTicks += ticks;
   }
 
-  platform::Script* script_;
-  uint64_t virtualTicks_ = 0;
-  uint64_t recordPace_ = platform::kDefaultSpeed;
+  std::unique_ptr<HeadlessHost> h_ = std::make_unique<HeadlessHost>();
+  platform::Script empty_;  // never started, always ended
 };
+
+HeadlessBackend backend;
 
 }  // namespace
 
 Backend* CreateHeadlessBackend(const platform::Options& options) {
-  // Without a script of its own the run plays an empty one: it ends as soon as it waits for input
-  // (status 3 and the reason).
-  static platform::Script empty;
-  if (platform::RunScript() == nullptr) platform::SetRunScript(&empty);
-  auto* backend = new HeadlessBackend(platform::RunScript());
-  backend->StartRecording(options);
-  return backend;
+  if (platform::RunScript() == nullptr) platform::SetRunScript(backend.EmptyScript());
+  backend.Start(platform::RunScript());
+  backend.StartRecording(options);
+  return &backend;
 }
 
 Backend* TestMachineBackend() {
-  static HeadlessBackend testBackend(nullptr);
-  return &testBackend;
+  backend.Start(nullptr);
+  return &backend;
 }
 
 }  // namespace host

@@ -5,8 +5,8 @@
 
 namespace host {
 
-// The in-process test machine: no script, so its polls never end the run; tests feed input
-// through host.h.
+// The headless backend started afresh as the in-process test machine: no script, so its polls
+// never end the run; tests feed input through host.h.
 Backend* TestMachineBackend();
 
 }  // namespace host

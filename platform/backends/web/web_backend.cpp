@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -21,10 +22,11 @@
 #include "dom_keys.h"
 #include "host.h"
 #include "idle.h"
-#include "pc.h"
-#include "pointer_feed.h"
 #include "machine_internal.h"
 #include "options.h"
+#include "pc.h"
+#include "pointer_feed.h"
+#include "poll_policy.h"
 #include "register_colours.h"
 #include "runtime.h"
 #include "script.h"
@@ -70,21 +72,6 @@ constexpr double kYieldIntervalMs = 4.0;  // a busy program lets the browser run
 constexpr double kIdleAfterMs = 50.0;     // quiet this long: polls sleep until input
 constexpr double kUntilInput = std::numeric_limits<double>::infinity();
 
-StepPacer pacer;
-IdleWatch idle;
-uint64_t nextYield = 0;
-bool inputArrived = false;
-PointerFeed pointer;  // presses held until seen; a polled program's strokes every pixel of the way
-std::optional<std::pair<int32_t, int32_t>> meetAt;  // the second half of a meeting, for the next poll
-
-// What the canvas shows, and the same as RGBA bytes for the page's ImageData.
-uint8_t shownPicture[pc::kPictureBytes];
-uint8_t shownRegisters[pc::kPaletteBytes];
-bool shownGraphics = false;
-bool mustPresent = true;
-uint32_t rgba[pc::kPictureBytes];
-uint32_t colourOf[256];
-
 // The page's clock (performance.now(), in milliseconds) in nanoseconds: the pacer's and the idle
 // watch's unit.
 constexpr uint64_t kTicksPerSecond = 1000000000;
@@ -92,45 +79,64 @@ constexpr uint64_t Ticks(double ms) { return static_cast<uint64_t>(ms * 1e6); }
 constexpr double Milliseconds(uint64_t ticks) { return static_cast<double>(ticks) / 1e6; }
 uint64_t Now() { return Ticks(emscripten_get_now()); }
 
+// All the page's backend keeps, made anew at each start.
+struct PageHost {
+  StepPacer pacer;
+  IdleWatch idle;
+  uint64_t nextYield = 0;
+  bool inputArrived = false;
+  PointerFeed pointer;  // presses held until seen; a polled program's strokes every pixel of the way
+  std::optional<std::pair<int32_t, int32_t>> meetAt;  // the second half of a meeting, for the next poll
+
+  // What the canvas shows, and the same as RGBA bytes for the page's ImageData.
+  uint8_t shownPicture[pc::kPictureBytes];
+  uint8_t shownRegisters[pc::kPaletteBytes];
+  bool shownGraphics = false;
+  bool mustPresent = true;
+  uint32_t rgba[pc::kPictureBytes];
+  uint32_t colourOf[256];
+};
+
 // ---- Presenting ---------------------------------------------------------------------------------
 
-bool ScreenChanged() {
+bool ScreenChanged(const PageHost& p) {
   const bool graphics = pc::InGraphicsMode();
-  if (graphics != shownGraphics) return true;
-  return graphics && (std::memcmp(shownRegisters, pc::ColourRegisters(), sizeof shownRegisters) != 0 ||
-                      std::memcmp(shownPicture, pc::Picture(), sizeof shownPicture) != 0);
+  if (graphics != p.shownGraphics) return true;
+  return graphics && (std::memcmp(p.shownRegisters, pc::ColourRegisters(), sizeof p.shownRegisters) != 0 ||
+                      std::memcmp(p.shownPicture, pc::Picture(), sizeof p.shownPicture) != 0);
 }
 
-void Convert() {
-  ColoursOfRegisters(shownRegisters, colourOf, PackRgbaBytes);
-  if (!shownGraphics) {
-    std::fill(std::begin(rgba), std::end(rgba), 0xFF000000u);  // text mode shows black
+void Convert(PageHost& p) {
+  ColoursOfRegisters(p.shownRegisters, p.colourOf, PackRgbaBytes);
+  if (!p.shownGraphics) {
+    std::fill(std::begin(p.rgba), std::end(p.rgba), 0xFF000000u);  // text mode shows black
     return;
   }
-  PictureThroughColours(shownPicture, pc::kScreenWidth, pc::kScreenHeight, colourOf, reinterpret_cast<uint8_t*>(rgba),
-                        pc::kScreenWidth * static_cast<ptrdiff_t>(sizeof rgba[0]));
+  PictureThroughColours(p.shownPicture, pc::kScreenWidth, pc::kScreenHeight, p.colourOf,
+                        reinterpret_cast<uint8_t*>(p.rgba),
+                        pc::kScreenWidth * static_cast<ptrdiff_t>(sizeof p.rgba[0]));
 }
 
 // ---- Input ---------------------------------------------------------------------------------------
 
 // The page's pointer at picture pixel (x, y). A polled program's pointer moved with a button
 // down, or while places still wait to be fed, goes through the stroke feed, as in the window.
-void MoveTo(int x, int y) {
-  if (pointer.Stroking(!pc::MouseHandlerInstalled())) {
-    pointer.StrokeTo(x, y);
+void MoveTo(PageHost& p, int x, int y) {
+  if (p.pointer.Stroking(!pc::MouseHandlerInstalled())) {
+    p.pointer.StrokeTo(x, y);
   } else {
     PointerMoveTo(x, y);
   }
 }
 
-void TakeInput() {
+void TakeInput(PageHost& p) {
   int32_t fields[4];
   char key[32];
   char code[32];
-  if (meetAt) {
-    PointerMoveTo(meetAt->first, meetAt->second);
-    meetAt.reset();
-    inputArrived = true;
+  if (p.meetAt) {
+    PointerMoveTo(p.meetAt->first, p.meetAt->second);
+    p.meetAt.reset();
+    p.inputArrived = true;
   }
   while (JsTakeInput(fields, key, code, sizeof key) != 0) {
     switch (fields[0]) {
@@ -141,7 +147,7 @@ void TakeInput() {
         }
         break;
       case kMoveTo:
-        MoveTo(fields[1], fields[2]);
+        MoveTo(p, fields[1], fields[2]);
         break;
       case kMotion:
         PointerMickeys(fields[1], fields[2]);
@@ -152,109 +158,125 @@ void TakeInput() {
         // the next poll, with what followed it: the handler sees the two motions apart (the
         // driver sums motion waiting for it), and a session's script replays them so.
         PointerMickeys(-8 * pc::kScreenWidth, -8 * pc::kScreenHeight);
-        meetAt = {fields[1], fields[2]};
-        inputArrived = true;
-        idle.Activity(Now());
+        p.meetAt = {fields[1], fields[2]};
+        p.inputArrived = true;
+        p.idle.Activity(Now());
         return;
       case kButton:
-        pointer.Button(fields[1] == 0 ? 0 : 1, fields[2] != 0);
+        p.pointer.Button(fields[1] == 0 ? 0 : 1, fields[2] != 0);
         break;
       case kSpeed:
-        if ((fields[1] == kSlower && pacer.Slower(Now())) || (fields[1] == kFaster && pacer.Faster(Now()))) {
-          JsSpeedChanged(pacer.Speed());
+        if ((fields[1] == kSlower && p.pacer.Slower(Now())) || (fields[1] == kFaster && p.pacer.Faster(Now()))) {
+          JsSpeedChanged(p.pacer.Speed());
         }
         if (fields[1] == kSetSpeed && fields[2] >= 0 && fields[2] <= kHighestSpeed) {
-          pacer.SetSpeed(fields[2], Now());
-          JsSpeedChanged(pacer.Speed());
+          p.pacer.SetSpeed(fields[2], Now());
+          JsSpeedChanged(p.pacer.Speed());
         }
         break;
       default:
         continue;
     }
-    inputArrived = true;
-    idle.Activity(Now());
+    p.inputArrived = true;
+    p.idle.Activity(Now());
   }
 }
 
 // The browser may resume the program later than it asked (a page busy with other work, a hidden
 // tab). It drew nothing meanwhile only because it could not run: that time is not its quiet, or
 // a running program would be taken for a waiting one and put to sleep until input.
-void NotQuietWhileHeldBack(uint64_t from, uint64_t asked) {
+void NotQuietWhileHeldBack(PageHost& p, uint64_t from, uint64_t asked) {
   const uint64_t suspended = Now() - from;
-  if (suspended > asked) idle.Postpone(suspended - asked);
+  if (suspended > asked) p.idle.Postpone(suspended - asked);
 }
 
 // Lets the browser run (draw, take input), then takes what arrived.
-void Yield() {
+void Yield(PageHost& p) {
   const uint64_t from = Now();
   JsYield();
-  NotQuietWhileHeldBack(from, 0);
-  nextYield = Now() + Ticks(kYieldIntervalMs);
-  TakeInput();
+  NotQuietWhileHeldBack(p, from, 0);
+  p.nextYield = Now() + Ticks(kYieldIntervalMs);
+  TakeInput(p);
 }
 
-void Sleep(double ms, bool wakeOnInput) {
+void Sleep(PageHost& p, double ms, bool wakeOnInput) {
   const uint64_t from = Now();
   if (ms > 0.0) JsSleep(ms, wakeOnInput ? 1 : 0);
-  if (ms != kUntilInput) NotQuietWhileHeldBack(from, Ticks(std::max(ms, 0.0)));
-  nextYield = Now() + Ticks(kYieldIntervalMs);
-  TakeInput();
+  if (ms != kUntilInput) NotQuietWhileHeldBack(p, from, Ticks(std::max(ms, 0.0)));
+  p.nextYield = Now() + Ticks(kYieldIntervalMs);
+  TakeInput(p);
 }
 
 class WebBackend final : public Backend {
  public:
+  void Start(const platform::Options& options) {
+    p_ = std::make_unique<PageHost>();
+    PageHost& p = *p_;
+    const uint64_t now = Now();
+    p.pacer.Start(options.speed, kTicksPerSecond, now);
+    p.idle.Start(now, Ticks(kIdleAfterMs));
+    p.nextYield = now;
+    JsSpeedChanged(p.pacer.Speed());
+  }
+  PageHost& Page() { return *p_; }
+
   void Poll(PollKind kind) override {
-    pointer.PollBegins();
+    PageHost& p = *p_;
+    p.pointer.PollBegins();
     // The clock is asked once a poll unless the program slept or yielded.
     uint64_t now = Now();
-    // A stroke's places are fed as fast as the program reads them, so it keeps up with the hand.
-    if (kind == PollKind::KeyTest && pacer.Limited()) {
-      if (pointer.Pending()) {
-        pacer.Unpaced(now);
-      } else if (pacer.Pace(now, [&](uint64_t deadline) { Sleep(Milliseconds(deadline - now), false); })) {
-        now = Now();
-      }
+    switch (PacingAt(kind, p.pacer.Limited(), p.pointer.Pending())) {
+      case Pacing::kNone:
+        break;
+      case Pacing::kKept:
+        if (p.pacer.Pace(now, [&](uint64_t deadline) { Sleep(p, Milliseconds(deadline - now), false); })) now = Now();
+        break;
+      case Pacing::kLetThrough:
+        p.pacer.Unpaced(now);
+        break;
     }
     // Also a paced program whose steps take longer than their time lets the browser run.
-    if (now >= nextYield) {
-      Yield();
+    if (now >= p.nextYield) {
+      Yield(p);
       now = Now();
     }
-    if (kind == PollKind::MouseRead && pointer.AtRead()) inputArrived = true;
-    // Nothing moved on screen and no input for a while: the program waits, so let it sleep until
-    // input (not while a script plays: its polls come as fast as the program makes them; not with
-    // a key queued: it reads that next).
-    // A paced program shows a new picture once a step, so it is quiet for two of its steps more.
-    const uint64_t slack = pacer.Limited() ? 2 * kTicksPerSecond / static_cast<uint64_t>(pacer.Speed()) : 0;
-    if (!ScriptPlays() && !rt::internal::KeyWaiting() && !pointer.Pending() &&
-        idle.MaySleep(now - std::min(now, slack), inputArrived, ScreenChanged)) {
-      Sleep(kUntilInput, true);
+    if (kind == PollKind::MouseRead && p.pointer.AtRead()) p.inputArrived = true;
+    const RestFacts facts{ScriptPlays(), rt::internal::KeyWaiting(), p.pointer.Pending(), p.inputArrived};
+    if (RestAt(kPageRest, p.idle, p.pacer, kTicksPerSecond, now, facts, [&] { return ScreenChanged(p); }) ==
+        Rest::kUntilInput) {
+      Sleep(p, kUntilInput, true);
     }
-    inputArrived = false;
-    pointer.PollEnds(kind);
+    p.inputArrived = false;
+    p.pointer.PollEnds(kind);
   }
 
   void WaitForKey() override {
-    inputArrived = false;
+    PageHost& p = *p_;
+    p.inputArrived = false;
     const bool playing = ScriptPlays();
     if (platform::CountKeyTestOfEmptyRead()) return;
     // While a script plays every look counts, as on the headless machine; then the user types.
     if (playing) {
-      Yield();
+      Yield(p);
       return;
     }
-    while (!inputArrived) Sleep(kUntilInput, true);
+    while (!p.inputArrived) Sleep(p, kUntilInput, true);
   }
 
-  void Delay(uint32_t milliseconds) override { Sleep(milliseconds, false); }
+  void Delay(uint32_t milliseconds) override { Sleep(*p_, milliseconds, false); }
 
-  void ModeChanged() override { mustPresent = true; }
+  void ModeChanged() override { p_->mustPresent = true; }
 
   void EventMouseChanged(bool active) override { JsEventMouse(active ? 1 : 0); }
 
   // Nothing else to restore: the page learns the end and its status from the runtime's exit and
   // shows the last picture.
   void Shutdown() override { StopRecording(); }
+
+ private:
+  // The page may ask for a picture before the program has started the backend (a run that ends
+  // at its options): it shows black then.
+  std::unique_ptr<PageHost> p_ = std::make_unique<PageHost>();
 };
 
 WebBackend backend;
@@ -262,16 +284,7 @@ WebBackend backend;
 }  // namespace
 
 Backend* CreateWebBackend(const platform::Options& options) {
-  const uint64_t now = Now();
-  pacer.Start(options.speed, kTicksPerSecond, now);
-  idle.Start(now, Ticks(kIdleAfterMs));
-  nextYield = now;
-  inputArrived = false;
-  pointer = PointerFeed{};
-  meetAt.reset();
-  shownGraphics = false;
-  mustPresent = true;
-  JsSpeedChanged(pacer.Speed());
+  backend.Start(options);
   return &backend;
 }
 
@@ -282,22 +295,21 @@ Backend* CreateWebBackend(const platform::Options& options) {
 // key the screen the key's handling left, which the canvas then holds until the next frame.
 extern "C" EMSCRIPTEN_KEEPALIVE const uint32_t* WebPresent() {
   using namespace host;
-  const pc::internal::ScreenCopy* afterKey = pc::internal::TakeScreenAfterKey();
-  const bool changed = afterKey != nullptr || ScreenChanged();
-  if (!changed && !mustPresent) return nullptr;
-  shownGraphics = pc::InGraphicsMode();
-  if (shownGraphics) {
-    const uint8_t* picture = afterKey != nullptr ? afterKey->picture : pc::Picture();
-    const uint8_t* registers = afterKey != nullptr ? afterKey->registers : pc::ColourRegisters();
-    std::memcpy(shownRegisters, registers, sizeof shownRegisters);
-    std::memcpy(shownPicture, picture, sizeof shownPicture);
+  PageHost& p = backend.Page();
+  const ScreenToShow screen = TakeScreenToShow();
+  const bool changed = screen.afterKey || ScreenChanged(p);
+  if (!changed && !p.mustPresent) return nullptr;
+  p.shownGraphics = screen.graphics;
+  if (p.shownGraphics) {
+    std::memcpy(p.shownRegisters, screen.registers, sizeof p.shownRegisters);
+    std::memcpy(p.shownPicture, screen.picture, sizeof p.shownPicture);
   }
   if (changed) {
-    idle.Activity(Now());
+    p.idle.Activity(Now());
     // The screen after a key is recorded as the window records it: on a grid moment of its own.
-    RecordPresented(shownPicture, shownGraphics ? shownRegisters : nullptr, afterKey != nullptr);
+    RecordPresented(p.shownPicture, p.shownGraphics ? p.shownRegisters : nullptr, screen.afterKey);
   }
-  mustPresent = false;
-  Convert();
-  return rgba;
+  p.mustPresent = false;
+  Convert(p);
+  return p.rgba;
 }

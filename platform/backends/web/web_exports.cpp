@@ -10,9 +10,9 @@
 #include "figures.h"
 #include "input_log.h"
 #include "options.h"
+#include "poll_policy.h"
 #include "record_settings.h"
 #include "recorder.h"
-#include "script.h"
 
 namespace host {
 namespace {
@@ -29,11 +29,6 @@ void RecordPresented(const uint8_t* picture, const uint8_t* registers, bool onAG
 }
 
 void StopRecording() { recorder::Stop(RecordClock()); }
-
-bool ScriptPlays() {
-  const platform::Script* script = platform::RunScript();
-  return script != nullptr && !script->Ended();
-}
 
 }  // namespace host
 

@@ -11,7 +11,5 @@ namespace host {
 void RecordPresented(const uint8_t* picture, const uint8_t* registers, bool onAGridMoment);
 // The program ends: a running recording is written.
 void StopRecording();
-// The run's script still plays.
-bool ScriptPlays();
 
 }  // namespace host

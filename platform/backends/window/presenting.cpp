@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "hotkeys.h"
-#include "machine_internal.h"
 #include "pc.h"
+#include "poll_policy.h"
 #include "recorder.h"
 #include "window_state.h"
 
@@ -56,12 +56,10 @@ bool PresentFrame(WindowHost& w, const uint8_t* picture, const uint8_t* register
 bool ScreenChanged(const WindowHost& w) { return !w.showing.shown.SameAsMachine(w.console); }
 
 void PresentIfChanged(WindowHost& w, uint64_t now) {
-  const pc::internal::ScreenCopy* afterKey = pc::internal::TakeScreenAfterKey();
-  if (afterKey == nullptr) {
-    PresentFrame(w, pc::Picture(), pc::ColourRegisters(), pc::InGraphicsMode(), now, false);
+  const ScreenToShow screen = TakeScreenToShow();
+  if (!PresentFrame(w, screen.picture, screen.registers, screen.graphics, now, screen.afterKey) || !screen.afterKey) {
     return;
   }
-  if (!PresentFrame(w, afterKey->picture, afterKey->registers, true, now, true)) return;
   // Its display frame begins once it is in the window: the next present is due a frame later
   // (the drawing thread would fold a frame handed over before it took this one into it).
   w.presenter.Flush();

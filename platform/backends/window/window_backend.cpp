@@ -21,6 +21,7 @@
 #include "mouse.h"
 #include "options.h"
 #include "pc.h"
+#include "poll_policy.h"
 #include "presenting.h"
 #include "record_settings.h"
 #include "recorder.h"
@@ -47,17 +48,16 @@ constexpr const char* kNoDisplay = "cannot open a window (no display)";
 constexpr const char* kWithoutWindow =
     ": run without a window as --headless --script FILE (the README's scripts are in docs/scripts)";
 
-// A script that still plays drives the program through its polls: no sleeping until input then.
-bool ScriptPlays() { return platform::RunScript() != nullptr && !platform::RunScript()->Ended(); }
-
-// Sleeps until input; while a script plays, only a moment.
-void WaitQuietly(WindowHost& w) {
-  if (ScriptPlays()) {
+void TakeRest(WindowHost& w, Rest rest) {
+  if (rest == Rest::kNap) {
     WaitForEvents(w, kScriptWaitMilliseconds);
-  } else {
+  } else if (rest == Rest::kUntilInput) {
     WaitForInput(w);
   }
 }
+
+// The program is known to wait.
+void WaitQuietly(WindowHost& w) { TakeRest(w, WaitingRest(ScriptPlays())); }
 
 // The X server's socket, or -1 (another display server).
 int DisplayConnection(SDL_Window* window) {
@@ -98,12 +98,12 @@ class WindowBackend final : public Backend {
       now = Now();
     }
     if (kind == PollKind::MouseRead && StrokeAtRead(w)) w.input.inputArrived = true;
-    // A stroke's places are fed as fast as the program reads them, so it keeps up with the hand.
-    const bool paced = kind == PollKind::KeyTest && w.pacer.Limited() && !StrokePending(w);
+    const Pacing pacing = PacingAt(kind, w.pacer.Limited(), StrokePending(w));
+    const bool paced = pacing == Pacing::kKept;
     if (paced) {
       w.pacer.Pace(now, [&](uint64_t deadline) { WaitUntil(w, deadline, false); });
       now = Now();
-    } else if (kind == PollKind::KeyTest && w.pacer.Limited()) {
+    } else if (pacing == Pacing::kLetThrough) {
       w.pacer.Unpaced(now);
     }
     // The handler draws the pointer before the picture is taken.
@@ -114,11 +114,10 @@ class WindowBackend final : public Backend {
     }
     if (kind == PollKind::MouseRead && !w.steps.Stepping(now, w.timing.steppingWithin)) {
       IdleInMouseLoop(w, now);
-    } else if (!rt::internal::KeyWaiting() && !StrokePending(w) &&
-               w.idle.MaySleep(now, w.input.inputArrived, [&] { return ScreenChanged(w); })) {
-      // Nothing moved on screen and no input for a while: the program waits, so let it sleep
-      // (not with a key queued: it reads that next).
-      WaitQuietly(w);
+    } else {
+      const RestFacts facts{ScriptPlays(), rt::internal::KeyWaiting(), StrokePending(w), w.input.inputArrived};
+      TakeRest(w, RestAt(kWindowRest, w.idle, w.pacer, w.timing.ticksPerSecond, now, facts,
+                         [&] { return ScreenChanged(w); }));
     }
     w.input.inputArrived = false;
     ButtonsSeenAt(w, kind);
