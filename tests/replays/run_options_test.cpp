@@ -86,6 +86,24 @@ TEST(VectorUnits, EveryProgramStepsOnTheWidestUnitByDefault) {
   }
 }
 
+TEST(VectorUnits, EveryUnitStepsOnItselfAndGivesThePlainPicture) {
+  for (const ProgramCase& c : kPrograms) {
+    SCOPED_TRACE(c.program);
+    const ProgramRun plain = RunOnce(c, {"--vector-unit", "plain"}, std::string(c.program) + "-plain");
+    ASSERT_EQ(plain.result.status, c.status) << plain.result.err;
+    ExpectOnlyUnit(plain, rt::VectorUnit::Plain);
+    for (const auto& [unit, name] : kUnitNames) {
+      if (unit == rt::VectorUnit::Plain || !rt::VectorUnitRuns(unit)) continue;
+      SCOPED_TRACE(name);
+      const ProgramRun run = RunOnce(c, {"--vector-unit", name}, std::string(c.program) + "-" + name);
+      ASSERT_EQ(run.result.status, c.status) << run.result.err;
+      ExpectOnlyUnit(run, unit);
+      EXPECT_TRUE(run.picture.pixels == plain.picture.pixels) << "the picture differs from the plain loops'";
+      EXPECT_TRUE(run.picture.registers == plain.picture.registers) << "the palette differs from the plain loops'";
+    }
+  }
+}
+
 TEST(VectorUnits, AUnitTheProcessorLacksIsRefusedWithOneLine) {
   bool refusedOne = false;
   for (const auto& [unit, name] : kUnitNames) {
