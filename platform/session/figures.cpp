@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "options.h"
 #include "runtime.h"
 
 namespace figures {
@@ -21,6 +22,7 @@ std::string filePath;
 bool writeFailed = false;
 char buffer[1 << 16];
 std::size_t buffered = 0;
+int rowEvery = 1;
 
 void WriteOut() {
   if (file == nullptr || buffered == 0) {
@@ -47,6 +49,8 @@ void Append(const char* text, std::size_t length) {
 }
 
 }  // namespace
+
+int RowEvery() { return rowEvery; }
 
 void Register(std::string_view header, void (*writeRow)()) {
   registeredHeader = header;
@@ -106,6 +110,7 @@ bool Open(const char* path, const char* programName) {
   }
   Append(registeredHeader.data(), registeredHeader.size());
   Append("\n", 1);
+  rowEvery = platform::CurrentOptions().figuresEvery;
   rt::SetStepObserver(registeredWriter);
   return true;
 }
@@ -123,6 +128,7 @@ void Close() {
   file = nullptr;
   buffered = 0;
   writeFailed = false;
+  rowEvery = 1;
 }
 
 }  // namespace internal

@@ -1,6 +1,7 @@
 // The platform options, the only arguments a program takes.
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,7 @@ const char* currentProgramName = "test";
 // The options' own limits; the speed's are in options.h, the recording's come from the recorder.
 constexpr int kLargestScale = 16;
 constexpr uint64_t kLargestRecordMegabytes = 100000;
+constexpr int kMostFiguresEvery = 1000000;
 
 // "lowest..highest", as the usage and the errors show a range.
 template <typename T>
@@ -31,6 +33,23 @@ std::string Scales() { return Range(1, kLargestScale); }
 std::string ShotScales() { return Range(1, media::kLargestShotScale); }
 std::string FrameRates() { return Range(1, recorder::kMostFramesPerSecond); }
 std::string RecordSizes() { return Range<uint64_t>(1, kLargestRecordMegabytes); }
+std::string FiguresEvery() { return Range(1, kMostFiguresEvery); }
+
+// The units --vector-unit names in this build.
+#if defined(__wasm_simd128__) || defined(__EMSCRIPTEN__)
+constexpr rt::VectorUnit kNamedUnits[] = {rt::VectorUnit::Plain, rt::VectorUnit::Simd128};
+constexpr const char* kUnitNames[] = {"plain", "simd128"};
+#else
+constexpr rt::VectorUnit kNamedUnits[] = {rt::VectorUnit::Plain, rt::VectorUnit::Sse2, rt::VectorUnit::Avx2,
+                                          rt::VectorUnit::Avx512};
+constexpr const char* kUnitNames[] = {"plain", "sse2", "avx2", "avx512"};
+#endif
+
+std::string UnitChoices() {
+  std::string choices;
+  for (const char* name : kUnitNames) (choices += name) += '|';
+  return choices + "widest";
+}
 
 [[noreturn]] void BadOptions(const char* programName, const std::string& what) {
   std::fprintf(stderr, "%s: %s\n%s", programName, what.c_str(), Usage(programName).c_str());
@@ -66,6 +85,10 @@ std::string Usage(const char* programName) {
   usage += "  --record-max MB  end a recording at this size, " + RecordSizes() + " MB of 10^6 bytes (default " +
            std::to_string(Options{}.recordMaxMegabytes) + ")\n";
   usage += "  --figures FILE   write the program's figures, one CSV row a step, into FILE\n";
+  usage += "  --figures-every N  a figures row every N steps, " + FiguresEvery() + " (default 1)\n";
+  usage += "  --vector-unit " + UnitChoices() + "\n";
+  usage += "                   the vector unit of the steps and the draws (default widest: the widest this\n";
+  usage += "                   processor runs); every unit gives the same pictures\n";
   usage += "  --save-script FILE  write the run's input into FILE as a script that replays it\n";
   usage += "                   headless (Ctrl+F8 in the window: PROGRAM-001.txt and on)\n";
   usage += "  --help           show this help and stop\n";
@@ -86,7 +109,8 @@ Options ParseOptions(int argc, char** argv, const char* programName) {
     const std::string name(arg);
     const bool takesValue = arg == "--script" || arg == "--seed" || arg == "--speed" || arg == "--scale" ||
                             arg == "--record" || arg == "--record-fps" || arg == "--record-max" || arg == "--figures" ||
-                            arg == "--save-script" || arg == "--shot-scale";
+                            arg == "--save-script" || arg == "--shot-scale" || arg == "--figures-every" ||
+                            arg == "--vector-unit";
     if (takesValue && !hasValue) {
       if (i + 1 >= argc) {
         BadOptions(programName, name + " needs a value");
@@ -147,6 +171,25 @@ Options ParseOptions(int argc, char** argv, const char* programName) {
         BadOptions(programName, "--figures needs a file name");
       }
       options.figuresPath = std::string(value);
+    } else if (arg == "--figures-every") {
+      if (!ParseWholeNumber(value, 1, kMostFiguresEvery, &options.figuresEvery)) {
+        BadOptions(programName, "bad value " + shown + " for --figures-every (" + FiguresEvery() + ")");
+      }
+    } else if (arg == "--vector-unit") {
+      options.vectorUnit.reset();
+      if (value != "widest") {
+        std::size_t named = 0;
+        while (named < std::size(kUnitNames) && value != kUnitNames[named]) ++named;
+        if (named == std::size(kUnitNames)) {
+          BadOptions(programName, "bad value " + shown + " for --vector-unit (" + UnitChoices() + ")");
+        }
+        if (!rt::VectorUnitRuns(kNamedUnits[named])) {
+          std::fprintf(stderr, "%s: this processor does not run %s (--vector-unit %s)\n", programName,
+                       rt::VectorUnitName(kNamedUnits[named]), kUnitNames[named]);
+          std::exit(2);
+        }
+        options.vectorUnit = kNamedUnits[named];
+      }
     } else if (arg == "--save-script") {
       if (value.empty()) {
         BadOptions(programName, "--save-script needs a file name");

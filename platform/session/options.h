@@ -8,6 +8,7 @@
 #include <string>
 
 #include "recorder.h"
+#include "runtime.h"
 
 namespace platform {
 
@@ -30,7 +31,11 @@ struct Options {
   std::string recordPath;         // empty: no recording from the start
   int recordFramesPerSecond = 0;  // 0: the backend's default
   uint64_t recordMaxMegabytes = recorder::kDefaultMaxMegabytes;
-  std::string figuresPath;     // empty: no figures recorded
+  std::string figuresPath;  // empty: no figures recorded
+  int figuresEvery = 1;     // a figures row every N steps
+  // The vector unit of the run's draws and kernels (every unit gives the same pictures); empty:
+  // the widest that runs here.
+  std::optional<rt::VectorUnit> vectorUnit;
   std::string saveScriptPath;  // empty: the input is not saved at the end
 };
 

@@ -100,6 +100,7 @@ void StartPlatform(int argc, char** argv, const char* programName) {
 
   pc::internal::ResetMachine(!options.noMouse);
   rt::internal::ResetRuntime();
+  rt::SetRandomUnit(options.vectorUnit.value_or(rt::WidestVectorUnit()));  // the programs' kernels follow it
   rt::internal::SetSeedOption(options.seed);
   if (options.seed) {
     rt::SetRandomSeed(*options.seed);

@@ -20,7 +20,7 @@ constexpr double kFreeCells = (kLastInterior - kFirstInterior + 1) * (kLastInter
 figures::StepWatch<float> watch{0.0f};
 
 void WriteRow() {
-  if (!watch.Stepped(blockCount)) {
+  if (!watch.Stepped(blockCount) || !watch.RowDue()) {
     return;
   }
   const Figures f = ComputeFigures();

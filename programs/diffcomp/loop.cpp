@@ -7,7 +7,6 @@
 namespace diffcomp {
 
 void StartDiffcomp() {
-  StartDiffusionKernels();
   ClearLatticeRefs(lattices);
   lastKey = 0;
   StartBlockAverage();

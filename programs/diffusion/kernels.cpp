@@ -7,6 +7,7 @@
 
 #include "diffusion_kernels.h"
 #include "lattices.h"
+#include "kernel_units.h"
 #include "runtime.h"
 
 namespace {
@@ -16,7 +17,14 @@ using diffusion::kFeedMask;
 using diffusion::kHeldBit;
 
 rt::VectorUnit unit = rt::VectorUnit::Plain;
-const diffusion::DiffusionKernels* kernels = nullptr;
+const diffusion::DiffusionKernels* chosenKernels = nullptr;
+kernel_units::Family* const family = kernel_units::Register("diffusion", SetDiffusionUnit);
+
+// The kernels of the chosen unit, or null for the plain loops; each call counts one kernel call.
+const diffusion::DiffusionKernels* Kernels() {
+  kernel_units::Count(family, unit);
+  return chosenKernels;
+}
 
 // Rows kFirstInterior..kLastInterior; `roundOffset(rowStart + x)` is added before the division.
 template <typename RoundOffset>
@@ -62,19 +70,18 @@ void DrawRoundingOffsets(RoundingOffsets& offsets) {
 }
 
 void SetDiffusionUnit(rt::VectorUnit vectorUnit) {
-  kernels = diffusion::VectorKernels(vectorUnit);
-  unit = kernels != nullptr && rt::VectorUnitRuns(vectorUnit) ? vectorUnit : rt::VectorUnit::Plain;
-  if (unit == rt::VectorUnit::Plain) kernels = nullptr;
+  chosenKernels = diffusion::VectorKernels(vectorUnit);
+  unit = chosenKernels != nullptr && rt::VectorUnitRuns(vectorUnit) ? vectorUnit : rt::VectorUnit::Plain;
+  if (unit == rt::VectorUnit::Plain) chosenKernels = nullptr;
 }
 rt::VectorUnit DiffusionUnit() { return unit; }
-void StartDiffusionKernels() { SetDiffusionUnit(rt::WidestVectorUnit()); }
 
 void StepByteLatticeWithOffsets(ByteLatticePair& pair, const RoundingOffsets& offsets) {
   uint8_t* current = pair.current->cells;
   uint8_t* previous = pair.previous->cells;
   std::memcpy(previous, current, kByteGridBytes);
   const uint8_t* draws = offsets.cells;
-  if (kernels != nullptr) {
+  if (const auto* kernels = Kernels()) {
     kernels->fedBytesWithDraws(current, previous, draws);
     return;
   }
@@ -91,7 +98,7 @@ void StepByteLattice(ByteLatticePair& pair, RoundingRule rule) {
       return;
     case RoundingRule::RoundDown:
       std::memcpy(previous, current, kByteGridBytes);
-      if (kernels != nullptr) {
+      if (const auto* kernels = Kernels()) {
         kernels->fedBytesWithOffset(current, previous, 0);
       } else {
         StepFedBytes(current, previous, [](int) { return 0u; });
@@ -99,7 +106,7 @@ void StepByteLattice(ByteLatticePair& pair, RoundingRule rule) {
       return;
     case RoundingRule::RoundHalfUp:
       std::memcpy(previous, current, kByteGridBytes);
-      if (kernels != nullptr) {
+      if (const auto* kernels = Kernels()) {
         kernels->fedBytesWithOffset(current, previous, 2);
       } else {
         StepFedBytes(current, previous, [](int) { return 2u; });
@@ -107,7 +114,7 @@ void StepByteLattice(ByteLatticePair& pair, RoundingRule rule) {
       return;
     case RoundingRule::MeanPlusOne:
       std::memcpy(previous, current, kByteGridBytes);
-      if (kernels != nullptr) {
+      if (const auto* kernels = Kernels()) {
         kernels->meanPlusOne(current, previous);
       } else {
         StepMeanPlusOne(current, previous);
@@ -120,7 +127,7 @@ void StepRealLattice(RealLatticePair& pair) {
   float* __restrict current = pair.current->cells;
   float* __restrict previous = pair.previous->cells;
   std::memcpy(previous, current, kRealGridBytes);
-  if (kernels != nullptr) {
+  if (const auto* kernels = Kernels()) {
     kernels->reals(current, previous);
     return;
   }
@@ -150,7 +157,7 @@ void UpdateMean(RealGrid& mean, int16_t& meanCount, const ByteGrid& bytes) {
   const double b = static_cast<float>(1.0 / w);
   float* __restrict m = mean.cells;
   const uint8_t* __restrict v = bytes.cells;
-  if (kernels != nullptr) {
+  if (const auto* kernels = Kernels()) {
     kernels->mean(m, v, a, b);
     return;
   }
@@ -185,7 +192,7 @@ double InteriorSum(Term value) {
 }  // namespace
 
 void ErrorSums(const ByteGrid& bytes, const RealGrid& real, double& sum, double& squares) {
-  if (kernels != nullptr) {
+  if (const auto* kernels = Kernels()) {
     kernels->errorSums(bytes.cells, real.cells, sum, squares);
     return;
   }
@@ -196,7 +203,7 @@ void ErrorSums(const ByteGrid& bytes, const RealGrid& real, double& sum, double&
 
 double RealSum(const RealGrid& real) {
   double sum = 0.0;
-  if (kernels != nullptr) {
+  if (const auto* kernels = Kernels()) {
     kernels->realSum(real.cells, sum);
     return sum;
   }

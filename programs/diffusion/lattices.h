@@ -38,9 +38,8 @@ enum class RoundingRule : uint8_t {
 
 // ---- Steps ------------------------------------------------------------------------------------
 
-// Module start-up: the steps and the running mean run on the widest vector unit.
-void StartDiffusionKernels();
-// The unit they run on (one not built or not run here gives Plain, the reference loops); every
+// The unit the steps, the running mean and the sums run on, set by the program's start (the run's
+// unit) (one not built or not run here gives Plain, the reference loops); every
 // unit gives the same lattices.
 void SetDiffusionUnit(rt::VectorUnit unit);
 rt::VectorUnit DiffusionUnit();

@@ -22,7 +22,7 @@ constexpr double kFreeCells = (kLastInterior - kFirstInterior + 1) * (kLastInter
 figures::StepWatch<int16_t> watch{0};  // the step counter moves on at every step
 
 void WriteRow() {
-  if (!watch.Stepped(stepCount)) {
+  if (!watch.Stepped(stepCount) || !watch.RowDue()) {
     return;
   }
   const Figures f = ComputeFigures();

@@ -8,7 +8,6 @@
 namespace diffvar {
 
 void StartDiffvar() {
-  StartDiffusionKernels();
   ClearLatticeRefs(lattices);
   stepCount = 0;
   lastKey = 0;

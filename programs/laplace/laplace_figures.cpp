@@ -31,6 +31,7 @@ void WriteRow() {
     inRun = true;
     ++run;
   }
+  if (!watch.RowDue()) return;
   const Figures f = ComputeFigures();
   figures::Row row;
   // The label shows the counter as it was before the step raised it.

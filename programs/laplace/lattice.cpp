@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "kernel_units.h"
 #include "relax_kernels.h"
 #include "runtime.h"
 
@@ -13,6 +14,7 @@ namespace {
 
 rt::VectorUnit unit = rt::VectorUnit::Plain;
 const RelaxKernels* kernels = nullptr;
+kernel_units::Family* const family = kernel_units::Register("relax", SetRelaxUnit);
 
 // The plain step: one draw per free cell as the scan reaches it.
 void RelaxInteriorScalar(int x0, int x1, int y0, int y1) {
@@ -38,6 +40,7 @@ void RelaxStep() {
   const int y0 = frame.top + 1;
   const int y1 = frame.bottom - 1;
   if (x0 <= x1 && y0 <= y1) {
+    kernel_units::Count(family, unit);
     if (kernels != nullptr) {
       kernels->relax(x0, x1, y0, y1);
     } else {
@@ -56,7 +59,6 @@ void StartLattice() {
   current = nullptr;
   next = nullptr;
   frame = kTitleFrame;
-  SetRelaxUnit(rt::WidestVectorUnit());
 }
 
 void SetRelaxUnit(rt::VectorUnit vectorUnit) {

@@ -40,14 +40,14 @@ inline int CellIndex(int x, int y) { return kLatticeWidth * y + x; }
 // draw of rt::Random(4) per free cell, in scan order), then the exchange.
 void RelaxStep();
 // The vector unit RelaxStep runs on (one not built or not run here gives Plain, the reference
-// loop): the same results, the draws made many at once. StartLattice takes the widest.
+// loop): the same results, the draws made many at once. Set by the program's start.
 void SetRelaxUnit(rt::VectorUnit unit);
 rt::VectorUnit RelaxUnit();
 
 // All bytes of both lattices to 0.
 void ClearLattices();
 
-// Module start-up: no lattices, the title frame, the widest vector unit.
+// Module start-up: no lattices, the title frame.
 void StartLattice();
 
 }  // namespace laplace

@@ -18,7 +18,7 @@ constexpr double kInteriorCells = (kLatticeSide - 2) * (kLatticeSide - 2);
 figures::StepWatch<const void*> watch{nullptr};
 
 void WriteRow() {
-  if (!watch.Stepped(field)) {
+  if (!watch.Stepped(field) || !watch.RowDue()) {
     return;
   }
   const NoiseFigures f = ComputeNoiseFigures();

@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include "kernel_units.h"
 #include "noise_kernels.h"
 #include "runtime.h"
 
@@ -12,7 +13,14 @@ namespace noise3d {
 namespace {
 
 rt::VectorUnit unit = rt::VectorUnit::Plain;
-const NoiseKernels* kernels = nullptr;
+const NoiseKernels* chosenKernels = nullptr;
+kernel_units::Family* const family = kernel_units::Register("noise", SetNoiseUnit);
+
+// The kernels of the chosen unit, or null for the plain loops; each call counts one kernel call.
+const NoiseKernels* Kernels() {
+  kernel_units::Count(family, unit);
+  return chosenKernels;
+}
 
 RealGrid* TakeGrid() { return ::new (rt::GetMem(kRealGridBytes)) RealGrid; }
 
@@ -39,17 +47,16 @@ void InitModel() {
   ZeroGrid(*scratch);
   ZeroGrid(*average);
   averageCount = 0.0f;
-  SetNoiseUnit(rt::WidestVectorUnit());
 }
 
 void SetNoiseUnit(rt::VectorUnit vectorUnit) {
-  kernels = rt::VectorUnitRuns(vectorUnit) ? VectorKernels(vectorUnit) : nullptr;
-  unit = kernels != nullptr ? vectorUnit : rt::VectorUnit::Plain;
+  chosenKernels = rt::VectorUnitRuns(vectorUnit) ? VectorKernels(vectorUnit) : nullptr;
+  unit = chosenKernels != nullptr ? vectorUnit : rt::VectorUnit::Plain;
 }
 rt::VectorUnit NoiseUnit() { return unit; }
 
 void AddNoise() {
-  if (kernels != nullptr) {
+  if (const NoiseKernels* kernels = Kernels()) {
     kernels->addNoise();
     return;
   }
@@ -64,7 +71,7 @@ void AddNoise() {
 }
 
 void Smooth() {
-  if (kernels != nullptr) {
+  if (const NoiseKernels* kernels = Kernels()) {
     kernels->smooth();
     std::swap(field, scratch);
     return;
@@ -84,7 +91,7 @@ void Smooth() {
 }
 
 void AccumulateAverage() {
-  if (kernels != nullptr) {
+  if (const NoiseKernels* kernels = Kernels()) {
     kernels->accumulate();
     averageCount = static_cast<float>(averageCount + 1.0);
     return;

@@ -20,11 +20,10 @@ inline RealGrid* scratch = nullptr;  // target of the smoothing, exchanged with 
 inline RealGrid* average = nullptr;  // running mean of field over all steps so far
 inline float averageCount = 0.0f;    // fields averaged so far; stops growing at 2^24
 
-// Takes the three blocks and zeroes every cell; averageCount to 0; the step on the widest vector
-// unit.
+// Takes the three blocks and zeroes every cell; averageCount to 0.
 void InitModel();
-// The unit the step runs on (one not built or not run here gives Plain, the reference loops);
-// every unit gives the same fields and draws the same numbers.
+// The unit the step runs on, set by the program's start (one not built or not run here gives Plain, the reference
+// loops); every unit gives the same fields and draws the same numbers.
 void SetNoiseUnit(rt::VectorUnit unit);
 rt::VectorUnit NoiseUnit();
 // Adds a draw uniform in [-64, 64) to every interior cell: columns outer, rows inner.

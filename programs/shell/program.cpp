@@ -1,6 +1,9 @@
 // RunProgram and the module start-up it shares with the in-process tests.
 #include "program.h"
 
+#include <cstdlib>
+
+#include "kernel_units.h"
 #include "mousehooks.h"
 #include "runtime.h"
 #include "start.h"
@@ -19,12 +22,23 @@ bool LocateCrosshair(int* x, int* y) {
   return true;
 }
 
+// LATTICE_KERNEL_COUNTS=FILE: at the end of the run, which unit each kernel family stepped on and
+// how often, so that a test can see that a program started as users start it takes its kernels.
+void WriteKernelCounts() {
+  if (const char* path = std::getenv("LATTICE_KERNEL_COUNTS"); path != nullptr && *path != '\0') {
+    kernel_units::WriteCounts(path);
+  }
+}
+
 }  // namespace
 
 void StartProgramModules(void (*mouseUnitStart)()) {
   StartMouseHooks();
   StartScreenLibrary();
   platform::SetPointerLocator(LocateCrosshair);
+  // Every kernel family the program links steps on the run's unit, the one its draws run on.
+  kernel_units::SetUnit(rt::RandomUnit());
+  kernel_units::ResetCounts();
   if (mouseUnitStart != nullptr) {
     mouseUnitStart();
   }
@@ -32,6 +46,7 @@ void StartProgramModules(void (*mouseUnitStart)()) {
 
 int RunProgram(int argc, char** argv, const char* name, void (*mouseUnitStart)(), void (*programMain)()) {
   platform::StartPlatform(argc, argv, name);
+  std::atexit(WriteKernelCounts);
   StartProgramModules(mouseUnitStart);
   programMain();
   rt::Halt(0);

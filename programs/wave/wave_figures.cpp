@@ -17,7 +17,7 @@ constexpr const char* kHeader =
 figures::StepWatch<const WaveGrid*> watch{nullptr};
 
 void WriteRow() {
-  if (!watch.Stepped(tank.current)) {
+  if (!watch.Stepped(tank.current) || !watch.RowDue()) {
     return;
   }
   const WaveEnergy energy = ComputeWaveEnergy();

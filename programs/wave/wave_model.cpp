@@ -19,7 +19,6 @@ int ringCells[kRingPoints];
 void StartWaveTank() {
   tank = WaveTank{};
   tank.method = StepFourRandom;
-  SetWaveUnit(rt::WidestVectorUnit());
   for (int k = 0; k < kRingPoints; ++k) {
     const double t = k * 0.01;
     const int a = static_cast<int>(rt::Trunc(std::sin(t) * 40 + 50));

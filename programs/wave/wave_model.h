@@ -98,11 +98,10 @@ void ApplyShield();
 // cells to 127.
 void StampDisc(int16_t cx, int16_t cy, int16_t r);
 
-// Module start-up: `tank` to its start values without lattices, `method` StepFourRandom, the
-// steps on the widest vector unit.
+// Module start-up: `tank` to its start values without lattices, `method` StepFourRandom.
 void StartWaveTank();
-// The unit the steps run on (one not built or not run here gives Plain, the reference loops);
-// every unit gives the same levels and draws the same numbers.
+// The unit the steps run on, set by the program's start (one not built or not run here gives Plain, the reference
+// loops); every unit gives the same levels and draws the same numbers.
 void SetWaveUnit(rt::VectorUnit unit);
 rt::VectorUnit WaveUnit();
 // Takes the two lattice blocks, clears both, puts wave100's centre impulse into `current` and

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "kernel_units.h"
 #include "runtime.h"
 #include "wave_kernels.h"
 #include "wave_model.h"
@@ -90,6 +91,7 @@ void Advance(Divider damp) {
 
 rt::VectorUnit unit = rt::VectorUnit::Plain;
 const WaveKernels* kernels = nullptr;
+kernel_units::Family* const family = kernel_units::Register("wave", SetWaveUnit);
 
 // The vector kernels take a divisor of 2 to 256 that is a power of two: 2^shift.
 int DividerShift(int16_t divisor) {
@@ -107,12 +109,14 @@ template <int kNeighbours, bool kRandom>
 void Step() {
   const int shift = DividerShift(tank.dampingDivisor);
   if (kernels != nullptr && shift != 0) {
+    kernel_units::Count(family, unit);
     kernels->methods[kMethodIndex<kNeighbours, kRandom>][static_cast<std::size_t>(shift - 1)]();
     std::swap(tank.current, tank.previous);
     ApplySources();
     ApplyShield();
     return;
   }
+  kernel_units::Count(family, rt::VectorUnit::Plain);
   switch (tank.dampingDivisor) {
     case 2:
       Advance<kNeighbours, kRandom, uint8_t>(ConstantDivider<2>{});

@@ -62,7 +62,7 @@ class KernelTest : public ::testing::TestWithParam<rt::VectorUnit> {
     rt::SetRandomUnit(GetParam());
     ASSERT_EQ(DiffusionUnit(), GetParam());
   }
-  void TearDown() override { StartDiffusionKernels(); }
+  void TearDown() override { SetDiffusionUnit(rt::WidestVectorUnit()); }
 };
 
 class LatticeSetTest : public ::testing::Test {

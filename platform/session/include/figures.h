@@ -1,5 +1,6 @@
 // figures.h - a program's figures over time: with --figures FILE the platform writes one CSV row
-// per step into FILE, computed by the program's own figures code at the key test.
+// per step into FILE (with --figures-every N, the first step's and every Nth after it), computed
+// by the program's own figures code at the key test.
 //
 // A program registers its header and its row writer before the platform starts; the platform opens
 // the file, writes the header and makes the writer the step observer (rt::SetStepObserver). Without
@@ -23,6 +24,9 @@ namespace figures {
 // The header names each column with its unit, the step number first; no line break.
 void Register(std::string_view header, void (*writeRow)());
 
+// Steps between two rows (--figures-every; 1 without the file).
+int RowEvery();
+
 // Tells the key test after a step from one without (a pause, a tool) by a mark that every step
 // changes (a counter, a lattice reference the step exchanges), and numbers the steps from 1.
 template <typename Mark>
@@ -35,6 +39,8 @@ class StepWatch {
     ++step_;
     return true;
   }
+  // After Stepped: whether this step's row is due (steps 1, 1 + N, 1 + 2N ... with --figures-every N).
+  bool RowDue() const { return (step_ - 1) % RowEvery() == 0; }
   int64_t Step() const { return step_; }
 
  private:
