@@ -31,6 +31,9 @@ host::Backend* activeBackend = &inertBackend;
 
 }  // namespace
 
+// The window's Poll delivers the waiting mouse events itself (the handler draws the pointer
+// before the picture is taken); the delivery here is needed still: what the script types in the
+// poll observer reaches the handler at this same poll.
 void internal::PollPoint(host::PollKind kind) {
   if (pc::internal::DeliveringEvents()) {
     return;  // a handler's own calls never poll, so delivery never nests

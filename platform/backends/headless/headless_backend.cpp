@@ -74,9 +74,9 @@ class HeadlessBackend final : public Backend {
     if (!script_->MayBeStuck()) {
       return;
     }
-    std::string why = script_->RanOut(rt::internal::KeyWaiting());
+    std::string why = script_->RanOutMessage(rt::internal::KeyWaiting());
     if (why.empty()) {
-      why = script_->Stall();
+      why = script_->StallMessage();
     }
     if (!why.empty()) {
       std::fprintf(stderr, "%s\n", why.c_str());

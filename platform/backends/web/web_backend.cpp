@@ -237,7 +237,7 @@ class WebBackend final : public Backend {
   void WaitForKey() override {
     inputArrived = false;
     const bool playing = ScriptPlays();
-    if (platform::CountKeyTestOfEmptyRead()) return;
+    if (platform::ScriptTypedKeyAtEmptyRead()) return;
     // While a script plays every look counts, as on the headless machine; then the user types.
     if (playing) {
       Yield();
