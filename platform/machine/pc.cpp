@@ -6,6 +6,7 @@
 
 #include "host.h"
 #include "machine_internal.h"
+#include "machine_parts.h"
 #include "pc.h"
 #include "runtime.h"
 
@@ -80,17 +81,6 @@ void QueueEvent(uint16_t events) {
 void ClearEvents() {
   eventHead = 0;
   eventCount = 0;
-}
-
-void MoveHostPointer(int64_t fineX, int64_t fineY, int64_t mickeysX, int64_t mickeysY) {
-  hostFineX = fineX;
-  hostFineY = fineY;
-  FollowHostPointer();
-  motionX = SaturatingAdd(motionX, mickeysX);
-  motionY = SaturatingAdd(motionY, mickeysY);
-  if (mickeysX != 0 || mickeysY != 0) {
-    QueueEvent(kEventMoved);
-  }
 }
 
 // ---- The screen after a key -------------------------------------------------------------------
@@ -276,6 +266,36 @@ void ResetMachine(bool present) {
 
 bool DeliveringEvents() { return delivering; }
 
+void MoveHostPointer(int64_t fineX, int64_t fineY, int64_t mickeysX, int64_t mickeysY) {
+  hostFineX = fineX;
+  hostFineY = fineY;
+  FollowHostPointer();
+  motionX = SaturatingAdd(motionX, mickeysX);
+  motionY = SaturatingAdd(motionY, mickeysY);
+  if (mickeysX != 0 || mickeysY != 0) {
+    QueueEvent(kEventMoved);
+  }
+}
+
+void SetButton(bool left, bool down) {
+  const uint16_t bit = left ? kButtonLeft : kButtonRight;
+  const bool wasDown = (driverState.buttons & bit) != 0;
+  if (wasDown == down) {
+    return;
+  }
+  driverState.buttons = static_cast<uint16_t>(down ? driverState.buttons | bit : driverState.buttons & ~bit);
+  uint16_t event = 0;
+  if (left) {
+    event = down ? kEventLeftPressed : kEventLeftReleased;
+  } else {
+    event = down ? kEventRightPressed : kEventRightReleased;
+  }
+  QueueEvent(event);
+}
+
+int64_t HostFineX() { return hostFineX; }
+int64_t HostFineY() { return hostFineY; }
+
 void KeyWasRead() {
   watchingForRedraw = graphicsMode;
   if (watchingForRedraw) CopyScreen(atRead);
@@ -303,47 +323,6 @@ const ScreenCopy* TakeScreenAfterKey() {
 }  // namespace pc
 
 namespace host {
-
-void PointerMoveTo(int x, int y) {
-  rt::internal::NoteHostInput({rt::internal::HostInput::Kind::MoveTo, x, y});
-  const int64_t fineX = int64_t{x} * 4;
-  const int64_t fineY = int64_t{y} * 4;
-  // Four mickeys a pixel of the whole motion, measured from the whole pixel the pointer is on.
-  const int64_t dx = fineX - pc::FloorDiv4(pc::hostFineX) * 4;
-  const int64_t dy = fineY - pc::FloorDiv4(pc::hostFineY) * 4;
-  pc::MoveHostPointer(fineX, fineY, dx, dy);
-}
-
-void PointerMickeys(int mickeysX, int mickeysY) {
-  rt::internal::NoteHostInput({rt::internal::HostInput::Kind::Mickeys, mickeysX, mickeysY});
-  // A captured pointer has no place outside the picture.
-  const int64_t fineX = std::clamp<int64_t>(pc::hostFineX + mickeysX, 0, pc::kScreenWidth * 4 - 1);
-  const int64_t fineY = std::clamp<int64_t>(pc::hostFineY + mickeysY, 0, pc::kScreenHeight * 4 - 1);
-  pc::MoveHostPointer(fineX, fineY, mickeysX, mickeysY);
-}
-
-void PointerPlacedAt(int x, int y) {
-  rt::internal::NoteHostInput({rt::internal::HostInput::Kind::PlacedAt, x, y});
-  pc::MoveHostPointer(int64_t{x} * 4, int64_t{y} * 4, 0, 0);
-}
-
-void Button(bool left, bool down) {
-  rt::internal::NoteHostInput({rt::internal::HostInput::Kind::Button, left ? 1 : 0, down ? 1 : 0});
-  const uint16_t bit = left ? pc::kButtonLeft : pc::kButtonRight;
-  const bool wasDown = (pc::driverState.buttons & bit) != 0;
-  if (wasDown == down) {
-    return;
-  }
-  pc::driverState.buttons =
-      static_cast<uint16_t>(down ? pc::driverState.buttons | bit : pc::driverState.buttons & ~bit);
-  uint16_t event = 0;
-  if (left) {
-    event = down ? pc::kEventLeftPressed : pc::kEventLeftReleased;
-  } else {
-    event = down ? pc::kEventRightPressed : pc::kEventRightReleased;
-  }
-  pc::QueueEvent(event);
-}
 
 int HostPointerX() { return static_cast<int>(pc::FloorDiv4(pc::hostFineX)); }
 int HostPointerY() { return static_cast<int>(pc::FloorDiv4(pc::hostFineY)); }

@@ -248,7 +248,7 @@ void Script::CountPoll(host::PollKind kind) {
   }
 }
 
-std::string Script::Stall() const {
+std::string Script::StallMessage() const {
   if (remaining_ == 0 || commands_[pause_].op != Op::Wait || pollsSinceKeyTest_ < kStallPolls) {
     return "";
   }
@@ -257,7 +257,7 @@ std::string Script::Stall() const {
          std::to_string(kStallPolls) + " polls: the program reads only the mouse here (idle counts mouse reads)";
 }
 
-std::string Script::RanOut(bool keyWaiting) const {
+std::string Script::RanOutMessage(bool keyWaiting) const {
   if (!Ended() || (keyWaiting && pollsSinceKeyRead_ < kStallPolls)) {
     return "";
   }
@@ -335,7 +335,7 @@ void SetRunScript(Script* script) { runScript = script; }
 }  // namespace platform
 
 namespace platform {
-bool CountKeyTestOfEmptyRead() {
+bool ScriptTypedKeyAtEmptyRead() {
   Script* script = RunScript();
   if (script == nullptr || script->Ended()) return false;
   script->CountPoll(host::PollKind::KeyTest);

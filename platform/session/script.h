@@ -50,12 +50,13 @@ class Script {
   static constexpr uint64_t kStallPolls = 1000000;
   // "script:LINE: why" when the script can no longer be played as written, else "": a `wait`
   // has seen no key test in kStallPolls polls (the program reads only the mouse there).
-  std::string Stall() const;
-  // False while neither Stall nor RanOut can give a reason: the cheap test made at every poll.
+  std::string StallMessage() const;
+  // False while neither StallMessage nor RanOutMessage can give a reason: the cheap test made at
+  // every poll.
   bool MayBeStuck() const { return Ended() || pollsSinceKeyTest_ >= kStallPolls; }
   // For a run that has played the whole script: "script:LINE: why" when it must end, else "".
   // It may go on only while a key is queued and the program reads keys within kStallPolls polls.
-  std::string RanOut(bool keyWaiting) const;
+  std::string RanOutMessage(bool keyWaiting) const;
 
   const std::vector<Command>& Commands() const { return commands_; }
 
@@ -82,5 +83,5 @@ void SetRunScript(Script* script);  // not owned
 namespace platform {
 // A key read found the queue empty while the run's script still plays: that look counts as one
 // key test of the script's wait. True when the script then typed a key.
-bool CountKeyTestOfEmptyRead();
+bool ScriptTypedKeyAtEmptyRead();
 }  // namespace platform

@@ -190,13 +190,13 @@ constexpr uint64_t kStall = platform::Script::kStallPolls;
 TEST(ScriptStall, AWaitThatSeesOnlyMouseReadsIsStuckAfterTheLimit) {
   Played played("key a\nwait 3\nkey b\n");
   played.Polls(host::PollKind::MouseRead, kStall - 1);
-  EXPECT_EQ(played.script.Stall(), "");
+  EXPECT_EQ(played.script.StallMessage(), "");
   played.Polls(host::PollKind::KeyTest, 1);
   played.Polls(host::PollKind::MouseRead, kStall - 1);
   played.Polls(host::PollKind::Delay, 10);
-  EXPECT_EQ(played.script.Stall(), "") << "a key test starts the count again; delays are no polls";
+  EXPECT_EQ(played.script.StallMessage(), "") << "a key test starts the count again; delays are no polls";
   played.Polls(host::PollKind::KeyRead, 1);
-  EXPECT_EQ(played.script.Stall(),
+  EXPECT_EQ(played.script.StallMessage(),
             "script:2: wait 3 saw no key test in 1000000 polls: the program reads only the mouse here (idle "
             "counts mouse reads)");
 }
@@ -204,22 +204,22 @@ TEST(ScriptStall, AWaitThatSeesOnlyMouseReadsIsStuckAfterTheLimit) {
 TEST(ScriptStall, IdleIsNeverStuck) {
   Played played("idle 2000000\nkey a\n");
   played.Polls(host::PollKind::MouseRead, kStall + 5);
-  EXPECT_EQ(played.script.Stall(), "");
+  EXPECT_EQ(played.script.StallMessage(), "");
   EXPECT_FALSE(played.script.Ended());
 }
 
 TEST(ScriptStall, ARunThatOutlivesItsScriptEndsUnlessAKeyWaitsToBeRead) {
   Played played("# two keys\nkey a\nkey b\n\n");
   EXPECT_TRUE(played.script.Ended());
-  EXPECT_EQ(played.script.RanOut(false), "script:3: the script ran out here while the program still runs");
-  EXPECT_EQ(played.script.RanOut(true), "") << "a queued key may still be read";
+  EXPECT_EQ(played.script.RanOutMessage(false), "script:3: the script ran out here while the program still runs");
+  EXPECT_EQ(played.script.RanOutMessage(true), "") << "a queued key may still be read";
   played.Polls(host::PollKind::MouseRead, kStall - 1);
-  EXPECT_EQ(played.script.RanOut(true), "");
+  EXPECT_EQ(played.script.RanOutMessage(true), "");
   played.Polls(host::PollKind::KeyRead, 1);
   played.Polls(host::PollKind::KeyTest, kStall - 1);
-  EXPECT_EQ(played.script.RanOut(true), "") << "a key read starts the count again";
+  EXPECT_EQ(played.script.RanOutMessage(true), "") << "a key read starts the count again";
   played.Polls(host::PollKind::MouseRead, 1);
-  EXPECT_EQ(played.script.RanOut(true),
+  EXPECT_EQ(played.script.RanOutMessage(true),
             "script:3: the script ran out here with a key still queued that the program has not read in 1000000 "
             "polls (it reads only the mouse here)");
 
@@ -227,13 +227,13 @@ TEST(ScriptStall, ARunThatOutlivesItsScriptEndsUnlessAKeyWaitsToBeRead) {
   Played afterLongRun("wait 1000001\nkey Escape\n");
   afterLongRun.Polls(host::PollKind::KeyTest, 1000001);
   EXPECT_TRUE(afterLongRun.script.Ended());
-  EXPECT_EQ(afterLongRun.script.RanOut(true), "");
+  EXPECT_EQ(afterLongRun.script.RanOutMessage(true), "");
 
   Played empty("# nothing\n");
-  EXPECT_EQ(empty.script.RanOut(false), "script: no commands, and the program still runs");
+  EXPECT_EQ(empty.script.RanOutMessage(false), "script: no commands, and the program still runs");
 
   Played waiting("wait 1\n");
-  EXPECT_EQ(waiting.script.RanOut(false), "") << "not run out while a pause lasts";
+  EXPECT_EQ(waiting.script.RanOutMessage(false), "") << "not run out while a pause lasts";
 }
 
 }  // namespace

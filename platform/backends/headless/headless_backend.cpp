@@ -89,9 +89,9 @@ class HeadlessBackend final : public Backend {
     if (!script.MayBeStuck()) {
       return;
     }
-    std::string why = script.RanOut(rt::internal::KeyWaiting());
+    std::string why = script.RanOutMessage(rt::internal::KeyWaiting());
     if (why.empty()) {
-      why = script.Stall();
+      why = script.StallMessage();
     }
     if (!why.empty()) {
       std::fprintf(stderr, "%s\n", why.c_str());

@@ -254,7 +254,7 @@ class WebBackend final : public Backend {
     PageHost& p = *p_;
     p.inputArrived = false;
     const bool playing = ScriptPlays();
-    if (platform::CountKeyTestOfEmptyRead()) return;
+    if (platform::ScriptTypedKeyAtEmptyRead()) return;
     // While a script plays every look counts, as on the headless machine; then the user types.
     if (playing) {
       Yield(p);

@@ -60,7 +60,7 @@ struct StepWatch {
     }
   }
   bool Stepping(uint64_t now, uint64_t within) const { return stepStart != 0 && now - stepStart < within; }
-  void Left(uint64_t now) { stepStart = now; }
+  void KeyTestReturned(uint64_t now) { stepStart = now; }
   bool TakesPictureAt(PollKind kind, uint64_t now, uint64_t within) const {
     if (!Stepping(now, within)) return true;
     if (readsLastStep >= 2) return kind == PollKind::MouseRead && readsThisStep >= 2;

@@ -121,13 +121,13 @@ class WindowBackend final : public Backend {
     }
     w.input.inputArrived = false;
     ButtonsSeenAt(w, kind);
-    if (kind == PollKind::KeyTest) w.steps.Left(Now());
+    if (kind == PollKind::KeyTest) w.steps.KeyTestReturned(Now());
   }
 
   void WaitForKey() override {
     WindowHost& w = *state_;
     w.input.inputArrived = false;
-    if (platform::CountKeyTestOfEmptyRead()) return;
+    if (platform::ScriptTypedKeyAtEmptyRead()) return;
     bool pending = true;  // as in WaitUntil
     while (!w.input.inputArrived) {
       StopIfAsked();

@@ -1,7 +1,7 @@
 // pc.h - the emulated PC: picture memory, colour registers, display status port, mouse driver.
 //
 // Owns: the 64000-byte picture of the 320 x 200 x 256 mode, the 256 six-bit colour registers, the
-// mouse driver's state and its event queue. Calls: the host backend (window or headless), through
+// mouse driver's state and its event queue. Calls: the host backend (headless, window or page), through
 // the poll points of the runtime (runtime.h). Knows nothing of the screen library or the programs.
 //
 // Everything here is called on the program's single thread. Mouse events are delivered to the

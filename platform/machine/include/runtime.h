@@ -180,7 +180,7 @@ void SetStepObserver(StepObserver observer);
 
 // ---- Time -------------------------------------------------------------------------------------
 
-// Real milliseconds in the window, virtual ones headless. A poll point for mouse events.
+// Real milliseconds in the window and the page, virtual ones headless. A poll point for mouse events.
 void Delay(uint32_t milliseconds);
 
 // ---- Memory blocks ----------------------------------------------------------------------------

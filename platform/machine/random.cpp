@@ -1,22 +1,15 @@
-// The runtime: seeding, number formatting, the keyboard queue, delays, checked memory blocks,
-// console line and exit. The poll points (key test, key read, delay) hand control to the active
-// backend first, then deliver the mouse events waiting, then answer.
-#include "runtime.h"
-
+// The generator's seeding and jumps, and its draws in bulk: streams of the generator side by side
+// in the lanes of a vector unit, giving exactly what the same draws one at a time give.
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <unordered_map>
+#include <optional>
 
-#include "host.h"
 #include "machine_internal.h"
+#include "runtime.h"
 
 namespace rt {
 namespace {
-
-// ---- Random -----------------------------------------------------------------------------------
 
 // xorshift must never hold 0; splitmix64 spreads neighbouring seeds over the whole state.
 uint64_t StateFromSeed(uint64_t seed) {
@@ -27,74 +20,10 @@ uint64_t StateFromSeed(uint64_t seed) {
   return z != 0 ? z : kInitialRandomState;
 }
 
-// ---- Keyboard ---------------------------------------------------------------------------------
-
-struct KeyStrokeEntry {
-  uint8_t character;
-  uint8_t scanCode;
-};
-KeyStrokeEntry keyQueue[kKeyQueueCapacity];
-int keyHead = 0;
-int keyCount = 0;
-bool scanCodePending = false;  // ReadKey gave the 0 of a key without a character
-uint8_t pendingScanCode = 0;
-
-bool KeyWaitingNow() { return scanCodePending || keyCount > 0; }
-
-StepObserver stepObserver = nullptr;
-internal::PollObserver pollObserver = nullptr;
-internal::HaltCheck haltCheck = nullptr;
-internal::EmptyReadObserver emptyReadObserver = nullptr;
-internal::InputObserver inputObserver = nullptr;
 std::optional<uint64_t> seedOption;
 std::optional<uint64_t> lastSeed;
 
-// ---- Memory blocks ----------------------------------------------------------------------------
-
-// Never destroyed, so blocks held when a program halts stay reachable for the leak checker.
-std::unordered_map<void*, uint32_t>& BlockTable() {
-  static auto* table = new std::unordered_map<void*, uint32_t>();
-  return *table;
-}
-constexpr std::size_t kBlockAlignment = 4096;
-std::size_t bytesHeld = 0;
-std::size_t heapLimit = internal::kDefaultHeapLimit;
-
-[[noreturn]] void RuntimeError(const char* format, unsigned long a, unsigned long b = 0) {
-  std::fflush(stdout);
-  std::fputs("runtime error: ", stderr);
-  std::fprintf(stderr, format, a, b);
-  std::fputc('\n', stderr);
-  Halt(1);
-}
-
-// ---- Backend ----------------------------------------------------------------------------------
-
-// Until a backend is started: polls do nothing, and a key read with nothing to wait on stops.
-class InertBackend final : public host::Backend {
- public:
-  void Poll(host::PollKind) override {}
-  void WaitForKey() override {
-    std::fputs("ReadKey: no key waiting and no machine started to wait on\n", stderr);
-    Halt(1);
-  }
-  void Delay(uint32_t) override {}
-};
-InertBackend inertBackend;
-host::Backend* activeBackend = &inertBackend;
-
 }  // namespace
-
-void internal::PollPoint(host::PollKind kind) {
-  if (pc::internal::DeliveringEvents()) {
-    return;  // a handler's own calls never poll, so delivery never nests
-  }
-  activeBackend->Poll(kind);
-  if (pollObserver != nullptr && kind != host::PollKind::Delay) {
-    pollObserver(kind);
-  }
-  host::DeliverMouseEvents();
-}
 
 void Randomize() {
   if (seedOption) {
@@ -129,55 +58,6 @@ RandomJump MakeRandomJump(uint32_t draws) {
     }
   }
   return jump;
-}
-
-// ---- Vector units -----------------------------------------------------------------------------
-
-const char* VectorUnitName(VectorUnit unit) {
-  switch (unit) {
-    case VectorUnit::Plain:
-      return "plain";
-    case VectorUnit::Sse2:
-      return "SSE2";
-    case VectorUnit::Avx2:
-      return "AVX2";
-    case VectorUnit::Avx512:
-      return "AVX-512";
-    case VectorUnit::Simd128:
-      return "SIMD128";
-  }
-  return "?";
-}
-
-bool VectorUnitRuns(VectorUnit unit) {
-  switch (unit) {
-    case VectorUnit::Plain:
-      return true;
-#if defined(__x86_64__)
-    case VectorUnit::Sse2:
-      return true;
-    case VectorUnit::Avx2:
-      __builtin_cpu_init();
-      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-    case VectorUnit::Avx512:
-      __builtin_cpu_init();
-      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-             __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl") &&
-             __builtin_cpu_supports("popcnt");
-#elif defined(__wasm_simd128__)
-    case VectorUnit::Simd128:
-      return true;
-#endif
-    default:
-      return false;
-  }
-}
-
-VectorUnit WidestVectorUnit() {
-  for (VectorUnit unit : {VectorUnit::Avx512, VectorUnit::Avx2, VectorUnit::Sse2, VectorUnit::Simd128}) {
-    if (VectorUnitRuns(unit)) return unit;
-  }
-  return VectorUnit::Plain;
 }
 
 // ---- Draws in bulk ----------------------------------------------------------------------------
@@ -691,221 +571,18 @@ void RandomEach(uint8_t* out, std::size_t count, uint16_t n) {
   }
 }
 
-// ---- Formatting -------------------------------------------------------------------------------
-
-namespace {
-constexpr int kMaxText = static_cast<int>(sizeof(NumberText::text)) - 1;
-
-NumberText Finish(const char* digits, int length, int width) {
-  NumberText result;
-  if (length > kMaxText) {
-    length = kMaxText;
-  }
-  if (width > kMaxText) {
-    width = kMaxText;
-  }
-  const int pad = width > length ? width - length : 0;
-  for (int i = 0; i < pad; ++i) {
-    result.text[i] = ' ';
-  }
-  for (int i = 0; i < length; ++i) {
-    result.text[pad + i] = digits[i];
-  }
-  result.length = static_cast<uint8_t>(pad + length);
-  result.text[result.length] = '\0';
-  return result;
-}
-}  // namespace
-
-NumberText FormatInt(int64_t value, int width) {
-  char digits[32];
-  const int length = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(value));
-  return Finish(digits, length, width);
-}
-
-NumberText FormatReal(double value, int width, int decimals) {
-  if (decimals < 0) {
-    decimals = 0;
-  }
-  if (decimals > 30) {
-    decimals = 30;
-  }
-  if (value == 0.0) {
-    value = 0.0;  // -0.0 prints as 0; a small negative that rounds to 0 keeps its sign
-  }
-  char digits[sizeof(NumberText::text)];
-  int length = std::snprintf(digits, sizeof digits, "%.*f", decimals, value);
-  if (length < 0) {
-    length = 0;
-  }
-  return Finish(digits, length, width);
-}
-
-// ---- Keyboard ---------------------------------------------------------------------------------
-
-void SetStepObserver(StepObserver observer) { stepObserver = observer; }
-
-bool KeyPressed() {
-  pc::internal::KeyboardLookedAt();
-  if (stepObserver != nullptr) {
-    stepObserver();
-  }
-  internal::PollPoint(host::PollKind::KeyTest);
-  return KeyWaitingNow();
-}
-
-uint8_t ReadKey() {
-  pc::internal::KeyboardLookedAt();
-  internal::PollPoint(host::PollKind::KeyRead);
-  while (!KeyWaitingNow()) {
-    activeBackend->WaitForKey();
-    if (emptyReadObserver != nullptr) {
-      emptyReadObserver();
-    }
-    if (!pc::internal::DeliveringEvents()) {
-      host::DeliverMouseEvents();
-    }
-  }
-  pc::internal::KeyWasRead();
-  if (scanCodePending) {
-    scanCodePending = false;
-    return pendingScanCode;
-  }
-  const KeyStrokeEntry key = keyQueue[keyHead];
-  keyHead = (keyHead + 1) % kKeyQueueCapacity;
-  --keyCount;
-  if (key.character == 0) {
-    scanCodePending = true;
-    pendingScanCode = key.scanCode;
-  }
-  return key.character;
-}
-
-// ---- Time -------------------------------------------------------------------------------------
-
-void Delay(uint32_t milliseconds) {
-  if (pc::internal::DeliveringEvents()) {
-    activeBackend->Delay(milliseconds);
-    return;
-  }
-  activeBackend->Delay(milliseconds);
-  internal::PollPoint(host::PollKind::Delay);
-}
-
-// ---- Memory blocks ----------------------------------------------------------------------------
-
-void* GetMem(uint32_t size) {
-  if (size == 0 || size > kLargestBlock) {
-    RuntimeError("no block of %lu bytes can be had (1 to %lu bytes)", size, kLargestBlock);
-  }
-  // Blocks start on a 4096-byte boundary: a lattice copied onto its twin then never has its
-  // loads stall on stores whose addresses differ from theirs by a few bytes modulo 4096.
-  void* block = nullptr;
-  if (bytesHeld + size <= heapLimit && posix_memalign(&block, kBlockAlignment, size) != 0) {
-    block = nullptr;
-  }
-  if (block == nullptr) {
-    RuntimeError("out of memory: no block of %lu bytes", size);
-  }
-  BlockTable().emplace(block, size);
-  bytesHeld += size;
-  return block;
-}
-
-void FreeMem(void* block, uint32_t size) {
-  auto& table = BlockTable();
-  const auto found = table.find(block);
-  if (found == table.end()) {
-    RuntimeError("block given back that is not held (%lu bytes)", size);
-  }
-  if (found->second != size) {
-    RuntimeError("block of %lu bytes given back as %lu bytes", found->second, size);
-  }
-  bytesHeld -= size;
-  table.erase(found);
-  std::free(block);
-}
-
-std::size_t BlocksHeld() { return BlockTable().size(); }
-std::size_t BytesHeld() { return bytesHeld; }
-void SetHeapLimit(std::size_t bytes) { heapLimit = bytes; }
-
-// ---- Console and exit -------------------------------------------------------------------------
-
-void WriteLine(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fputc('\n', stdout);
-  activeBackend->ConsoleLine(text);
-}
-
-void Halt(int code) {
-  static bool halting = false;
-  std::fflush(stdout);
-  std::fflush(stderr);
-  if (halting) {
-    std::_Exit(code);  // a second way out while the first one shuts down
-  }
-  halting = true;
-  if (haltCheck != nullptr && !haltCheck() && code == 0) {
-    code = 1;  // the run is over, but what it wrote (its figures) is not all written
-  }
-  activeBackend->Shutdown();
-  std::exit(code);
-}
-
 namespace internal {
 
-void ResetRuntime() {
-  keyHead = 0;
-  keyCount = 0;
-  scanCodePending = false;
-  pendingScanCode = 0;
+void ResetRandom() {
   randomState = kInitialRandomState;
   SetRandomUnit(WidestVectorUnit());
   wordRun = WordRun{};
-  stepObserver = nullptr;
-  pollObserver = nullptr;
-  haltCheck = nullptr;
-  emptyReadObserver = nullptr;
-  inputObserver = nullptr;
   seedOption.reset();
   lastSeed.reset();
-  for (const auto& [block, size] : BlockTable()) {
-    (void)size;
-    std::free(block);
-  }
-  BlockTable().clear();
-  bytesHeld = 0;
-  heapLimit = kDefaultHeapLimit;
 }
-
-bool KeyWaiting() { return KeyWaitingNow(); }
 
 void SetSeedOption(std::optional<uint64_t> seed) { seedOption = seed; }
-void SetPollObserver(PollObserver observer) { pollObserver = observer; }
-void SetHaltCheck(HaltCheck check) { haltCheck = check; }
-void SetEmptyReadObserver(EmptyReadObserver observer) { emptyReadObserver = observer; }
-void SetInputObserver(InputObserver observer) { inputObserver = observer; }
-void NoteHostInput(const HostInput& input) {
-  if (inputObserver != nullptr) inputObserver(input);
-}
 std::optional<uint64_t> LastSeed() { return lastSeed; }
 
 }  // namespace internal
 }  // namespace rt
-
-namespace host {
-
-Backend& ActiveBackend() { return *rt::activeBackend; }
-void SetBackend(Backend* backend) { rt::activeBackend = backend != nullptr ? backend : &rt::inertBackend; }
-
-void KeyStroke(uint8_t character, uint8_t scanCode) {
-  rt::internal::NoteHostInput({rt::internal::HostInput::Kind::Key, character, scanCode});
-  if (rt::keyCount >= rt::kKeyQueueCapacity) {
-    return;  // the PC's buffer is full: the keystroke is lost
-  }
-  rt::keyQueue[(rt::keyHead + rt::keyCount) % rt::kKeyQueueCapacity] = {character, scanCode};
-  ++rt::keyCount;
-}
-
-}  // namespace host
