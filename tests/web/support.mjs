@@ -45,7 +45,7 @@ export function pageSizes(program) {
   const wasm = readFileSync(join(site, `${program}.wasm`));
   const files = ['index.html', 'lattice.js', 'style.css', `${program}.js`, 'record.js', 'figures.js', 'share.js',
     'parts.css', 'lib/uPlot.iife.min.js', 'lib/uPlot.min.css',
-    ...readdirSync(join(site, 'help')).map((f) => join('help', f))];
+    ...['lattice', 'help'].flatMap((folder) => readdirSync(join(site, folder)).map((f) => join(folder, f)))];
   let page = wasm.length, pageGzip = gzipSync(wasm).length;
   for (const file of files) {
     const body = readFileSync(join(site, file));
