@@ -10,9 +10,8 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { launch, nativeBin, pageSizes, serve, site } from './support.mjs';
+import { PROGRAMS, launch, nativeBin, pageSizes, serve, site } from './support.mjs';
 
-const PROGRAMS = ['diffcomp', 'diffvar', 'laplace', 'wave100', 'wave320', 'noise3d'];
 const idleOnly = process.argv.includes('--idle');
 const steps = Number(process.argv.slice(2).find((arg) => /^\d+$/.test(arg)) || 30000);
 const work = mkdtempSync(join(tmpdir(), 'lattice-web-bench-'));

@@ -7,11 +7,10 @@
 import { join } from 'node:path';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { launch, serve, site } from './support.mjs';
+import { PROGRAMS, launch, serve, site } from './support.mjs';
 
 const pause = (ms) => new Promise((done) => setTimeout(done, ms));
 
-const PROGRAMS = ['diffcomp', 'diffvar', 'laplace', 'wave100', 'wave320', 'noise3d'];
 const seconds = Number(process.argv[2] || 5);
 const steps = 2000;
 const work = mkdtempSync(join(tmpdir(), 'lattice-share-bench-'));

@@ -7,11 +7,10 @@
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { launch, serve, site, top } from './support.mjs';
+import { PROGRAMS, launch, serve, site, top } from './support.mjs';
 
 const pause = (ms) => new Promise((done) => setTimeout(done, ms));
 
-const PROGRAMS = ['diffcomp', 'diffvar', 'laplace', 'wave100', 'wave320', 'noise3d'];
 const SERVED_AT = 'http://127.0.0.1:8080/';  // ./run web's address
 const work = mkdtempSync(join(tmpdir(), 'lattice-share-pictures-'));
 

@@ -13,6 +13,25 @@ export const top = resolve(fileURLToPath(new URL('.', import.meta.url)), '..', '
 export const site = process.env.LATTICE_SITE || join(top, 'build-web', 'site');
 export const nativeBin = process.env.LATTICE_NATIVE_BIN || join(top, 'build', 'bin');
 
+// The programs' table (programs/programs.tsv), in its order: name -> { help, mouse, about, keys,
+// bar, right }, each row's fields as the table gives them.
+export const TABLE = (() => {
+  const table = {};
+  const rows = readFileSync(join(top, 'programs', 'programs.tsv'), 'utf8').split('\n')
+    .filter((line) => line !== '' && !line.startsWith('#')).map((line) => line.split('\t'));
+  for (const [kind, name, help, mouse, about] of rows) {
+    if (kind === 'program') table[name] = { help, mouse, about, keys: [], bar: [], right: null };
+  }
+  for (const [kind, owners, ...fields] of rows) {
+    for (const owner of kind === 'program' ? [] : owners.split(' ')) {
+      if (kind === 'right') table[owner].right = fields[0];
+      else table[owner][kind === 'key' ? 'keys' : kind].push(fields);
+    }
+  }
+  return table;
+})();
+export const PROGRAMS = Object.keys(TABLE);
+
 export function chromiumPath() {
   for (const path of [process.env.CHROMIUM, '/usr/bin/chromium', '/usr/bin/chromium-browser',
     '/usr/bin/chromium-headless-shell']) {
@@ -45,7 +64,7 @@ export function pageSizes(program) {
   const wasm = readFileSync(join(site, `${program}.wasm`));
   const files = ['index.html', 'lattice.js', 'style.css', `${program}.js`, 'record.js', 'figures.js', 'share.js',
     'parts.css', 'lib/uPlot.iife.min.js', 'lib/uPlot.min.css',
-    ...readdirSync(join(site, 'help')).map((f) => join('help', f))];
+    ...['lattice', 'help'].flatMap((folder) => readdirSync(join(site, folder)).map((f) => join(folder, f)))];
   let page = wasm.length, pageGzip = gzipSync(wasm).length;
   for (const file of files) {
     const body = readFileSync(join(site, file));

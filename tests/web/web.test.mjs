@@ -1,18 +1,15 @@
 // The web page in Debian's Chromium: every program's scripted run gives the native build's dump
 // byte for byte, and real keys, mouse and touch reach the programs through the page. The page's
-// own behaviour (keyboard, layouts, loading, the address, the server) is tried in newcomer.mjs.
+// own behaviour (keyboard, layouts, loading, the address, the server) is tried in page_experience.mjs.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { nativeBin, top } from './support.mjs';
+import { PROGRAMS, TABLE, nativeBin, top } from './support.mjs';
 import { SCREENS, at, base, ended, firstFrame, mouseReady, open, pause, region, skipWithoutBrowser, until, work } from './harness.mjs';
-import './newcomer.mjs';
+import './page_experience.mjs';
 
-const PROGRAMS = ['diffcomp', 'diffvar', 'laplace', 'wave100', 'wave320', 'noise3d'];
-const HELP = { diffcomp: 'diffcomp', diffvar: 'diffvar', laplace: 'laplace', wave100: 'wave', wave320: 'wave',
-  noise3d: 'noise3d' };
 const README = { diffcomp: 'diffcomp', diffvar: 'diffvar', laplace: 'laplace', wave100: 'wave', wave320: 'wave',
   noise3d: 'noise3d' };
 
@@ -509,7 +506,7 @@ describe('help', () => {
 
   for (const program of PROGRAMS) {
     test(`${program}'s help lists every key it answers`, async () => {
-      const response = await fetch(`${base}help/${HELP[program]}.html`);
+      const response = await fetch(`${base}help/${TABLE[program].help}.html`);
       assert.equal(response.status, 200);
       const html = await response.text();
       const listed = new Set([...html.matchAll(/<kbd>([^<]+)<\/kbd>/g)].map((m) => m[1]));

@@ -8,7 +8,7 @@ import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync, writ
 import { request } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { pageSizes, serve, site, top } from './support.mjs';
+import { PROGRAMS, TABLE, pageSizes, serve, site, top } from './support.mjs';
 import { SCREENS, at, ended, firstFrame, open, pause, region, skipWithoutBrowser, until } from './harness.mjs';
 
 const TOUCH_TARGET = 40;  // CSS px, the least a finger can hit
@@ -195,6 +195,39 @@ describe('the address', () => {
     await page.close();
   });
 
+  // What the page shows of the programs' table: the menu, the chooser's cards, each keypad.
+  test('the menu and the chooser: the table\'s programs in its order, with its descriptions', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    const { page, errors } = await open(null);
+    await page.waitForSelector('#chooser a');
+    const cards = await page.$$eval('#chooser a', (links) => links.map((link) =>
+      [link.querySelector('b').textContent, link.lastChild.textContent, link.getAttribute('href')]));
+    assert.deepEqual(cards, PROGRAMS.map((name) => [name, TABLE[name].about, `index.html?program=${name}`]));
+    const menu = await page.$$eval('#program option', (options) => options.map((o) => [o.value, o.textContent]));
+    assert.deepEqual(menu, [['', 'choose…'], ...PROGRAMS.map((name) => [name, name])]);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  for (const program of PROGRAMS) {
+    test(`${program}'s keypad: the table's bar buttons, right button and keys, in its order`, async (t) => {
+      if (skipWithoutBrowser(t)) return;
+      const { page, errors } = await open(`program=${program}`);
+      await page.waitForSelector('#keypad button');
+      const buttons = await page.$$eval('#keypad button', (all) => all.map((button) => {
+        const caption = button.querySelector('.what').textContent;
+        const { bar, key } = button.dataset;
+        return bar ? ['bar', bar, caption] : key ? ['key', key, caption] : [button.dataset.button, caption];
+      }));
+      const { bar, right, keys } = TABLE[program];
+      assert.deepEqual(buttons, [...bar.map(([label, what]) => ['bar', label, what]),
+        ...(right ? [['right', right]] : []), ...keys.map(([key, what]) => ['key', key, what])]);
+      assert.ok(keys.length > 0);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+
   const UNKNOWN = [
     ['program=nosuch', 'There is no program "nosuch": choose one of the six below.'],
     ['program=', 'The address names no program (program= is empty): choose one below.'],
@@ -356,7 +389,7 @@ describe('layouts', () => {
 
   // The figures' chart under the picture is made from the program's first rows; the picture must
   // not change size when it comes (a click aimed at the picture would then miss it).
-  for (const program of ['diffcomp', 'diffvar', 'laplace', 'wave100', 'wave320', 'noise3d']) {
+  for (const program of PROGRAMS) {
     test(`${program} on desktop: the picture keeps its size from loading on, the chart taking its room at once`,
       async (t) => {
         if (skipWithoutBrowser(t)) return;
@@ -632,7 +665,7 @@ describe('the README', () => {
   test('its browser figures are this build\'s wasm sizes and page weights', () => {
     const readme = readFileSync(join(top, 'README.md'), 'utf8');
     const section = readme.slice(readme.indexOf('\n## In a web browser'));
-    for (const program of ['diffcomp', 'diffvar', 'laplace', 'wave100', 'wave320', 'noise3d']) {
+    for (const program of PROGRAMS) {
       const row = section.match(new RegExp(`^\\| ${program} \\|.*\\| (\\d+) KB \\((\\d+) KB\\) \\| (\\d+) KB \\((\\d+) KB\\) \\|$`, 'm'));
       assert.ok(row, `no row for ${program}`);
       const size = pageSizes(program);

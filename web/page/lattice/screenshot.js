@@ -1,0 +1,21 @@
+// Ctrl+F5 and the Screenshot button: the picture downloaded as PROGRAM-NNN.png.
+import { HEIGHT, WIDTH, canvas, name } from './page.js';
+
+let shotNumber = 0;
+
+// The picture as a PNG at 5 x 6 device pixels a picture pixel: 1600 x 1200, 4:3 and crisp.
+export function screenshot() {
+  const shot = document.createElement('canvas');
+  shot.width = WIDTH * 5;
+  shot.height = HEIGHT * 6;
+  const shotContext = shot.getContext('2d');
+  shotContext.imageSmoothingEnabled = false;
+  shotContext.drawImage(canvas, 0, 0, shot.width, shot.height);
+  shot.toBlob((blob) => {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = `${name}-${String(++shotNumber).padStart(3, '0')}.png`;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  }, 'image/png');
+}
