@@ -2,6 +2,7 @@
 // in the PC's picture memory for a noticeable part of a step reaches the window.
 #include "window_fixture.h"  // first: gtest before Xlib
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <sstream>
@@ -43,6 +44,12 @@ class ProgramWindowTest : public WindowTest {
       }
     }
     return "nowhere";
+  }
+
+  // Whether the window shows anything of the program's picture yet (it opens black).
+  bool Drawn() {
+    const std::vector<Rgb> picture = Grab(kDefault);
+    return std::ranges::any_of(picture, [](const Rgb& colour) { return colour != Rgb{0, 0, 0}; });
   }
 };
 
@@ -146,7 +153,8 @@ TEST_F(ProgramWindowTest, Noise3dPausedSleepsUntilInput) {
 TEST_F(ProgramWindowTest, DiffcompStepsOnItsOwnFromTheStart) {
   LaunchProgram(DIFFCOMP_BINARY, "diffcomp", {});
   ASSERT_FALSE(HasFatalFailure());
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  // Its first picture is in the window once it has read the mouse; asleep, it would stay.
+  ASSERT_TRUE(WaitFor([&] { return Drawn(); }, 5.0)) << "no picture";
   const std::vector<Rgb> first = Grab(kDefault);
   EXPECT_TRUE(WaitFor([&] { return Grab(kDefault) != first; }, 2.0)) << "the picture stands still";
 }
@@ -360,17 +368,19 @@ TEST_F(ProgramWindowTest, LaplaceStrokesPaintTheWholeLineAtAHandsSpeed) {
     XTestFakeMotionEvent(display_, -1, originX + x, originY + y, CurrentTime);
     XSync(display_, False);
   };
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  // A tap ends the title's run; then "dessine" in the bar.
+  ASSERT_TRUE(WaitFor([&] { return Drawn(); }, 5.0)) << "no title";
+  // A tap ends the title's run and the bar comes; then "dessine" in the bar shows the frame.
+  const std::vector<Rgb> noBar = Grab(kDefault, 0, 190, 319, 199);
   handAt(kDefault.WindowX(300), kDefault.WindowY(20));
   DeviceButton(1, true);
   DeviceButton(1, false);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(WaitFor([&] { return Grab(kDefault, 0, 190, 319, 199) != noBar; }, 5.0)) << "no bar";
   handAt(kDefault.WindowX(78), kDefault.WindowY(195));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const std::vector<Rgb> noFrame = Grab(kDefault, 0, 0, 319, 189);
   DeviceButton(1, true);
   DeviceButton(1, false);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(WaitFor([&] { return Grab(kDefault, 0, 0, 319, 189) != noFrame; }, 5.0)) << "no frame";
   // Rows clear of the title's held letters, inside its frame (60, 60)-(260, 140).
   struct Stroke {
     int windowPixelsPerSecond;
@@ -455,7 +465,7 @@ TEST_F(ProgramWindowTest, LaplaceBarDrawsTheCrosshairWhereThePointerComesToRest)
   const Rgb crosshair = RegisterColour(LAPLACE_BINARY, 15);
   LaunchProgram(LAPLACE_BINARY, "laplace", {});
   ASSERT_FALSE(HasFatalFailure());
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(WaitFor([&] { return Drawn(); }, 5.0)) << "no title";
   // A tap ends the title's run; the bar follows.
   Click(true, kDefault.WindowX(300), kDefault.WindowY(20));
   Click(false, kDefault.WindowX(300), kDefault.WindowY(20));
