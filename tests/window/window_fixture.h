@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
@@ -339,6 +340,12 @@ class WindowTest : public ::testing::Test {
       }
     }
     return false;
+  }
+
+  // Whether the window shows anything of the program's picture yet (it opens black).
+  bool Drawn(const Layout& layout = {0, 0, 3, 3.6}) {
+    const std::vector<Rgb> picture = Grab(layout);
+    return std::ranges::any_of(picture, [](const Rgb& colour) { return colour != Rgb{0, 0, 0}; });
   }
 
   std::array<int, 2> WindowSize() {

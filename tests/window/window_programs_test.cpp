@@ -2,7 +2,6 @@
 // in the PC's picture memory for a noticeable part of a step reaches the window.
 #include "window_fixture.h"  // first: gtest before Xlib
 
-#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <sstream>
@@ -44,12 +43,6 @@ class ProgramWindowTest : public WindowTest {
       }
     }
     return "nowhere";
-  }
-
-  // Whether the window shows anything of the program's picture yet (it opens black).
-  bool Drawn() {
-    const std::vector<Rgb> picture = Grab(kDefault);
-    return std::ranges::any_of(picture, [](const Rgb& colour) { return colour != Rgb{0, 0, 0}; });
   }
 };
 

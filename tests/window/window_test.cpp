@@ -601,14 +601,13 @@ TEST_F(WindowTest, FullscreenFromTheOptionAndBothHotkeysLetterboxesThePicture) {
   };
   for (const Key& toggle : {Key{XK_F11, 0}, Key{XK_Return, Mod1Mask}}) {
     SCOPED_TRACE(XKeysymToString(toggle.symbol));
-    // Each toggle only once the manager has settled the last (as a user's would come).
+    // Each toggle only once the last has settled, the picture drawn anew (as a user's would come).
     focusedType(toggle);
     EXPECT_TRUE(windowed());
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ExpectPicture({0, 0, 3, 3.6});
     focusedType(toggle);
     EXPECT_TRUE(fullscreen());
     ExpectPicture(full);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
   }
   // The hotkeys are the window's: the program saw only this key (and the pointer, which the
   // window's moves may have put elsewhere in the picture).
