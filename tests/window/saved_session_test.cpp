@@ -25,7 +25,7 @@ class SavedSessionTest : public WindowTest {
     const std::string saved = folder_ + "/saved.txt";
     LaunchProgram(binary, name, {"--save-script", saved}, env);
     ASSERT_FALSE(HasFatalFailure());
-    Pause(300);
+    ASSERT_TRUE(WaitFor([&] { return Drawn(); }, 5.0)) << "no picture";
     hand();
     Type({XK_F5, ControlMask});
     ASSERT_TRUE(WaitFor([&] { return program_->Err().find(name + "-001.png") != std::string::npos; }, 5.0))

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
@@ -241,6 +242,7 @@ class WindowTest : public ::testing::Test {
 
   void TearDown() override {
     if (!program_) return;
+    ExpectNoSanitizerReport();
     if (HasFailure()) {
       std::fprintf(stderr, "program output:\n%s\n%s\n", program_->Out().c_str(), program_->Err().c_str());
     }
@@ -259,6 +261,7 @@ class WindowTest : public ::testing::Test {
   // `name`). One program at a time.
   void LaunchProgram(const std::string& binary, const std::string& name, const std::vector<std::string>& args,
                      const std::vector<std::string>& env = {}) {
+    if (program_) ExpectNoSanitizerReport();
     program_.reset();
     XSync(display_, True);
     program_ = std::make_unique<Child>();
@@ -269,6 +272,25 @@ class WindowTest : public ::testing::Test {
     XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
     XSync(display_, False);
     linesRead_ = 0;
+  }
+
+  // A sanitized program reports a fault on stderr and may go on (a race under ThreadSanitizer).
+  void ExpectNoSanitizerReport() {
+    const std::string err = program_->Err();
+    EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
+  }
+
+  // Whether the program's main thread has been asleep in the kernel over several looks in a row,
+  // as when it only waits for input (one stepping at full speed is caught awake).
+  bool MainThreadAsleep() {
+    const std::string stat = "/proc/" + std::to_string(program_->pid()) + "/stat";
+    for (int look = 0; look < 5; ++look) {
+      if (look > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      const std::string fields = ReadWholeFile(stat);
+      const size_t name = fields.rfind(')');  // the state follows the name in brackets
+      if (name == std::string::npos || name + 2 >= fields.size() || fields[name + 2] != 'S') return false;
+    }
+    return true;
   }
 
   // The window's picture now, one colour a picture pixel (its centre in the window) of `layout`;
@@ -318,6 +340,12 @@ class WindowTest : public ::testing::Test {
       }
     }
     return false;
+  }
+
+  // Whether the window shows anything of the program's picture yet (it opens black).
+  bool Drawn(const Layout& layout = {0, 0, 3, 3.6}) {
+    const std::vector<Rgb> picture = Grab(layout);
+    return std::ranges::any_of(picture, [](const Rgb& colour) { return colour != Rgb{0, 0, 0}; });
   }
 
   std::array<int, 2> WindowSize() {

@@ -52,8 +52,10 @@ class ProgramWindowTest : public WindowTest {
 TEST_F(ProgramWindowTest, DiffvarShowsEveryStepEvenlyAtTheDefaultPace) {
   LaunchProgram(DIFFVAR_BINARY, "diffvar", {});
   ASSERT_FALSE(HasFatalFailure());
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  // The counter's six characters: picture columns 40 to 87, rows 180 to 187.
+  // The counter's six characters: picture columns 40 to 87, rows 180 to 187; watched once it
+  // counts.
+  const std::vector<Rgb> counter = Grab(kDefault, 40, 180, 87, 187);
+  ASSERT_TRUE(WaitFor([&] { return Grab(kDefault, 40, 180, 87, 187) != counter; }, 5.0)) << "the counter stands";
   constexpr double kSeconds = 3.0;
   const std::vector<double> changes =
       testsupport::WatchChanges(display_, window_, kDefault.WindowX(40), kDefault.WindowY(180), 48 * 3,
@@ -71,7 +73,10 @@ TEST_F(ProgramWindowTest, Noise3dRecordingInTheWindowHasEvenFrames) {
   const std::string gif = folder_ + "/noise3d.gif";
   LaunchProgram(NOISE3D_BINARY, "noise3d", {"--record", gif});
   ASSERT_FALSE(HasFatalFailure());
-  std::this_thread::sleep_for(std::chrono::seconds(3));
+  // From its first pictures, as long as 100 frames take and a little more.
+  const std::vector<Rgb> blank = Grab(kDefault);
+  ASSERT_TRUE(WaitFor([&] { return Grab(kDefault) != blank; }, 5.0)) << "no picture";
+  std::this_thread::sleep_for(std::chrono::milliseconds(2300));
   program_->Signal(SIGTERM);
   ASSERT_EQ(program_->WaitExit(), 0) << program_->Err();
   const testsupport::GifMovie movie = testsupport::ReadGif(gif, false);
@@ -101,26 +106,37 @@ long Timeslices(int pid) {
 TEST_F(ProgramWindowTest, Noise3dPausedSleepsUntilInput) {
   LaunchProgram(NOISE3D_BINARY, "noise3d", {});
   ASSERT_FALSE(HasFatalFailure());
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  Type({XK_space, 0});
   const auto picture = [&] { return Grab(kDefault, 0, 0, 319, 199); };
-  std::vector<Rgb> paused = picture();
-  ASSERT_TRUE(WaitFor([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    std::vector<Rgb> now = picture();
-    const bool still = now == paused;
-    paused = std::move(now);
-    return still;
-  })) << "the picture does not stand still";
+  // Running: its picture moves.
+  const std::vector<Rgb> start = picture();
+  ASSERT_TRUE(WaitFor([&] { return picture() != start; }, 5.0)) << "the picture does not move";
+  std::vector<Rgb> paused;
+  const auto standsStill = [&] {
+    paused = picture();
+    return WaitFor([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      std::vector<Rgb> now = picture();
+      const bool still = now == paused;
+      paused = std::move(now);
+      return still;
+    });
+  };
+  Type({XK_space, 0});
+  ASSERT_TRUE(standsStill()) << "the picture does not stand still";
   const long before = Timeslices(program_->pid());
   std::this_thread::sleep_for(std::chrono::seconds(2));
   const long woken = Timeslices(program_->pid()) - before;
-  EXPECT_LE(woken, 10) << "wake-ups in 2 s, paused";
+#if defined(__SANITIZE_THREAD__)
+  constexpr long kSanitizer = 25;  // ThreadSanitizer's own thread wakes about ten times a second
+#else
+  constexpr long kSanitizer = 0;
+#endif
+  EXPECT_LE(woken, 10 + kSanitizer) << "wake-ups in 2 s, paused";
   EXPECT_EQ(picture(), paused);
   Type({XK_space, 0});
   EXPECT_TRUE(WaitFor([&] { return picture() != paused; }, 2.0)) << "a key did not wake it";
   Type({XK_space, 0});
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(standsStill()) << "the picture does not stand still again";
   program_->Signal(SIGTERM);
   EXPECT_EQ(program_->WaitExit(0.5), 0) << "a stop signal did not end it at once";
 }
@@ -130,7 +146,8 @@ TEST_F(ProgramWindowTest, Noise3dPausedSleepsUntilInput) {
 TEST_F(ProgramWindowTest, DiffcompStepsOnItsOwnFromTheStart) {
   LaunchProgram(DIFFCOMP_BINARY, "diffcomp", {});
   ASSERT_FALSE(HasFatalFailure());
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  // Its first picture is in the window once it has read the mouse; asleep, it would stay.
+  ASSERT_TRUE(WaitFor([&] { return Drawn(); }, 5.0)) << "no picture";
   const std::vector<Rgb> first = Grab(kDefault);
   EXPECT_TRUE(WaitFor([&] { return Grab(kDefault) != first; }, 2.0)) << "the picture stands still";
 }
@@ -144,7 +161,8 @@ TEST_F(ProgramWindowTest, DiffcompCrosshairAtRestOverAPanelIsInNearlyEveryFrame)
   // Over the byte panel, far from its sources.
   MovePointer(kDefault.WindowX(59), kDefault.WindowY(41));
   MovePointer(kDefault.WindowX(60), kDefault.WindowY(40));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(WaitFor([&] { return CrosshairAt(Grab(kDefault, 50, 30, 70, 50), 60, 40, crosshair); }, 5.0))
+      << "no crosshair at the pointer";
   int seen = 0;
   constexpr int kFrames = 40;
   for (int i = 0; i < kFrames; ++i) {
@@ -176,7 +194,7 @@ TEST_F(ProgramWindowTest, Wave320CrosshairShowsWhileThePointerMovesAndIsCoveredA
     }
     XCloseDisplay(own);
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(WaitFor([&] { return CrosshairAnywhere(Grab(kDefault), crosshair); }, 5.0)) << "no crosshair";
   int seenMoving = 0;
   constexpr int kFrames = 30;
   for (int i = 0; i < kFrames; ++i) {
@@ -185,7 +203,7 @@ TEST_F(ProgramWindowTest, Wave320CrosshairShowsWhileThePointerMovesAndIsCoveredA
   }
   moving = false;
   hand.join();
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(WaitFor([&] { return !CrosshairAnywhere(Grab(kDefault), crosshair); }, 5.0)) << "the crosshair stays";
   int seenAtRest = 0;
   for (int i = 0; i < 10; ++i) {
     if (CrosshairAnywhere(Grab(kDefault), crosshair)) ++seenAtRest;
@@ -245,8 +263,9 @@ TEST_F(ProgramOnAFullHdScreenTest, Wave320PanelFlashesAfterEveryKeyTypedWithTheR
     DeviceButton(3, true);
     std::string missed;
     for (const Key& key : keys) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(250));
-      ASSERT_GT(noise(), 0.05) << "the panel stands without a key (before " << XKeysymToString(key.symbol) << ")";
+      // The last flash covered again within a quarter of a second.
+      ASSERT_TRUE(WaitFor([&] { return noise() > 0.05; }, 0.25))
+          << "the panel stands without a key (before " << XKeysymToString(key.symbol) << ")";
       // The window watched while the key is held and a while after.
       bool seen = false;
       const auto watch = [&] { seen = seen || noise() == 0.0; };
@@ -342,17 +361,19 @@ TEST_F(ProgramWindowTest, LaplaceStrokesPaintTheWholeLineAtAHandsSpeed) {
     XTestFakeMotionEvent(display_, -1, originX + x, originY + y, CurrentTime);
     XSync(display_, False);
   };
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  // A tap ends the title's run; then "dessine" in the bar.
+  ASSERT_TRUE(WaitFor([&] { return Drawn(); }, 5.0)) << "no title";
+  // A tap ends the title's run and the bar comes; then "dessine" in the bar shows the frame.
+  const std::vector<Rgb> noBar = Grab(kDefault, 0, 190, 319, 199);
   handAt(kDefault.WindowX(300), kDefault.WindowY(20));
   DeviceButton(1, true);
   DeviceButton(1, false);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(WaitFor([&] { return Grab(kDefault, 0, 190, 319, 199) != noBar; }, 5.0)) << "no bar";
   handAt(kDefault.WindowX(78), kDefault.WindowY(195));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const std::vector<Rgb> noFrame = Grab(kDefault, 0, 0, 319, 189);
   DeviceButton(1, true);
   DeviceButton(1, false);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(WaitFor([&] { return Grab(kDefault, 0, 0, 319, 189) != noFrame; }, 5.0)) << "no frame";
   // Rows clear of the title's held letters, inside its frame (60, 60)-(260, 140).
   struct Stroke {
     int windowPixelsPerSecond;
@@ -375,12 +396,16 @@ TEST_F(ProgramWindowTest, LaplaceStrokesPaintTheWholeLineAtAHandsSpeed) {
     DeviceButton(1, false);
     // Away from the row, so that the crosshair covers none of it.
     handAt(kDefault.WindowX(kFirst), kDefault.WindowY(stroke.row + 10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const std::vector<Rgb> picture = Grab(kDefault, kFirst, stroke.row, kLast, stroke.row);
+    const auto missedCells = [&] {
+      const std::vector<Rgb> picture = Grab(kDefault, kFirst, stroke.row, kLast, stroke.row);
+      std::string missed;
+      for (int x = kFirst; x <= kLast; ++x) {
+        if (picture[static_cast<size_t>(320 * stroke.row + x)] != painted) missed += " " + std::to_string(x);
+      }
+      return missed;
+    };
     std::string missed;
-    for (int x = kFirst; x <= kLast; ++x) {
-      if (picture[static_cast<size_t>(320 * stroke.row + x)] != painted) missed += " " + std::to_string(x);
-    }
+    WaitFor([&] { return (missed = missedCells()).empty(); }, 2.0);
     EXPECT_EQ(missed, "") << "cells of row " << stroke.row << " not painted";
   }
 }
@@ -433,7 +458,7 @@ TEST_F(ProgramWindowTest, LaplaceBarDrawsTheCrosshairWhereThePointerComesToRest)
   const Rgb crosshair = RegisterColour(LAPLACE_BINARY, 15);
   LaunchProgram(LAPLACE_BINARY, "laplace", {});
   ASSERT_FALSE(HasFatalFailure());
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(WaitFor([&] { return Drawn(); }, 5.0)) << "no title";
   // A tap ends the title's run; the bar follows.
   Click(true, kDefault.WindowX(300), kDefault.WindowY(20));
   Click(false, kDefault.WindowX(300), kDefault.WindowY(20));

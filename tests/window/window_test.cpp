@@ -143,7 +143,9 @@ TEST_F(WindowTest, AnEventMouseHandlerCapturesTheMouseUntilReleasedAndAClickTake
   // Released, the desktop pointer shows where the hand is, over the picture too.
   EXPECT_TRUE(WaitFor([&] { return CursorShows(); }, 5.0)) << "the pointer is hidden";
   MovePointer(700, 600);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // A key seen after the motion: the window has handled the motion too.
+  Type({XK_x, 0});
+  ASSERT_TRUE(SeesLine("key 120"));
   EXPECT_EQ(PointerInWindow(), (std::array<int, 2>{700, 600})) << "still captured";
   EXPECT_TRUE(CursorShows()) << "the pointer is hidden";
 
@@ -171,9 +173,12 @@ TEST_F(WindowTest, EveryShortClickIsSeenByAPolledProgram) {
   ASSERT_TRUE(SeesLine("mouse 100 60 0"));
   constexpr int kTaps = 10;
   for (int i = 0; i < kTaps; ++i) {
+    SCOPED_TRACE(i);
     Click(true, x, y);
     Click(false, x, y);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    // The next tap once the program has read this one through.
+    ASSERT_TRUE(SeesLine("mouse 100 60 1"));
+    ASSERT_TRUE(SeesLine("mouse 100 60 0"));
   }
   Type({XK_x, 0});
   ASSERT_TRUE(SeesLine("key 120"));
@@ -240,8 +245,8 @@ TEST_F(WindowTest, TextModeShowsBlackAndEveryChangeIsPresented) {
   EXPECT_EQ(PixelAt(layout.WindowX(310), layout.WindowY(190)), (Rgb{0, 0, 0}));
   Type({XK_g, 0});
   EXPECT_EQ(WaitForPixel(layout.WindowX(100), layout.WindowY(100), {170, 0, 0}), (Rgb{170, 0, 0}));
-  // By now the program only waits; a change must still reach the window.
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Once the program only waits (asleep), a change must still reach the window.
+  ASSERT_TRUE(WaitFor([&] { return MainThreadAsleep(); }, 5.0)) << "the program does not sleep";
   Type({XK_p, 0});
   EXPECT_EQ(WaitForPixel(layout.WindowX(110), layout.WindowY(110), {255, 255, 255}), (Rgb{255, 255, 255}));
   EXPECT_EQ(NextLines(3), (std::vector<std::string>{"key 116", "key 103", "key 112"}));
@@ -456,9 +461,12 @@ TEST_F(WindowTest, ARecordingFromTheStartIsWholeAfterSignalsAndClosing) {
     const std::string gif = folder_ + "/run" + std::to_string(signal) + ".gif";
     Launch({"--record", gif});
     if (HasFatalFailure()) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const Layout layout{0, 0, 3, 3.6};
+    ASSERT_EQ(WaitForPixel(layout.WindowX(100), layout.WindowY(100), {170, 0, 0}), (Rgb{170, 0, 0}));
     Type({XK_p, 0});
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(WaitForPixel(layout.WindowX(110), layout.WindowY(110), {255, 255, 255}), (Rgb{255, 255, 255}));
+    // Shown, and held for a few of the recording's frames (50 a second) before the end.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (signal != 0) {
       program_->Signal(signal);
     } else {
@@ -537,7 +545,10 @@ TEST_F(WindowTest, EndsAtOnceWithStatusZeroOnSignalsAndOnClosing) {
     SCOPED_TRACE(c.what);
     Launch({});
     if (HasFatalFailure()) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Up, drawn and answering keys.
+    ExpectPicture({0, 0, 3, 3.6});
+    Type({XK_x, 0});
+    EXPECT_TRUE(SeesLine("key 120"));
     EXPECT_TRUE(program_->Running()) << "the program did not stay up: " << program_->Err();
     if (c.signal != 0) {
       program_->Signal(c.signal);
@@ -555,11 +566,21 @@ TEST_F(WindowTest, FullscreenFromTheOptionAndBothHotkeysLetterboxesThePicture) {
   if (openbox.empty()) GTEST_SKIP() << "no openbox on PATH: fullscreen not tested";
   Child manager;
   ASSERT_TRUE(manager.Start(openbox, {}, EnvironmentOnDisplay(server_.name()), folder_));
+  // Up once it has named its check window on the root.
   ASSERT_TRUE(WaitFor([&] {
-    Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", True);
-    return check != 0 || !manager.Running();
+    const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == 0) return !manager.Running();
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* value = nullptr;
+    const bool named = XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, AnyPropertyType,
+                                          &type, &format, &count, &after, &value) == Success &&
+                       count == 1;
+    if (value != nullptr) XFree(value);
+    return named || !manager.Running();
   })) << "openbox did not start";
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(manager.Running()) << manager.Err();
   // The 1024 x 768 screen holds 3 times 320 x 240, with borders of 32 and 24.
   const Layout full{32, 24, 3, 3.6};
   const std::array<int, 2> screen{1024, 768};
@@ -580,14 +601,13 @@ TEST_F(WindowTest, FullscreenFromTheOptionAndBothHotkeysLetterboxesThePicture) {
   };
   for (const Key& toggle : {Key{XK_F11, 0}, Key{XK_Return, Mod1Mask}}) {
     SCOPED_TRACE(XKeysymToString(toggle.symbol));
-    // Each toggle only once the manager has settled the last (as a user's would come).
+    // Each toggle only once the last has settled, the picture drawn anew (as a user's would come).
     focusedType(toggle);
     EXPECT_TRUE(windowed());
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ExpectPicture({0, 0, 3, 3.6});
     focusedType(toggle);
     EXPECT_TRUE(fullscreen());
     ExpectPicture(full);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
   }
   // The hotkeys are the window's: the program saw only this key (and the pointer, which the
   // window's moves may have put elsewhere in the picture).

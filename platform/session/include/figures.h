@@ -12,8 +12,9 @@
 #include <string_view>
 
 // For the sums over whole lattices: built twice, for AVX2 and for the plain processor, and the
-// loader takes the one the processor runs.
-#if defined(__x86_64__)
+// loader takes the one the processor runs. Not under ThreadSanitizer: the loader would call the
+// clones' resolver, instrumented, before the sanitizer has started.
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
 #define FIGURES_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define FIGURES_VECTOR_CLONES
