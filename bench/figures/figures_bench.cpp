@@ -25,7 +25,7 @@ struct ProgramCase {
 };
 const ProgramCase kPrograms[] = {
     {"diffcomp", 100000}, {"diffvar", 200000}, {"laplace", 200000},
-    {"wave100", 150000}, {"wave320", 100000}, {"noise3d", 100000},
+    {"wave100", 150000},  {"wave320", 100000}, {"noise3d", 100000},
 };
 
 std::string Folder() {

@@ -23,9 +23,7 @@ __attribute__((constructor(101))) void ReadUnitChoice(int argc, char** argv, cha
 
 }  // namespace
 
-bool BenchUnitChosen(rt::VectorUnit unit) {
-  return rt::VectorUnitRuns(unit) && (!chosenUnit || *chosenUnit == unit);
-}
+bool BenchUnitChosen(rt::VectorUnit unit) { return rt::VectorUnitRuns(unit) && (!chosenUnit || *chosenUnit == unit); }
 
 int main(int argc, char** argv) {
   int kept = 1;
