@@ -69,7 +69,7 @@ void SpreadLattices() {
 // Units the other way round, so that the rule's argument comes first.
 void RulesOnEachUnit(benchmark::internal::Benchmark* b) {
   for (const rt::VectorUnit unit : rt::kVectorUnits) {
-    if (!rt::VectorUnitRuns(unit)) continue;
+    if (!BenchUnitChosen(unit)) continue;
     for (RoundingRule rule :
          {RoundingRule::RandomRound, RoundingRule::RoundDown, RoundingRule::RoundHalfUp, RoundingRule::MeanPlusOne}) {
       b->Args({static_cast<int>(rule), static_cast<int>(unit)});

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "runtime.h"
 #include "testing.h"
 #include "wave_model.h"
+#include "../support/unit_argument.h"
 #if defined(FLOORS_ALL_KERNELS)
 #include "lattice.h"
 #include "lattices.h"
@@ -67,10 +69,13 @@ struct Row {
   std::vector<double> ratios;   // the median of the unit's ratios to the floor beside it
 };
 
+// The unit --vector-unit NAME keeps, when given.
+std::optional<rt::VectorUnit> chosenUnit;
+
 std::vector<rt::VectorUnit> Units() {
   std::vector<rt::VectorUnit> units;
   for (const rt::VectorUnit unit : rt::kVectorUnits) {
-    if (rt::VectorUnitRuns(unit)) units.push_back(unit);
+    if (rt::VectorUnitRuns(unit) && (!chosenUnit || *chosenUnit == unit)) units.push_back(unit);
   }
   return units;
 }
@@ -252,10 +257,16 @@ void NoiseRows(std::vector<Row>& rows) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) {
-    filter = argv[1];
+  for (int at = 1; at < argc; ++at) {
+    std::string value;
+    if (const int taken = VectorUnitArgument(argc, argv, at, &value); taken > 0) {
+      chosenUnit = ChosenVectorUnit("floors_bench", value);
+      at += taken - 1;
+      continue;
+    }
+    const std::string arg = argv[at];
     const std::string flag = "--benchmark_filter=";
-    if (filter.rfind(flag, 0) == 0) filter = filter.substr(flag.size());
+    filter = arg.starts_with(flag) ? arg.substr(flag.size()) : arg;
   }
   StartProgramForTest();
   std::vector<Row> rows;

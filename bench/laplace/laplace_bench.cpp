@@ -125,5 +125,3 @@ BENCHMARK_CAPTURE(BM_LaplaceFigures, TitleFrame, kTitleFrame);
 
 }  // namespace
 }  // namespace laplace
-
-BENCHMARK_MAIN();

@@ -105,5 +105,3 @@ BENCHMARK(BM_NoiseFigures);
 }  // namespace
 
 }  // namespace noise3d
-
-BENCHMARK_MAIN();

@@ -65,7 +65,7 @@ BENCHMARK(BM_CopyBothBlocks);
 
 void MethodsOnEachUnit(benchmark::internal::Benchmark* b) {
   for (const rt::VectorUnit unit : rt::kVectorUnits) {
-    if (!rt::VectorUnitRuns(unit)) continue;
+    if (!BenchUnitChosen(unit)) continue;
     for (int method = 0; method < kMethodCount; ++method) b->Args({method, static_cast<int>(unit)});
   }
 }
@@ -144,7 +144,7 @@ void BM_WholePass(benchmark::State& state) {
 }
 void PassesOnEachUnit(benchmark::internal::Benchmark* b) {
   for (const rt::VectorUnit unit : rt::kVectorUnits) {
-    if (!rt::VectorUnitRuns(unit)) continue;
+    if (!BenchUnitChosen(unit)) continue;
     for (int figures = 0; figures < 2; ++figures) {
       for (int method = 0; method < kMethodCount; ++method) b->Args({method, figures, static_cast<int>(unit)});
     }
@@ -167,5 +167,3 @@ BENCHMARK(BM_FiguresRow);
 }  // namespace
 
 }  // namespace wave
-
-BENCHMARK_MAIN();

@@ -8,6 +8,7 @@
 namespace rt::internal {
 // Each concern of the runtime as just started (ResetRuntime calls them all).
 void ResetRandom();
+void ResetRunUnit();
 void ResetKeyboard();
 void ResetMemoryBlocks();
 

@@ -86,6 +86,7 @@ namespace internal {
 void ResetRuntime() {
   ResetKeyboard();
   ResetRandom();
+  ResetRunUnit();
   stepObserver = nullptr;
   pollObserver = nullptr;
   haltCheck = nullptr;

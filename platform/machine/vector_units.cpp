@@ -1,4 +1,5 @@
 // The vector units: which are built into this program and which this processor runs.
+#include "machine_parts.h"
 #include "runtime.h"
 
 namespace rt {
@@ -49,5 +50,16 @@ VectorUnit WidestVectorUnit() {
   }
   return VectorUnit::Plain;
 }
+
+namespace {
+VectorUnit runUnit = WidestVectorUnit();
+}  // namespace
+
+void SetRunUnit(VectorUnit unit) { runUnit = VectorUnitRuns(unit) ? unit : VectorUnit::Plain; }
+VectorUnit RunUnit() { return runUnit; }
+
+namespace internal {
+void ResetRunUnit() { runUnit = WidestVectorUnit(); }
+}  // namespace internal
 
 }  // namespace rt

@@ -45,12 +45,6 @@ constexpr rt::VectorUnit kNamedUnits[] = {rt::VectorUnit::Plain, rt::VectorUnit:
 constexpr const char* kUnitNames[] = {"plain", "sse2", "avx2", "avx512"};
 #endif
 
-std::string UnitChoices() {
-  std::string choices;
-  for (const char* name : kUnitNames) (choices += name) += '|';
-  return choices + "widest";
-}
-
 [[noreturn]] void BadOptions(const char* programName, const std::string& what) {
   std::fprintf(stderr, "%s: %s\n%s", programName, what.c_str(), Usage(programName).c_str());
   std::fflush(stderr);
@@ -58,6 +52,27 @@ std::string UnitChoices() {
 }
 
 }  // namespace
+
+std::string VectorUnitChoices() {
+  std::string choices;
+  for (const char* name : kUnitNames) (choices += name) += '|';
+  return choices + "widest";
+}
+
+UnitName ReadVectorUnit(std::string_view value, std::optional<rt::VectorUnit>* unit, std::string* refusal) {
+  unit->reset();
+  if (value == "widest") return UnitName::Named;
+  std::size_t named = 0;
+  while (named < std::size(kUnitNames) && value != kUnitNames[named]) ++named;
+  if (named == std::size(kUnitNames)) return UnitName::Unknown;
+  if (!rt::VectorUnitRuns(kNamedUnits[named])) {
+    *refusal = std::string("this processor does not run ") + rt::VectorUnitName(kNamedUnits[named]) +
+               " (--vector-unit " + kUnitNames[named] + ")";
+    return UnitName::Lacking;
+  }
+  *unit = kNamedUnits[named];
+  return UnitName::Named;
+}
 
 std::string Usage(const char* programName) {
   std::string usage = "usage: ";
@@ -86,7 +101,7 @@ std::string Usage(const char* programName) {
            std::to_string(Options{}.recordMaxMegabytes) + ")\n";
   usage += "  --figures FILE   write the program's figures, one CSV row a step, into FILE\n";
   usage += "  --figures-every N  a figures row every N steps, " + FiguresEvery() + " (default 1)\n";
-  usage += "  --vector-unit " + UnitChoices() + "\n";
+  usage += "  --vector-unit " + VectorUnitChoices() + "\n";
   usage += "                   the vector unit of the steps and the draws (default widest: the widest this\n";
   usage += "                   processor runs); every unit gives the same pictures\n";
   usage += "  --save-script FILE  write the run's input into FILE as a script that replays it\n";
@@ -176,19 +191,15 @@ Options ParseOptions(int argc, char** argv, const char* programName) {
         BadOptions(programName, "bad value " + shown + " for --figures-every (" + FiguresEvery() + ")");
       }
     } else if (arg == "--vector-unit") {
-      options.vectorUnit.reset();
-      if (value != "widest") {
-        std::size_t named = 0;
-        while (named < std::size(kUnitNames) && value != kUnitNames[named]) ++named;
-        if (named == std::size(kUnitNames)) {
-          BadOptions(programName, "bad value " + shown + " for --vector-unit (" + UnitChoices() + ")");
-        }
-        if (!rt::VectorUnitRuns(kNamedUnits[named])) {
-          std::fprintf(stderr, "%s: this processor does not run %s (--vector-unit %s)\n", programName,
-                       rt::VectorUnitName(kNamedUnits[named]), kUnitNames[named]);
+      std::string refusal;
+      switch (ReadVectorUnit(value, &options.vectorUnit, &refusal)) {
+        case UnitName::Named:
+          break;
+        case UnitName::Unknown:
+          BadOptions(programName, "bad value " + shown + " for --vector-unit (" + VectorUnitChoices() + ")");
+        case UnitName::Lacking:
+          std::fprintf(stderr, "%s: %s\n", programName, refusal.c_str());
           std::exit(2);
-        }
-        options.vectorUnit = kNamedUnits[named];
       }
     } else if (arg == "--save-script") {
       if (value.empty()) {

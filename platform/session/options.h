@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "recorder.h"
 #include "runtime.h"
@@ -43,6 +44,12 @@ struct Options {
 // line and the usage to stderr and ends with 2. Opens nothing in either case.
 Options ParseOptions(int argc, char** argv, const char* programName);
 std::string Usage(const char* programName);
+
+// --vector-unit's value: the unit it names, empty for "widest". Unknown: no unit of this build has
+// that name; Lacking: this processor does not run it (`refusal` says so in one line).
+enum class UnitName { Named, Unknown, Lacking };
+UnitName ReadVectorUnit(std::string_view value, std::optional<rt::VectorUnit>* unit, std::string* refusal);
+std::string VectorUnitChoices();  // "plain|sse2|...|widest"
 
 // The options of this run and the program's name ("test" on the in-process test machine).
 const Options& CurrentOptions();

@@ -100,7 +100,8 @@ void StartPlatform(int argc, char** argv, const char* programName) {
 
   pc::internal::ResetMachine(!options.noMouse);
   rt::internal::ResetRuntime();
-  rt::SetRandomUnit(options.vectorUnit.value_or(rt::WidestVectorUnit()));  // the programs' kernels follow it
+  rt::SetRunUnit(options.vectorUnit.value_or(rt::WidestVectorUnit()));
+  rt::SetRandomUnit(rt::RunUnit());
   rt::internal::SetSeedOption(options.seed);
   if (options.seed) {
     rt::SetRandomSeed(*options.seed);

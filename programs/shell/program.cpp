@@ -36,8 +36,8 @@ void StartProgramModules(void (*mouseUnitStart)()) {
   StartMouseHooks();
   StartScreenLibrary();
   platform::SetPointerLocator(LocateCrosshair);
-  // Every kernel family the program links steps on the run's unit, the one its draws run on.
-  kernel_units::SetUnit(rt::RandomUnit());
+  // Every kernel family the program links steps on the run's unit.
+  kernel_units::SetUnit(rt::RunUnit());
   kernel_units::ResetCounts();
   if (mouseUnitStart != nullptr) {
     mouseUnitStart();

@@ -1,4 +1,5 @@
-// The web page's figures beside the native build's: steps a second flat out at steady state (the
+// The web page's figures beside the native build's, at its widest unit and at SSE2 (the page's
+// SIMD128 width): steps a second flat out at steady state (the
 // same scripted run at two lengths, STEPS / 5 and STEPS key tests, timed from the first frame to
 // the end in Chromium and as a whole process natively: the difference of the two times is what
 // the extra steps took, start-up and the way out left out on both sides),
@@ -45,10 +46,11 @@ async function steadyStepsPerSecond(timeRun, names) {
   return (LENGTHS[1] - LENGTHS[0]) / (best[1] - best[0]);
 }
 
-function nativeSeconds(program, name) {
+// `unit`: the native run's --vector-unit (widest or sse2, the page's width).
+function nativeSeconds(program, name, unit) {
   const start = process.hrtime.bigint();
-  execFileSync(join(nativeBin, program), ['--headless', '--script', join(work, name), '--seed', '1'],
-    { stdio: 'ignore' });
+  execFileSync(join(nativeBin, program),
+    ['--headless', '--script', join(work, name), '--seed', '1', '--vector-unit', unit], { stdio: 'ignore' });
   return Number(process.hrtime.bigint() - start) / 1e9;
 }
 
@@ -180,16 +182,19 @@ try {
   if (!idleOnly) {
     console.log(`steady state from runs of ${LENGTHS.join(' and ')} steps flat out; Chromium ` +
       `${await browser.version()}; sizes gzipped in brackets`);
-    console.log('| program | native steps/s | browser steps/s | browser / native | frames/s at 60 steps/s | first frame | wasm | page |');
-    console.log('|---|---:|---:|---:|---:|---:|---:|---:|');
+    console.log('| program | native steps/s (widest) | native steps/s (SSE2) | browser steps/s | browser / native | ' +
+      'browser / native SSE2 | frames/s at 60 steps/s | first frame | wasm | page |');
+    console.log('|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|');
   }
   for (const program of idleOnly ? [] : PROGRAMS) {
     const names = writeScripts(program);
-    const native = await steadyStepsPerSecond(async (name) => nativeSeconds(program, name), names);
+    const native = await steadyStepsPerSecond(async (name) => nativeSeconds(program, name, 'widest'), names);
+    const sse2 = await steadyStepsPerSecond(async (name) => nativeSeconds(program, name, 'sse2'), names);
     const web = await steadyStepsPerSecond((name) => browserSeconds(browser, base, program, name), names);
     const { fps, first } = await framesPerSecond(browser, base, program);
     const size = pageSizes(program);
-    console.log(`| ${program} | ${native.toFixed(0)} | ${web.toFixed(0)} | ${(web / native).toFixed(2)} | ` +
+    console.log(`| ${program} | ${native.toFixed(0)} | ${sse2.toFixed(0)} | ${web.toFixed(0)} | ` +
+      `${(web / native).toFixed(2)} | ${(web / sse2).toFixed(2)} | ` +
       `${fps.toFixed(1)} | ${first.toFixed(0)} ms | ${kb(size.wasm)} (${kb(size.wasmGzip)}) | ${kb(size.page)} (${kb(size.pageGzip)}) |`);
   }
   await idleScenes(browser, base);

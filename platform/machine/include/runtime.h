@@ -82,6 +82,10 @@ const char* VectorUnitName(VectorUnit unit);
 bool VectorUnitRuns(VectorUnit unit);
 // The widest unit that runs here.
 VectorUnit WidestVectorUnit();
+// The run's unit, the one the programs' kernels step on: set once at start (the widest unless the
+// run asks for another); one that does not run here gives Plain.
+void SetRunUnit(VectorUnit unit);
+VectorUnit RunUnit();
 
 // ---- Draws in bulk ----------------------------------------------------------------------------
 // Many draws at once give exactly what the same draws one at a time give, and leave the state as
