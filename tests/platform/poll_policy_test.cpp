@@ -25,18 +25,14 @@ TEST(PollPolicy, OnlyALimitedKeyTestIsPacedAndAStrokeLetsItThrough) {
     Pacing pacing;
   };
   const Case cases[] = {
-      {PollKind::KeyTest, true, false, Pacing::kKept},
-      {PollKind::KeyTest, true, true, Pacing::kLetThrough},
-      {PollKind::KeyTest, false, false, Pacing::kNone},
-      {PollKind::KeyTest, false, true, Pacing::kNone},
-      {PollKind::KeyRead, true, false, Pacing::kNone},
-      {PollKind::MouseRead, true, false, Pacing::kNone},
-      {PollKind::MouseRead, true, true, Pacing::kNone},
-      {PollKind::Delay, true, false, Pacing::kNone},
+      {PollKind::KeyTest, true, false, Pacing::kKept},  {PollKind::KeyTest, true, true, Pacing::kLetThrough},
+      {PollKind::KeyTest, false, false, Pacing::kNone}, {PollKind::KeyTest, false, true, Pacing::kNone},
+      {PollKind::KeyRead, true, false, Pacing::kNone},  {PollKind::MouseRead, true, false, Pacing::kNone},
+      {PollKind::MouseRead, true, true, Pacing::kNone}, {PollKind::Delay, true, false, Pacing::kNone},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(c.kind) << " limited " << c.limited
-                                    << " stroke " << c.strokePending);
+    SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(c.kind) << " limited " << c.limited << " stroke "
+                                    << c.strokePending);
     EXPECT_EQ(PacingAt(c.kind, c.limited, c.strokePending), c.pacing);
   }
 }

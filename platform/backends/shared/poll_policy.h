@@ -79,9 +79,8 @@ Rest RestAt(const RestRules& rules, IdleWatch& idle, const StepPacer& pacer, uin
             const RestFacts& facts, ScreenChanged screenChanged) {
   if (facts.scriptPlays && !rules.napsWhileScriptPlays) return Rest::kNone;
   if (facts.keyWaiting || facts.strokePending) return Rest::kNone;
-  const uint64_t slack = rules.presentsDuringPace && pacer.Limited()
-                             ? 2 * ticksPerSecond / static_cast<uint64_t>(pacer.Speed())
-                             : 0;
+  const uint64_t slack =
+      rules.presentsDuringPace && pacer.Limited() ? 2 * ticksPerSecond / static_cast<uint64_t>(pacer.Speed()) : 0;
   if (!idle.MaySleep(now - std::min(now, slack), facts.inputArrived, screenChanged)) return Rest::kNone;
   return WaitingRest(facts.scriptPlays);
 }
