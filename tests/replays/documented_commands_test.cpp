@@ -122,10 +122,11 @@ TEST(DocumentedCommands, EachMakesThePicturesItsReadmeShows) {
 
 // The finder itself: inline code over a line end and fenced lines are found, placeholders left.
 TEST(DocumentedCommands, TheFinderSeesInlineAndFencedCommands) {
-  const std::vector<std::string> found =
-      ShownCommands("run `wave100 --headless\n--script docs/x.txt` or `--seed 1` alone\n```\nlaplace --headless "
-                    "--script S\n```\nand `noise3d --help`\n");
-  EXPECT_EQ(found, (std::vector<std::string>{"laplace --headless --script S", "wave100 --headless\n--script docs/x.txt"}));
+  const std::vector<std::string> found = ShownCommands(
+      "run `wave100 --headless\n--script docs/x.txt` or `--seed 1` alone\n```\nlaplace --headless "
+      "--script S\n```\nand `noise3d --help`\n");
+  EXPECT_EQ(found,
+            (std::vector<std::string>{"laplace --headless --script S", "wave100 --headless\n--script docs/x.txt"}));
 }
 
 }  // namespace
