@@ -1,4 +1,4 @@
-// The headless commands the READMEs show make the pictures they show: every command of a program
+// The headless commands the READMEs (and docs/) show make the pictures they show: every command of a program
 // with a script from the tree is run as written, in a folder of its own, and each file it writes
 // that has a namesake in docs/pictures/ must equal it byte for byte.
 #include <gtest/gtest.h>
@@ -69,6 +69,9 @@ std::vector<Shown> RunnableCommands() {
     if (fs::exists(entry.path() / "README.md")) {
       readmes.push_back(fs::relative(entry.path() / "README.md", kTop).string());
     }
+  }
+  for (const auto& entry : fs::directory_iterator(kTop + "/docs")) {
+    if (entry.path().extension() == ".md") readmes.push_back(fs::relative(entry.path(), kTop).string());
   }
   std::vector<Shown> runnable;
   for (const std::string& readme : readmes) {
