@@ -209,9 +209,9 @@ std::string Usage(const char* programName) {
   usage += programName;
   usage += " [options]\n";
   usage += "  --headless       run without a window: virtual time, input from the script\n";
-  usage += "  --script FILE    play the input commands of FILE (- for standard input); the\n";
-  usage += "                   options a saved session's first lines name are taken too\n";
-  usage += "                   (the ones given here win)\n";
+  usage += "  --script FILE    play the input commands of FILE (- for standard input); its\n";
+  usage += "                   \"# options:\" line, as a saved session has, gives options\n";
+  usage += "                   too (those given here win)\n";
   usage += "  --seed N         start the random generator from N, " + Seeds() + "\n";
   usage += "                   (without it the programs that seed take the clock, the\n";
   usage += "                   others the same fixed state every run)\n";
