@@ -1,10 +1,11 @@
 // The session's input as a script, kept in memory while the program runs.
 #include "input_log.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "machine_internal.h"
@@ -155,10 +156,11 @@ bool SaveSession(const std::string& path) {
     std::fprintf(stderr, "%s: session not saved: %s\n", ProgramName(), error.c_str());
     return false;
   }
-  char* where = realpath(path.c_str(), nullptr);
+  std::string where = path;
+  char folder[4096];
+  if (!path.starts_with('/') && getcwd(folder, sizeof folder) != nullptr) where = std::string(folder) + "/" + path;
   std::fprintf(stderr, "%s: session saved as a script to %s (replay: %s --headless --script %s)\n", ProgramName(),
-               where != nullptr ? where : path.c_str(), ProgramName(), path.c_str());
-  std::free(where);
+               where.c_str(), ProgramName(), path.c_str());
   return true;
 }
 
