@@ -19,6 +19,7 @@ void (*registeredWriter)() = nullptr;
 
 std::FILE* file = nullptr;
 std::string filePath;
+const char* fileOwner = "";  // the program's name, which its messages begin with
 bool writeFailed = false;
 char buffer[1 << 16];
 std::size_t buffered = 0;
@@ -31,7 +32,7 @@ void WriteOut() {
   }
   if (!writeFailed && (std::fwrite(buffer, 1, buffered, file) != buffered || std::fflush(file) != 0)) {
     writeFailed = true;
-    std::fprintf(stderr, "figures: cannot write %s: %s (no more rows are written)\n", filePath.c_str(),
+    std::fprintf(stderr, "%s: cannot write %s: %s (no more figures rows are written)\n", fileOwner, filePath.c_str(),
                  std::strerror(errno));
   }
   buffered = 0;
@@ -103,6 +104,7 @@ bool Open(const char* path, const char* programName) {
   }
   std::setvbuf(file, nullptr, _IONBF, 0);  // the rows are gathered here, written whole
   filePath = path;
+  fileOwner = programName;
   writeFailed = false;
   if (registeredWriter == nullptr) {
     std::fprintf(stderr, "%s: records no figures; %s stays empty\n", programName, path);

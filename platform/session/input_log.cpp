@@ -1,6 +1,8 @@
 // The session's input as a script, kept in memory while the program runs.
 #include "input_log.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include "machine_internal.h"
 #include "options.h"
 #include "pc_keys.h"
+#include "script.h"
 
 namespace platform {
 namespace {
@@ -118,7 +121,8 @@ bool ShotSquarePixels() { return ShotScale() > 1 && CurrentOptions().squarePixel
 
 std::string InputLogText() {
   std::string text = "# " + std::string(ProgramName()) + ": a session's input; replay it with\n#   " + ProgramName() +
-                     " --headless --script FILE and the options below\n# options:";
+                     " --headless --script FILE (which takes the options below)\n";
+  text += kSessionOptionsTag;
   if (const std::optional<uint64_t> seed = rt::internal::LastSeed()) text += " --seed " + std::to_string(*seed);
   if (CurrentOptions().noMouse) text += " --no-mouse";
   if (ShotScale() > 1)
@@ -133,13 +137,30 @@ bool WriteInputLog(const std::string& path, std::string* error) {
     *error = "cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
-  const std::string text = InputLogText();
+  // Where the session ended, as input now would be: the replay stops there, status 0.
+  const uint64_t at = polls + 1;
+  const std::string text =
+      InputLogText() + (at > writtenAt ? "idle " + std::to_string(at - writtenAt) + "\n" : "") + "end\n";
   const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
   const int writeError = errno;
   if (std::fclose(file) != 0 || !written) {
     *error = "cannot write " + path + ": " + std::strerror(written ? errno : writeError);
     return false;
   }
+  return true;
+}
+
+bool SaveSession(const std::string& path) {
+  std::string error;
+  if (!WriteInputLog(path, &error)) {
+    std::fprintf(stderr, "%s: session not saved: %s\n", ProgramName(), error.c_str());
+    return false;
+  }
+  std::string where = path;
+  char folder[4096];
+  if (!path.starts_with('/') && getcwd(folder, sizeof folder) != nullptr) where = std::string(folder) + "/" + path;
+  std::fprintf(stderr, "%s: session saved as a script to %s (replay: %s --headless --script %s)\n", ProgramName(),
+               where.c_str(), ProgramName(), path.c_str());
   return true;
 }
 

@@ -1,8 +1,9 @@
 // input_log.h - the session's input kept as a script of the headless machine: every keystroke,
 // pointer move, relative motion and button at the poll where the program saw it, and the user's
 // screenshots as `shot` lines, after a first line naming the options that make the run the same
-// (`# options: --seed N`, `--no-mouse`, the screenshots' `--shot-scale N`). `PROGRAM --headless --script FILE` with
-// those options replays the session exactly.
+// (`# options: --seed N`, `--no-mouse`, the screenshots' `--shot-scale N`), and an `end` where the
+// session ended. `PROGRAM --headless --script FILE` takes those options and replays the session
+// exactly.
 //
 // A poll here is what the script's `idle` counts: every poll point but delays, and every look of a
 // key read at an empty queue. Input that comes while poll N runs (or during a delay after it) is
@@ -32,9 +33,12 @@ void NoteShotScaleInInputLog(int scale);
 // itself), or the one a replayed session's screenshots were taken at.
 int ShotScale();
 bool ShotSquarePixels();
-// The script so far: the options line, then the commands.
+// The script so far: the options line, then the commands (the page's shared session goes on).
 std::string InputLogText();
-// Writes InputLogText() to `path`; false with `error` set when it cannot.
+// Writes InputLogText() and an `end` at this poll to `path`; false with `error` set when it cannot.
 bool WriteInputLog(const std::string& path, std::string* error);
+// Writes it and says on stderr, in one line naming the program, where it went and how to replay
+// it, or why not. False when not.
+bool SaveSession(const std::string& path);
 
 }  // namespace platform

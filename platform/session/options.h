@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "recorder.h"
 #include "runtime.h"
@@ -40,9 +41,14 @@ struct Options {
   std::string saveScriptPath;  // empty: the input is not saved at the end
 };
 
-// Parses the options; on --help prints the usage and ends with 0; on a bad option prints one
-// line and the usage to stderr and ends with 2. Opens nothing in either case.
+// Parses the options; on --help or -h prints the usage and ends with 0; on a bad option prints
+// one line (the program, the reason, "see --help") to stderr and ends with 2. Opens nothing.
 Options ParseOptions(int argc, char** argv, const char* programName);
+// The options of a replayed session (the words of its script's options line) with the command
+// line's over them: an option given there wins. False with `error` = why a word is refused (only
+// the options that make a replay the same are taken).
+bool TakeSessionOptions(const std::vector<std::string_view>& sessionWords, int argc, char** argv, Options* options,
+                        std::string* error);
 std::string Usage(const char* programName);
 
 // --vector-unit's value: the unit it names, empty for "widest". Unknown: no unit of this build has

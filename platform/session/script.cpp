@@ -95,8 +95,15 @@ constexpr uint64_t kLongestPause = UINT64_MAX >> 1;
 
 }  // namespace
 
+std::optional<std::vector<std::string_view>> SessionOptionsWords(std::string_view line) {
+  if (!line.starts_with(kSessionOptionsTag)) return std::nullopt;
+  return Words(line.substr(kSessionOptionsTag.size()));
+}
+
 bool Script::Parse(std::string_view text, std::string* error) {
   commands_.clear();
+  sessionOptions_.clear();
+  sessionOptionsLine_ = 0;
   next_ = 0;
   remaining_ = 0;
   pause_ = 0;
@@ -119,6 +126,11 @@ bool Script::Parse(std::string_view text, std::string* error) {
       return false;
     };
     if (words.empty() || words[0][0] == '#') {
+      const auto options = SessionOptionsWords(line);
+      if (options && commands_.empty() && sessionOptionsLine_ == 0) {
+        sessionOptions_.assign(options->begin(), options->end());
+        sessionOptionsLine_ = lineNumber;
+      }
       continue;
     }
     const std::string_view name = words[0];
@@ -126,6 +138,8 @@ bool Script::Parse(std::string_view text, std::string* error) {
     Command command{Op::Key, lineNumber, 0, 0, {}};
     if (name == "key") {
       arguments = 1;
+    } else if (name == "end") {
+      arguments = 0;
     } else if (name == "move" || name == "place" || name == "motion") {
       arguments = 2;
     } else if (name == "press" || name == "release" || name == "wait" || name == "idle" || name == "shot" ||
@@ -136,6 +150,11 @@ bool Script::Parse(std::string_view text, std::string* error) {
     }
     if (words.size() < 1 + arguments) {
       return fail(std::string(name) + " needs " + (arguments == 1 ? "an argument" : "two arguments"));
+    }
+    if (name == "end") {
+      command.op = Op::End;
+      commands_.push_back(std::move(command));
+      continue;
     }
     // Beyond its arguments a line may only carry a comment.
     if (words.size() > 1 + arguments && words[1 + arguments][0] != '#') {
@@ -314,6 +333,8 @@ void Script::Run(const Command& command) {
       written = media::WritePictureDump(command.file, &error);
       NotePictureInInputLog("dump", command.file);
       break;
+    case Op::End:
+      rt::Halt(0);
     case Op::Wait:
     case Op::Idle:
       break;

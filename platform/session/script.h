@@ -12,9 +12,14 @@
 //                  inside the N-th
 //   idle N         the same, counting polls of any kind (key tests, key reads, mouse reads)
 //   shot FILE      the picture as an indexed PNG;  dump FILE   picture bytes then registers
+//   end            the run stops here with status 0 (where a saved session ended)
+//
+// A saved session's first lines carry `# options: --seed N ...`: the options that make its replay
+// the same, which a run of the script takes (the command line's win).
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,9 +28,14 @@
 
 namespace platform {
 
+// The comment that begins a saved session's options line.
+inline constexpr std::string_view kSessionOptionsTag = "# options:";
+// The words of a session's options line; nullopt for any other line.
+std::optional<std::vector<std::string_view>> SessionOptionsWords(std::string_view line);
+
 class Script {
  public:
-  enum class Op { Key, Move, Place, Motion, Button, Wait, Idle, Shot, Dump };
+  enum class Op { Key, Move, Place, Motion, Button, Wait, Idle, Shot, Dump, End };
   struct Command {
     Op op;
     int line;
@@ -59,12 +69,17 @@ class Script {
   std::string RanOutMessage(bool keyWaiting) const;
 
   const std::vector<Command>& Commands() const { return commands_; }
+  // The words of the options line before the first command, and its line (0: none).
+  const std::vector<std::string>& SessionOptions() const { return sessionOptions_; }
+  int SessionOptionsLine() const { return sessionOptionsLine_; }
 
  private:
   void RunUntilPause();
   void Run(const Command& command);
 
   std::vector<Command> commands_;
+  std::vector<std::string> sessionOptions_;
+  int sessionOptionsLine_ = 0;
   std::size_t next_ = 0;
   uint64_t remaining_ = 0;  // polls still to come in the current pause
   std::size_t pause_ = 0;   // index of the wait or idle being played

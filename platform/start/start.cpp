@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "backends.h"
 #include "figures.h"
@@ -33,13 +35,7 @@ void CountPoll(host::PollKind kind) {
 // On every way out: the figures' rows and the saved script written whole.
 bool FinishRun() {
   bool whole = figures::internal::Flush();
-  if (const std::string& path = CurrentOptions().saveScriptPath; !path.empty()) {
-    std::string error;
-    if (!WriteInputLog(path, &error)) {
-      std::fprintf(stderr, "%s: script not saved: %s\n", ProgramName(), error.c_str());
-      whole = false;
-    }
-  }
+  if (const std::string& path = CurrentOptions().saveScriptPath; !path.empty() && !SaveSession(path)) whole = false;
   return whole;
 }
 
@@ -78,11 +74,10 @@ bool CanRecordInto(const std::string& path, const char* programName) {
 }  // namespace
 
 void StartPlatform(int argc, char** argv, const char* programName) {
-  const Options options = ParseOptions(argc, argv, programName);
-  internal::SetCurrentOptions(options, programName);
+  Options options = ParseOptions(argc, argv, programName);
   SetPointerLocator(nullptr);
 
-  // The whole script is checked before anything opens.
+  // The whole script is checked before anything opens; a saved session's options come with it.
   static Script script;
   const bool scripted = !options.scriptPath.empty();
   if (scripted) {
@@ -95,7 +90,13 @@ void StartPlatform(int argc, char** argv, const char* programName) {
       }
       std::exit(2);
     }
+    const std::vector<std::string_view> words(script.SessionOptions().begin(), script.SessionOptions().end());
+    if (!TakeSessionOptions(words, argc, argv, &options, &error)) {
+      std::fprintf(stderr, "script:%d: %s\n", script.SessionOptionsLine(), error.c_str());
+      std::exit(2);
+    }
   }
+  internal::SetCurrentOptions(options, programName);
   SetRunScript(scripted ? &script : nullptr);
 
   pc::internal::ResetMachine(!options.noMouse);

@@ -11,7 +11,7 @@ namespace {
 
 constexpr const char* kHeader =
     "step [steps],method [index],damping_divisor [1],amplitude [cell value],kinetic [cell value^2],"
-    "potential [cell value^2],energy [cell value^2]";
+    "potential [cell value^2],energy [cell value^2],pulsation [radians/step],disc_size [cells],shield [mode]";
 
 // A step exchanges the lattices; a key test with `current` where it was (a pause) writes no row.
 figures::StepWatch<const WaveGrid*> watch{nullptr};
@@ -29,6 +29,9 @@ void WriteRow() {
       .Add(energy.kinetic)
       .Add(energy.potential)
       .Add(energy.kinetic + energy.potential)
+      .Add(tank.pulsation)
+      .Add(int64_t{tank.radius})
+      .Add(int64_t{tank.shieldMode})
       .End();
 }
 

@@ -1,5 +1,7 @@
 // wave_figures.h - the wave tank's figures for --figures: the parameters and a discrete energy of
-// the wave, one row per step.
+// the wave, one row per step. The parameters are the panel's: method (its place in the method
+// table), damping divisor, amplitude, pulsation, disc size (the stamp's "Rayon") and shield
+// (0 none, 1 wall, 2 ring); the new columns come last, so that the earlier keep their places.
 //
 //   kinetic   = sum over all cells of (current - previous)^2
 //   potential = sum over all pairs of side neighbours (x, y)-(x+1, y) and (x, y)-(x, y+1) of

@@ -102,6 +102,7 @@ TEST(DiffvarFigures, AFileThatCannotBeWrittenStopsTheStartOrFailsTheRun) {
   const auto full = RunHeadless(kDiffvar, "wait 5\nkey Escape\n", {"--figures", "/dev/full"});
   EXPECT_EQ(full.status, 1);
   EXPECT_NE(full.err.find("cannot write /dev/full"), std::string::npos) << full.err;
+  EXPECT_TRUE(full.err.starts_with("diffvar: ")) << "a message names the program first: " << full.err;
 }
 
 }  // namespace

@@ -105,6 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(!command.file.empty() && command.file.find_first_of(" \t\n") == std::string::npos,
               "a picture has a file name of one word", text);
         break;
+      case Op::End:
+        Check(command.a == 0 && command.b == 0 && command.file.empty(), "an end carries nothing", text);
+        break;
     }
   }
   // The same text parses the same way again.

@@ -2,6 +2,7 @@
 // the run, pictures and determinism.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -290,7 +291,7 @@ TEST(HeadlessRun, ShotWritesAnIndexedPng) {
   EXPECT_EQ(png[25], 3) << "colour type: palette";
 }
 
-TEST(Options, HelpListsEveryOption) {
+TEST(Options, HelpListsEveryOptionWithinEightyColumns) {
   const auto run = RunCommand(kProgram, {"--help"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
@@ -300,15 +301,22 @@ TEST(Options, HelpListsEveryOption) {
         "--shot-scale N|window", "--no-mouse", "--record FILE", "--record-fps N", "--record-max MB", "--help"}) {
     EXPECT_NE(run.out.find(std::string("\n  ") + option), std::string::npos) << option;
   }
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+  const auto shortHelp = RunCommand(kProgram, {"-h"});
+  EXPECT_EQ(shortHelp.status, 0) << shortHelp.err;
+  EXPECT_EQ(shortHelp.out, run.out);
 }
 
-TEST(Options, BadOptionsGiveOneLineAndTheUsage) {
+// One line, the program's name first, the reason and where to look: the usage would scroll it away.
+TEST(Options, BadOptionsGiveOneLine) {
   const struct {
     std::vector<std::string> args;
     const char* what;
   } cases[] = {
       {{"--bogus"}, "unknown option '--bogus'"},
-      {{"-h"}, "unknown option '-h'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"--he"}, "unknown option '--he'"},
       {{"stray"}, "unexpected argument 'stray'"},
       {{"--seed"}, "--seed needs a value"},
       {{"--seed", "x"}, "bad value 'x' for --seed"},
@@ -329,7 +337,8 @@ TEST(Options, BadOptionsGiveOneLineAndTheUsage) {
     const auto run = RunCommand(kProgram, c.args);
     EXPECT_EQ(run.status, 2) << c.what;
     EXPECT_EQ(run.err.rfind(std::string("platformtest: ") + c.what, 0), 0u) << run.err;
-    EXPECT_NE(run.err.find("\nusage: platformtest"), std::string::npos) << c.what;
+    EXPECT_TRUE(run.err.ends_with("; see --help\n")) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_EQ(run.out, "");
   }
 }

@@ -243,7 +243,7 @@ TEST(HeadlessRecording, BadRecordingOptions) {
     SCOPED_TRACE(c.said);
     const auto run = testsupport::RunCommand(kProgram, c.args);
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err.rfind(std::string("platformtest: ") + c.said + "\n", 0), 0u) << run.err;
+    EXPECT_EQ(run.err, std::string("platformtest: ") + c.said + "; see --help\n");
   }
   const std::string gif = TempFile("limits.gif");
   const auto limits = RunHeadless(kProgram, "wait 10\nkey Escape\n",

@@ -116,7 +116,8 @@ TEST(VectorUnits, AUnitTheProcessorLacksIsRefusedWithOneLine) {
   }
   const auto bad = testsupport::RunCommand(kFolder + "/diffvar", {"--headless", "--vector-unit", "neon"});
   EXPECT_EQ(bad.status, 2);
-  EXPECT_TRUE(bad.err.starts_with("diffvar: bad value 'neon' for --vector-unit (plain|sse2|avx2|avx512|widest)\n"))
+  EXPECT_TRUE(
+      bad.err.starts_with("diffvar: bad value 'neon' for --vector-unit (plain|sse2|avx2|avx512|widest); see --help\n"))
       << bad.err;
   if (!refusedOne) GTEST_SKIP() << "every unit runs here: the refusal is not seen";
 }
@@ -161,7 +162,8 @@ TEST(FiguresEvery, RefusesACountOutOfRange) {
   for (const char* bad : {"0", "-3", "x", "1000001"}) {
     const auto run = testsupport::RunCommand(kFolder + "/noise3d", {"--headless", "--figures-every", bad});
     EXPECT_EQ(run.status, 2) << bad;
-    EXPECT_TRUE(run.err.starts_with(std::string("noise3d: bad value '") + bad + "' for --figures-every (1..1000000)\n"))
+    EXPECT_TRUE(run.err.starts_with(std::string("noise3d: bad value '") + bad +
+                                    "' for --figures-every (1..1000000); see --help\n"))
         << run.err;
   }
 }

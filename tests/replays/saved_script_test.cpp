@@ -1,6 +1,7 @@
 // A run's input saved with --save-script and replayed: the replay draws the same pictures. Each
 // program is driven by its long golden script (keys, moves, presses, pauses of every kind), with a
-// dump in the middle and at the end, and the saved script is run again on its own options line.
+// dump in the middle and at the end, and the saved script is run again as it is: it takes its own
+// options line and ends cleanly where the session ended.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -73,12 +74,15 @@ TEST(SavedScript, ReplayingASavedRunDrawsTheSamePictures) {
     const std::string log = testsupport::ReadWholeFile(saved);
     ASSERT_FALSE(log.empty()) << c.program << ": nothing saved; " << first.err;
     ASSERT_NE(log.find("\n# options:"), std::string::npos) << "no options line in:\n" << log.substr(0, 400);
+    EXPECT_TRUE(log.ends_with("\nend\n")) << "a saved session says where it ended";
+    EXPECT_NE(first.err.find(": session saved as a script to "), std::string::npos) << first.err;
 
-    // The replay writes its dumps under other names.
+    // The replay writes its dumps under other names, and ends cleanly whether the first run ended
+    // itself or ran out of script.
     const std::string replayScript = testsupport::ReplaceAll(log, tag + "-", tag + "-again-");
-    const auto again =
-        testsupport::RunHeadless(kFolder + "/" + c.program, replayScript, testsupport::ScriptOptions(log));
-    EXPECT_EQ(again.status, first.status) << c.program << " " << tag << ": " << again.err;
+    const auto again = testsupport::RunHeadless(kFolder + "/" + c.program, replayScript);
+    EXPECT_EQ(again.status, 0) << c.program << " " << tag << ": " << again.err;
+    EXPECT_EQ(again.err, "") << c.program << " " << tag;
     for (const char* part : {"-middle.dump", "-end.dump"}) {
       // A run that ends itself (laplace's "fin") writes no last dump, nor does its replay.
       const bool wrote = std::filesystem::exists(testsupport::TempFile(tag + part));
@@ -92,6 +96,45 @@ TEST(SavedScript, ReplayingASavedRunDrawsTheSamePictures) {
     }
   }
   EXPECT_FALSE(std::filesystem::exists(stray)) << "a script's dump landed where the test was started";
+}
+
+// The options line is taken under the command line's: one given there wins, and a line naming
+// anything but what makes a replay the same is refused before the run.
+TEST(SavedScript, TheOptionsLineIsTakenAndTheCommandLineWins) {
+  const std::string saved = testsupport::TempFile("seeded-saved.txt");
+  const std::string script = "wait 30\nkey a\nwait 20\ndump @/seeded.dump\n";
+  const auto first = testsupport::RunHeadless(kFolder + "/diffcomp", script, {"--seed", "77", "--save-script", saved});
+  const std::string log = testsupport::ReadWholeFile(saved);
+  ASSERT_NE(log.find("# options: --seed 77"), std::string::npos) << first.err << log;
+  const testsupport::Picture was = testsupport::LoadDump(testsupport::TempFile("seeded.dump"));
+  const struct {
+    std::vector<std::string> args;
+    bool same;
+  } cases[] = {{{}, true}, {{"--seed", "77"}, true}, {{"--seed", "78"}, false}, {{"--seed=5"}, false}};
+  for (const auto& c : cases) {
+    const auto again =
+        testsupport::RunHeadless(kFolder + "/diffcomp", testsupport::ReplaceAll(log, "seeded", "again"), c.args);
+    EXPECT_EQ(again.status, 0) << again.err;
+    const testsupport::Picture now = testsupport::LoadDump(testsupport::TempFile("again.dump"));
+    EXPECT_EQ(was.pixels == now.pixels, c.same) << ::testing::PrintToString(c.args);
+  }
+  const struct {
+    const char* line;
+    const char* err;
+  } refused[] = {
+      {"# options: --record x.gif",
+       "script:2: '--record' is none of the options a script's options line takes (--seed, --no-mouse, "
+       "--shot-scale, --square-pixels, --speed, --record-fps)\n"},
+      {"# options: --seed x", "script:2: bad value 'x' for --seed (a whole number 0..18446744073709551615)\n"},
+      {"# options: --seed", "script:2: --seed needs a value\n"},
+      {"# options: stray", "script:2: unexpected argument 'stray' (the program takes options only)\n"},
+  };
+  for (const auto& c : refused) {
+    const auto run =
+        testsupport::RunHeadless(kFolder + "/wave100", std::string("# a session\n") + c.line + "\nwait 2\nend\n");
+    EXPECT_EQ(run.status, 2) << c.line;
+    EXPECT_EQ(run.err, c.err) << c.line;
+  }
 }
 
 TEST(SavedScript, ATargetThatCannotBeWrittenStopsBeforeTheRun) {

@@ -90,13 +90,13 @@ int SpawnProcess(const std::string& binary, const std::vector<std::string>& args
 }
 
 RunResult RunCommand(const std::string& binary, const std::vector<std::string>& args,
-                     const std::vector<std::string>& extraEnv) {
+                     const std::vector<std::string>& extraEnv, const std::string& folder) {
   ++runCounter;
   const std::string outPath = TempFile("run" + std::to_string(runCounter) + ".out");
   const std::string errPath = TempFile("run" + std::to_string(runCounter) + ".err");
 
   RunResult result;
-  const pid_t pid = SpawnProcess(binary, args, EnvironmentWith(extraEnv), outPath, errPath);
+  const pid_t pid = SpawnProcess(binary, args, EnvironmentWith(extraEnv), outPath, errPath, folder);
   if (pid < 0) {
     ADD_FAILURE() << "cannot start " << binary;
     return result;

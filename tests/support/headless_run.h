@@ -34,9 +34,10 @@ std::string TempDir();
 RunResult RunHeadless(const std::string& binary, const std::string& script,
                       const std::vector<std::string>& extraArgs = {});
 
-// Runs `binary args...` as it is (no options added), with an optional environment addition.
+// Runs `binary args...` as it is (no options added), with an optional environment addition, in
+// `folder` (empty: the current one).
 RunResult RunCommand(const std::string& binary, const std::vector<std::string>& args,
-                     const std::vector<std::string>& extraEnv = {});
+                     const std::vector<std::string>& extraEnv = {}, const std::string& folder = "");
 
 // Starts `binary args...` in the background with exactly `env` as its environment, standard input
 // from /dev/null, output and errors into the two files, in `folder` (empty: the current one).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "figures_csv.h"
 
@@ -19,7 +20,7 @@ TEST_P(WaveFiguresRun, OneRowPerStepThroughAPauseAndTheSameDumps) {
   const FiguresTable table = RunWithAndWithoutFigures(
       GetParam(), "wait 20\nkey Space\nwait 15\ndump @/pause.dump\nkey c\nwait 10\ndump @/end.dump\nkey Escape\n",
       {"pause.dump", "end.dump"});
-  ASSERT_EQ(table.header.size(), 7u);
+  ASSERT_EQ(table.header.size(), 10u);
   EXPECT_EQ(table.header[0], "step [steps]");
   EXPECT_TRUE(table.endsWithLineBreak);
   ASSERT_EQ(table.rows.size(), 30u);
@@ -31,6 +32,31 @@ TEST_P(WaveFiguresRun, OneRowPerStepThroughAPauseAndTheSameDumps) {
     ASSERT_EQ(table.At(k, "energy"), table.At(k, "kinetic") + table.At(k, "potential"));
   }
   EXPECT_GT(table.rows.back()[table.Column("energy")], 0.0);
+}
+
+// The panel's values the window's help and the page's "Values" line show, each column following
+// its keys: pulsation, disc size and shield after the columns the plots read by place.
+TEST_P(WaveFiguresRun, TheParametersColumnsFollowTheirKeys) {
+  const FiguresTable table =
+      testsupport::RunForFigures(GetParam(),
+                                 "wait 3\nkey P\nkey P\nkey r\nkey b\nwait 3\nkey p\nkey R\nkey R\n"
+                                 "key B\nkey B\nwait 3\nkey Escape\n");
+  const std::vector<std::string> expected = {"step [steps]",           "method [index]",
+                                             "damping_divisor [1]",    "amplitude [cell value]",
+                                             "kinetic [cell value^2]", "potential [cell value^2]",
+                                             "energy [cell value^2]",  "pulsation [radians/step]",
+                                             "disc_size [cells]",      "shield [mode]"};
+  EXPECT_EQ(table.header, expected);
+  ASSERT_GE(table.rows.size(), 12u);
+  const struct {
+    std::size_t row;
+    double pulsation, discSize, shield;
+  } cases[] = {{0, 0.5, 10, 0}, {6, 0.52, 11, 1}, {11, 0.51, 9, 2}};  // one key read a step
+  for (const auto& c : cases) {
+    EXPECT_NEAR(table.At(c.row, "pulsation"), c.pulsation, 1e-9) << c.row;
+    EXPECT_EQ(table.At(c.row, "disc_size"), c.discSize) << c.row;
+    EXPECT_EQ(table.At(c.row, "shield"), c.shield) << c.row;
+  }
 }
 
 // 100 steps with the sources on, "M" 127 times to amplitude 0, the damping keys, 300 more steps.

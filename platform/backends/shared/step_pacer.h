@@ -16,6 +16,7 @@ class StepPacer {
   // is due at `now`.
   void Start(int speed, uint64_t ticksPerSecond, uint64_t now) {
     ticksPerSecond_ = ticksPerSecond;
+    start_ = speed;
     SetSpeed(speed, now);
   }
 
@@ -31,14 +32,15 @@ class StepPacer {
     deadline_ = now;
   }
   // The speed hotkeys: half the limit (from none to the highest), twice the limit (past the
-  // highest to none). False when nothing was set (faster than no limit).
+  // highest to none), by way of the speed the run started with. False when nothing was set
+  // (faster than no limit).
   bool Slower(uint64_t now) {
-    SetSpeed(SlowerSpeed(speed_), now);
+    SetSpeed(SlowerSpeed(speed_, start_), now);
     return true;
   }
   bool Faster(uint64_t now) {
     if (speed_ == 0) return false;
-    SetSpeed(FasterSpeed(speed_), now);
+    SetSpeed(FasterSpeed(speed_, start_), now);
     return true;
   }
 
@@ -66,7 +68,8 @@ class StepPacer {
   }
 
  private:
-  int speed_ = 60;
+  int speed_ = kDefaultSpeed;
+  int start_ = kDefaultSpeed;  // the run's first speed: a step of the ladder
   uint64_t ticksPerSecond_ = 1;
   uint64_t deadline_ = 0;
   uint64_t slot_ = 0;

@@ -53,16 +53,7 @@ void WriteScreenshot(WindowHost& w) {
 
 // The session's input so far as a script: PROGRAM-001.txt and on.
 void SaveScript(WindowHost& w) {
-  const std::string name = media::FreshName(platform::ProgramName(), ".txt", &w.scriptNumber);
-  std::error_code ignored;
-  std::string error;
-  if (platform::WriteInputLog(name, &error)) {
-    const std::filesystem::path where = std::filesystem::absolute(name, ignored);
-    std::fprintf(stderr, "session saved as a script to %s (replay: %s --headless --script %s and its options line)\n",
-                 where.string().c_str(), platform::ProgramName(), name.c_str());
-  } else {
-    std::fprintf(stderr, "session not saved: %s\n", error.c_str());
-  }
+  platform::SaveSession(media::FreshName(platform::ProgramName(), ".txt", &w.scriptNumber));
 }
 
 }  // namespace
