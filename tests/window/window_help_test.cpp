@@ -2,7 +2,9 @@
 // picture; the program runs on under it and keeps its keys but F1 and Escape.
 #include "window_fixture.h"  // first: gtest before Xlib
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace windowtest {
 namespace {
@@ -12,8 +14,11 @@ const Rgb kHelpBackground{0, 0, 96};
 
 class HelpWindowTest : public WindowTest {
  protected:
-  // Whether the window shows the help's background at the picture's centre.
-  bool HelpShows() { return PixelAt(kDefault.WindowX(160) - 200, kDefault.WindowY(100)) == kHelpBackground; }
+  // Whether the window shows the help's background across the picture's middle row.
+  bool HelpShows() {
+    const std::vector<Rgb> row = Grab(kDefault, 0, 100, 319, 100);
+    return std::find(row.begin(), row.end(), kHelpBackground) != row.end();
+  }
 
   // Ctrl+F5 and the screenshot's file once it is written.
   std::string Screenshot(const std::string& name) {

@@ -217,7 +217,7 @@ TEST_F(WindowTest, KeysArriveWithThePcCodes) {
       {{XK_Left, 0}, {"key 0", "key 75"}},
       {{XK_Page_Down, 0}, {"key 0", "key 81"}},
       {{XK_Delete, 0}, {"key 0", "key 83"}},
-      {{XK_F1, 0}, {"key 0", "key 59"}},
+      {{XK_F1, ShiftMask}, {"key 0", "key 59"}},  // F1 alone opens the window's help
       {{XK_F10, 0}, {"key 0", "key 68"}},
       {{XK_F12, 0}, {"key 0", "key 134"}},
       {{XK_F11, ShiftMask}, {"key 0", "key 133"}},
