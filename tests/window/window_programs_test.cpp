@@ -492,5 +492,42 @@ TEST_F(ProgramWindowTest, TheNoMouseMessageShowsInTheWindowAndTheTerminal) {
   EXPECT_EQ(program_->Out(), "souris non installée\n");
 }
 
+// A pointer that reports places (a tablet, a touch screen, a VM's or a remote desktop's pointer:
+// XTest's absolute motion) reaches SDL's relative mode as motions as large as those places. The
+// window gives up the capture then and wave100's crosshair follows the desktop pointer over the
+// picture, at a hand's pace, motion after motion.
+TEST_F(ProgramWindowTest, Wave100FollowsAPointerThatReportsPlaces) {
+  const Rgb crosshair = RegisterColour(WAVE100_BINARY, 15);
+  LaunchProgram(WAVE100_BINARY, "wave100", {});
+  ASSERT_FALSE(HasFatalFailure());
+  const std::string captured = "wave100 - 60 steps/s - Ctrl+F10 releases the mouse";
+  ASSERT_EQ(WaitForTitle(captured), captured);
+  const auto shownAt = [&](int x, int y) {
+    return WaitFor([&] { return CrosshairAt(Grab(kDefault, x - 5, y - 5, x + 5, y + 5), x, y, crosshair); }, 2.0);
+  };
+  ASSERT_TRUE(shownAt(240, 125)) << "the crosshair starts at " << Where(crosshair);
+  int originX = 0, originY = 0;
+  Window child = 0;
+  XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, &originX, &originY, &child);
+  int handX = 480, handY = 360;
+  const auto handTo = [&](int x, int y) {
+    while (handX != x || handY != y) {
+      handX += std::clamp(x - handX, -2, 2);
+      handY += std::clamp(y - handY, -2, 2);
+      XTestFakeMotionEvent(display_, -1, originX + handX, originY + handY, CurrentTime);
+      XSync(display_, False);
+      std::this_thread::sleep_for(std::chrono::milliseconds(8));
+    }
+  };
+  // 10 window pixels right: the crosshair where the hand is, picture (163, 100).
+  handTo(490, 360);
+  EXPECT_TRUE(shownAt(163, 100)) << "the crosshair is at " << Where(crosshair);
+  EXPECT_EQ(WaitForTitle("wave100 - 60 steps/s - F1 help"), "wave100 - 60 steps/s - F1 help");
+  for (const auto& [x, y] : {std::pair{200, 125}, std::pair{120, 80}}) {
+    handTo(kDefault.WindowX(x), kDefault.WindowY(y));
+    EXPECT_TRUE(shownAt(x, y)) << "the crosshair is at " << Where(crosshair) << ", not " << x << ", " << y;
+  }
+}
+
 }  // namespace
 }  // namespace windowtest

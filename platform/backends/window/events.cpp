@@ -87,7 +87,7 @@ void Dispatch(WindowHost& w, const SDL_Event& event) {
       break;
     case SDL_MOUSEMOTION:
       if (w.capture.captured) {
-        RelativeMotion(w, event.motion.xrel, event.motion.yrel);
+        CapturedMotion(w, event.motion.xrel, event.motion.yrel);
       } else {
         PointerAt(w, event.motion.x, event.motion.y);
       }

@@ -158,7 +158,8 @@ Rect HelpBox(const HelpScreen& help, const Rect& picture, int fontHeight) {
     w = naturalW * scale;
     h = naturalH * scale;
   } else {
-    const double shrink = std::min(static_cast<double>(picture.w) / naturalW, static_cast<double>(picture.h) / naturalH);
+    const double shrink =
+        std::min(static_cast<double>(picture.w) / naturalW, static_cast<double>(picture.h) / naturalH);
     w = std::max(1, static_cast<int>(naturalW * shrink));
     h = std::max(1, static_cast<int>(naturalH * shrink));
   }

@@ -17,9 +17,14 @@ constexpr HelpLine kLaplaceMouse[] = {{"left at the bar", "chooses cadre, dessin
                                       {"right in dessine", "back to the bar"},
                                       {"left in a run", "stops it"}};
 constexpr HelpLine kWaveKeys[] = {
-    {"a / A", "damping divisor x2 / /2"}, {"m / M", "amplitude +1 / -1"},  {"P / p", "pulsation +0.01 / -0.01"},
-    {"r / R", "disc size +1 / -1"},       {"c", "next method"},            {"b / B", "next / previous shield"},
-    {"Space", "step by step"},            {"Escape", "end"},
+    {"a / A", "damping divisor x2 / /2"},
+    {"m / M", "amplitude +1 / -1"},
+    {"P / p", "pulsation +0.01 / -0.01"},
+    {"r / R", "disc size +1 / -1"},
+    {"c", "next method"},
+    {"b / B", "next / previous shield"},
+    {"Space", "step by step"},
+    {"Escape", "end"},
 };
 constexpr HelpLine kWave100Mouse[] = {{"move", "the crosshair follows"},
                                       {"left held", "stamps a disc under the crosshair each step"}};
