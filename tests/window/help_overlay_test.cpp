@@ -15,7 +15,7 @@ std::vector<std::string> Lines(const HelpScreen& help) {
     std::string line;
     for (int column = 0; column < help.columns; ++column) {
       const char32_t c = help.cells[row][column];
-      line += c == 0 ? ' ' : static_cast<char>(c);
+      line += c == 0 ? ' ' : c < 128 ? static_cast<char>(c) : '?';
     }
     while (!line.empty() && line.back() == ' ') line.pop_back();
     lines.push_back(line);
@@ -36,7 +36,8 @@ TEST(HelpOverlay, WaveHelpListsItsKeysAndItsValuesInEnglish) {
               "step [steps],method [index],damping_divisor [1],amplitude [cell value],energy [cell value^2]",
               "42,2,16,127,784065");
   const std::vector<std::string> lines = Lines(help);
-  EXPECT_TRUE(Has(lines, "   a / A   damping divisor x2 / /2"));
+  EXPECT_TRUE(Has(lines, "   c       next method"));
+  EXPECT_TRUE(Has(lines, "   left held  stamps a disc under the crosshair each step"));
   EXPECT_TRUE(Has(lines, "   Ctrl+F10             release the mouse (a click takes it back)"));
   EXPECT_TRUE(Has(lines, " Now"));
   EXPECT_TRUE(Has(lines, "   method              2"));
@@ -51,6 +52,8 @@ TEST(HelpOverlay, ValuesWaitForAStepAndAProgramWithoutFiguresHasNone) {
   HelpScreen help;
   ComposeHelp(help, HelpFor("noise3d"), "step [steps],mean [1]", "");
   EXPECT_TRUE(Has(Lines(help), "   (values from the next step on)"));
+  ComposeHelp(help, HelpFor("laplace"), "step [steps],run [0 = title]", "7,0");
+  EXPECT_TRUE(Has(Lines(help), "   run                 0 (0 = title)"));
   ComposeHelp(help, HelpFor("laplace"), "", "");
   const std::vector<std::string> lines = Lines(help);
   EXPECT_FALSE(Has(lines, " Now"));

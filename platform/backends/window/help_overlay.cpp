@@ -12,6 +12,7 @@ namespace host::windowparts {
 namespace {
 
 constexpr double kValuesEverySeconds = 0.25;  // often enough to follow, slow enough to read
+constexpr int kAboutWidth = 64;
 
 // Lines of the help, a blank cell round them all.
 class Writer {
@@ -38,11 +39,33 @@ class Writer {
     Line({});
   }
 
+  // `text` from column `at`, broken at spaces to stay within `width` columns.
+  void Wrapped(std::string_view text, int at, int width) {
+    while (!text.empty()) {
+      size_t cut = text.size();
+      if (Columns(text) > width) {
+        cut = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+          if (text[i] == ' ' && Columns(text.substr(0, i)) <= width) cut = i;
+        }
+        if (cut == 0) cut = text.size();
+      }
+      Line(text.substr(0, cut), at);
+      text.remove_prefix(std::min(text.size(), cut + 1));
+    }
+  }
+
  private:
+  static int Columns(std::string_view text) {
+    int columns = 0;
+    for (size_t at = 0; at < text.size(); ++columns) NextCodePoint(text, at);
+    return columns;
+  }
   void Put(std::string_view text, int column) {
-    for (const char c : text) {
+    for (size_t at = 0; at < text.size();) {
+      const char32_t c = NextCodePoint(text, at);
       if (column + 1 >= HelpScreen::kColumns) break;
-      help_.cells[row_][column++] = static_cast<unsigned char>(c);
+      help_.cells[row_][column++] = c;
     }
     help_.columns = std::max(help_.columns, column + 1);
   }
@@ -63,7 +86,8 @@ std::string_view NextField(std::string_view text, size_t& at) {
 
 void ComposeHelp(HelpScreen& help, const ProgramHelp& program, std::string_view header, std::string_view row) {
   Writer out(help);
-  out.Line(program.name, 0, program.about, static_cast<int>(program.name.size()) + 3);
+  out.Line(program.name);
+  out.Wrapped(program.about, 2, kAboutWidth);
   out.Line({});
   out.List("Keys", program.keys);
   out.List("Mouse", program.mouse);
@@ -92,10 +116,14 @@ void ComposeHelp(HelpScreen& help, const ProgramHelp& program, std::string_view 
     size_t valueLength = std::min(number.size(), sizeof value - 1);
     std::memcpy(value, number.data(), valueLength);
     if (!unit.empty() && unit != "1" && unit != "index" && unit != "steps") {
-      value[valueLength++] = ' ';
-      const size_t unitLength = std::min(unit.size(), sizeof value - 1 - valueLength);
-      std::memcpy(value + valueLength, unit.data(), unitLength);
-      valueLength += unitLength;
+      // A unit that is a legend ("0 = title") in parentheses.
+      const bool legend = unit.find('=') != std::string_view::npos;
+      for (const std::string_view part : {legend ? std::string_view(" (") : std::string_view(" "), unit,
+                                          legend ? std::string_view(")") : std::string_view()}) {
+        const size_t partLength = std::min(part.size(), sizeof value - 1 - valueLength);
+        std::memcpy(value + valueLength, part.data(), partLength);
+        valueLength += partLength;
+      }
     }
     out.Line({label, labelLength}, 2, {value, valueLength}, 22);
   }

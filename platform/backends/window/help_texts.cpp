@@ -1,48 +1,37 @@
-// help_texts.cpp - the programs' keys and mouse, said once for the window's help.
+// help_texts.cpp - the programs' help: the table's rows, and what only the window says (the
+// mouse, keys the table leaves out).
 #include "help_texts.h"
+
+#include <array>
+
+#include "programs_table.h"
 
 namespace host::windowparts {
 namespace {
 
-constexpr HelpLine kDiffcompKeys[] = {
-    {"Space", "restart the mean"}, {"a", "pause (any key goes on)"}, {"Escape", "end"}};
-constexpr HelpLine kDiffcompMouse[] = {{"pointer", "the readout shows the cell under it"}};
-constexpr HelpLine kDiffvarKeys[] = {{"Escape", "end"}};
-constexpr HelpLine kLaplaceKeys[] = {{"any key", "stops a run (typed at the bar, it waits for the next run)"},
-                                     {"c, C", "colour picker (dessine)"},
-                                     {"Escape", "nothing: \"fin\" in the bar ends"}};
-constexpr HelpLine kLaplaceMouse[] = {{"left at the bar", "chooses cadre, dessine, lance or fin"},
-                                      {"left in cadre", "press and drag the new frame"},
-                                      {"left in dessine", "paints the cell under the pointer"},
-                                      {"right in dessine", "back to the bar"},
-                                      {"left in a run", "stops it"}};
-constexpr HelpLine kWaveKeys[] = {
-    {"a / A", "damping divisor x2 / /2"},
-    {"m / M", "amplitude +1 / -1"},
-    {"P / p", "pulsation +0.01 / -0.01"},
-    {"r / R", "disc size +1 / -1"},
-    {"c", "next method"},
-    {"b / B", "next / previous shield"},
-    {"Space", "step by step"},
-    {"Escape", "end"},
+// What the table does not say, by program.
+struct Extra {
+  std::string_view name;
+  std::span<const HelpLine> keys;   // after the table's
+  std::span<const HelpLine> mouse;  // before the table's buttons
+  std::string_view escapeNote;
 };
-constexpr HelpLine kWave100Mouse[] = {{"move", "the crosshair follows"},
-                                      {"left held", "stamps a disc under the crosshair each step"}};
-constexpr HelpLine kWave320Mouse[] = {{"move", "the crosshair follows"},
-                                      {"left held", "stamps a disc under the crosshair each step"},
-                                      {"right held", "shows the panel"}};
-constexpr HelpLine kNoise3dKeys[] = {{"Space", "pause, one step"}, {"Escape", "end"}};
 
-constexpr ProgramHelp kPrograms[] = {
-    {"diffcomp", "diffusion on bytes with random rounding beside reals", kDiffcompKeys, kDiffcompMouse, {}},
-    {"diffvar", "the same diffusion under four integer rounding rules", kDiffvarKeys, {}, {}},
-    {"laplace", "Laplace relaxation: drag a frame, paint held cells, run", kLaplaceKeys, kLaplaceMouse,
+constexpr HelpLine kDiffcompMouse[] = {{"pointer", "the readout shows the cell under it"}};
+constexpr HelpLine kLaplaceKeys[] = {{"any key", "stops a run; typed at the bar, it waits for the next run"},
+                                     {"Escape", "nothing: \"fin\" in the bar ends"}};
+constexpr HelpLine kLaplaceMouse[] = {{"left in cadre", "press and drag the new frame"},
+                                      {"left in dessine", "paints the cell under the pointer"},
+                                      {"left in a run", "stops it"}};
+constexpr HelpLine kWaveMouse[] = {{"move", "the crosshair follows"},
+                                   {"left held", "stamps a disc under the crosshair each step"}};
+constexpr Extra kExtras[] = {
+    {"diffcomp", {}, kDiffcompMouse, {}},
+    {"laplace", kLaplaceKeys, kLaplaceMouse,
      "at the bar the mouse chooses, \"fin\" ends; keys typed there wait for the next run"},
-    {"wave100", "wave tank of 100 x 100 16-bit cells", kWaveKeys, kWave100Mouse, {}},
-    {"wave320", "the wave tank on 320 x 200 8-bit cells", kWaveKeys, kWave320Mouse, {}},
-    {"noise3d", "noise fed into a smoothed lattice, as 3-D columns", kNoise3dKeys, {}, {}},
+    {"wave100", {}, kWaveMouse, {}},
+    {"wave320", {}, kWaveMouse, {}},
 };
-constexpr ProgramHelp kUnlisted{};
 
 constexpr HelpLine kHotkeys[] = {
     {"F1, Escape", "close this help"},
@@ -54,11 +43,122 @@ constexpr HelpLine kHotkeys[] = {
     {"Ctrl+F10", "release the mouse (a click takes it back)"},
 };
 
+// A row's fields, apart by tabs.
+struct Fields {
+  static constexpr int kMost = 5;
+  std::array<std::string_view, kMost> field{};
+  int count = 0;
+};
+Fields Split(std::string_view row) {
+  Fields fields;
+  while (fields.count < Fields::kMost) {
+    const size_t tab = row.find('\t');
+    fields.field[static_cast<size_t>(fields.count++)] = row.substr(0, tab);
+    if (tab == std::string_view::npos) break;
+    row.remove_prefix(tab + 1);
+  }
+  return fields;
+}
+
+// Whether `name` is among the space-separated `names`.
+bool Among(std::string_view names, std::string_view name) {
+  while (!names.empty()) {
+    const size_t space = names.find(' ');
+    if (names.substr(0, space) == name) return true;
+    if (space == std::string_view::npos) break;
+    names.remove_prefix(space + 1);
+  }
+  return false;
+}
+
+// One program's help, its lines held here.
+struct Entry {
+  static constexpr int kMostLines = 24;
+  ProgramHelp help;
+  std::array<HelpLine, kMostLines> keys{};
+  std::array<HelpLine, kMostLines> mouse{};
+  int keyCount = 0;
+  int mouseCount = 0;
+  std::array<char, 32> barInputs[kMostLines / 2] = {};  // "left, LABEL at the bar"
+  int barCount = 0;
+
+  void Key(HelpLine line) {
+    if (keyCount < kMostLines) keys[static_cast<size_t>(keyCount++)] = line;
+  }
+  void Mouse(HelpLine line) {
+    if (mouseCount < kMostLines) mouse[static_cast<size_t>(mouseCount++)] = line;
+  }
+  void BarButton(std::string_view label, std::string_view meaning) {
+    if (barCount >= kMostLines / 2) return;
+    std::array<char, 32>& text = barInputs[barCount++];
+    constexpr std::string_view kLeft = "left on ";
+    size_t length = 0;
+    for (const std::string_view part : {kLeft, label}) {
+      for (const char c : part) {
+        if (length + 1 < text.size()) text[length++] = c;
+      }
+    }
+    Mouse({std::string_view(text.data(), length), meaning});
+  }
+};
+
+struct Table {
+  static constexpr int kMostPrograms = 12;
+  std::array<Entry, kMostPrograms> entries{};
+  int count = 0;
+};
+
+void Fill(Table& t) {
+  for (const std::string_view row : kProgramsTable) {
+    const Fields f = Split(row);
+    if (f.field[0] == "program" && f.count == 5 && t.count < Table::kMostPrograms) {
+      Entry& e = t.entries[static_cast<size_t>(t.count++)];
+      e.help.name = f.field[1];
+      e.help.about = f.field[4];
+    }
+  }
+  for (int i = 0; i < t.count; ++i) {
+    Entry& e = t.entries[static_cast<size_t>(i)];
+    const std::string_view name = e.help.name;
+    const Extra* extra = nullptr;
+    for (const Extra& x : kExtras) {
+      if (x.name == name) extra = &x;
+    }
+    if (extra != nullptr) {
+      for (const HelpLine& line : extra->mouse) e.Mouse(line);
+    }
+    for (const std::string_view row : kProgramsTable) {
+      const Fields f = Split(row);
+      if (f.count < 3 || !Among(f.field[1], name)) continue;
+      if (f.field[0] == "key" && f.count >= 4) e.Key({f.field[2], f.field[3]});
+      if (f.field[0] == "bar" && f.count >= 4) e.BarButton(f.field[2], f.field[3]);
+      if (f.field[0] == "right") e.Mouse({"right button", f.field[2]});
+    }
+    if (extra != nullptr) {
+      for (const HelpLine& line : extra->keys) e.Key(line);
+      e.help.escapeNote = extra->escapeNote;
+    }
+    e.help.keys = std::span<const HelpLine>(e.keys.data(), static_cast<size_t>(e.keyCount));
+    e.help.mouse = std::span<const HelpLine>(e.mouse.data(), static_cast<size_t>(e.mouseCount));
+  }
+}
+
+// Filled in place: its lines point into it.
+const Table& TheTable() {
+  static Table table;
+  static const bool filled = (Fill(table), true);
+  (void)filled;
+  return table;
+}
+
+constexpr ProgramHelp kUnlisted{};
+
 }  // namespace
 
 const ProgramHelp& HelpFor(std::string_view program) {
-  for (const ProgramHelp& help : kPrograms) {
-    if (help.name == program) return help;
+  const Table& table = TheTable();
+  for (int i = 0; i < table.count; ++i) {
+    if (table.entries[static_cast<size_t>(i)].help.name == program) return table.entries[static_cast<size_t>(i)].help;
   }
   return kUnlisted;
 }

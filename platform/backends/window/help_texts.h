@@ -1,5 +1,5 @@
-// help_texts.h - what the F1 help says about each program: its keys and mouse in English, the
-// window's own hotkeys, and English names for its figures' columns. Pure text, no SDL.
+// help_texts.h - what the F1 help says about each program: its description and keys from the
+// suite's table of programs, what its mouse does, and the window's own hotkeys. Pure text, no SDL.
 #pragma once
 
 #include <span>
@@ -21,7 +21,7 @@ struct ProgramHelp {
   std::string_view escapeNote;
 };
 
-// The program's help; a plain one naming only the window's hotkeys for a program not listed.
+// The program's help; one naming only the window's hotkeys for a program not in the table.
 const ProgramHelp& HelpFor(std::string_view program);
 // The window's hotkeys, the same for every program.
 std::span<const HelpLine> WindowHotkeys();

@@ -11,8 +11,8 @@ namespace {
 
 constexpr uint16_t kNoGlyph = 0xFFFF;
 
-// The next code point of UTF-8 `text` from `at`; a byte that starts no valid sequence stands for
-// itself.
+}  // namespace
+
 char32_t NextCodePoint(std::string_view text, size_t& at) {
   const auto byte = static_cast<unsigned char>(text[at++]);
   int more = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : 0;
@@ -26,8 +26,6 @@ char32_t NextCodePoint(std::string_view text, size_t& at) {
   at += static_cast<size_t>(more);
   return code;
 }
-
-}  // namespace
 
 void ConsoleScreen::Clear(bool graphics) {
   std::memset(cells, 0, sizeof cells);

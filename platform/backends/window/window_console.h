@@ -13,6 +13,10 @@
 
 namespace host::windowparts {
 
+// The next code point of UTF-8 `text` from `at`, `at` moved past it; a byte that starts no valid
+// sequence stands for itself.
+char32_t NextCodePoint(std::string_view text, size_t& at);
+
 struct ConsoleScreen {
   static constexpr int kRows = 25;
   static constexpr int kMostColumns = 80;
