@@ -529,5 +529,45 @@ TEST_F(ProgramWindowTest, Wave100FollowsAPointerThatReportsPlaces) {
   }
 }
 
+// Under a window manager the window moves under the still desktop pointer as it is framed, and
+// the pointer enters it. That is no motion of the hand: counted as motion before wave100 installed
+// its handler, it came out with the first real motion, which took the crosshair 6 pixels up.
+TEST_F(ProgramWindowTest, Wave100FirstMotionUnderAWindowManagerMovesOnlyAsTheHandMoved) {
+  const std::string openbox = FindOnPath("openbox");
+  if (openbox.empty()) GTEST_SKIP() << "no openbox on PATH";
+  const Rgb crosshair = RegisterColour(WAVE100_BINARY, 15);
+  Child manager;
+  ASSERT_TRUE(manager.Start(openbox, {}, EnvironmentOnDisplay(server_.name()), folder_));
+  ASSERT_TRUE(WaitFor([&] { return XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", True) != 0; }))
+      << "openbox did not start";
+  XWarpPointer(display_, None, DefaultRootWindow(display_), 0, 0, 0, 0, 512, 384);
+  XSync(display_, False);
+  LaunchProgram(WAVE100_BINARY, "wave100", {});
+  ASSERT_FALSE(HasFatalFailure());
+  const std::string captured = "wave100 - 60 steps/s - Ctrl+F10 releases the mouse";
+  ASSERT_EQ(WaitForTitle(captured), captured);
+  const auto find = [&] {
+    const std::vector<Rgb> picture = Grab(kDefault);
+    for (int y = 2; y < 198; ++y) {
+      for (int x = 2; x < 318; ++x) {
+        if (CrosshairAt(picture, x, y, crosshair)) return std::array<int, 2>{x, y};
+      }
+    }
+    return std::array<int, 2>{-1, -1};
+  };
+  std::array<int, 2> start{-1, -1};
+  ASSERT_TRUE(WaitFor([&] { return (start = find())[0] >= 0; }, 5.0)) << "no crosshair";
+  // 10 window pixels right in 2-pixel motions: 3 picture pixels and a third.
+  for (int i = 0; i < 5; ++i) {
+    XTestFakeRelativeMotionEvent(display_, 2, 0, CurrentTime);
+    XSync(display_, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(8));
+  }
+  const std::array<int, 2> wanted{start[0] + 3, start[1]};
+  std::array<int, 2> seen{};
+  EXPECT_TRUE(WaitFor([&] { return (seen = find()) == wanted; }, 2.0))
+      << "from " << start[0] << ", " << start[1] << " to " << seen[0] << ", " << seen[1];
+}
+
 }  // namespace
 }  // namespace windowtest

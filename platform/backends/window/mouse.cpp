@@ -57,10 +57,14 @@ void PointerAt(WindowHost& w, int windowX, int windowY) {
   w.capture.entered = false;
   if (Stroking(w)) {
     w.pointer.StrokeTo(x, y);
-  } else if (entering && pc::MouseHandlerInstalled()) {
-    PointerPlacedAt(x, y);  // where the hand came in: no motion for the handler's pointer
   } else if (x != HostPointerX() || y != HostPointerY()) {
-    PointerMoveTo(x, y);
+    // Where the hand came in, or where the window came under it (framed, moved), is no motion,
+    // and none is left in the driver's counters for a handler installed later.
+    if (entering) {
+      PointerPlacedAt(x, y);
+    } else {
+      PointerMoveTo(x, y);
+    }
   }
 }
 

@@ -33,8 +33,8 @@ struct Capture {
 // motion), so that the first report of it is no motion of the hand.
 void PlaceAtDesktopPointer(WindowHost& w);
 // The pointer at a window point (not captured). A report of the pixel the host pointer is on is
-// no motion; the first after the pointer entered the window is none either while an event-mouse
-// handler is installed (the pointer is placed there).
+// no motion; the first after the pointer entered the window is none either (the pointer is
+// placed there).
 void PointerAt(WindowHost& w, int windowX, int windowY);
 // The desktop pointer entered the window.
 void PointerEntered(WindowHost& w);
