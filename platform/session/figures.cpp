@@ -24,6 +24,10 @@ bool writeFailed = false;
 char buffer[1 << 16];
 std::size_t buffered = 0;
 int rowEvery = 1;
+// The last row built, kept for the window's help, file or not.
+char latest[1024];
+std::size_t latestLength = 0;
+uint64_t rowsBuilt = 0;
 
 void WriteOut() {
   if (file == nullptr || buffered == 0) {
@@ -88,6 +92,9 @@ Row& Row::Add(double value) {
 }
 
 void Row::End() {
+  std::memcpy(latest, text_, static_cast<std::size_t>(length_));
+  latestLength = static_cast<std::size_t>(length_);
+  ++rowsBuilt;
   text_[length_++] = '\n';
   Append(text_, static_cast<std::size_t>(length_));
   length_ = 0;
@@ -120,6 +127,17 @@ bool Open(const char* path, const char* programName) {
 bool Flush() {
   WriteOut();
   return !writeFailed;
+}
+
+std::string_view Header() { return registeredHeader; }
+
+std::string_view LatestRow() { return {latest, latestLength}; }
+
+uint64_t RowsBuilt() { return rowsBuilt; }
+
+void KeepLatestRow(bool keep) {
+  if (file != nullptr || registeredWriter == nullptr) return;  // a file's rows are kept anyway
+  rt::SetStepObserver(keep ? registeredWriter : nullptr);
 }
 
 void Close() {

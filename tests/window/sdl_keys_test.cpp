@@ -65,7 +65,10 @@ TEST(SdlKeys, WhatEachKeyMeans) {
       {"PgDn", SDLK_PAGEDOWN, KMOD_NONE, false, Stroke(Extended(81))},
       {"Insert", SDLK_INSERT, KMOD_NONE, false, Stroke(Extended(82))},
       {"Delete", SDLK_DELETE, KMOD_NONE, false, Stroke(Extended(83))},
-      {"F1", SDLK_F1, KMOD_NONE, false, Stroke(Extended(59))},
+      // F1 opens the window's help; Shift+F1 is the PC's F1.
+      {"F1", SDLK_F1, KMOD_NONE, false, HotkeyOnly(Hotkey::kHelp, true)},
+      {"F1 repeating", SDLK_F1, KMOD_NONE, true, kNothingNoText},
+      {"Shift+F1", SDLK_F1, KMOD_LSHIFT, false, Stroke(Extended(59))},
       {"F10", SDLK_F10, KMOD_NONE, false, Stroke(Extended(68))},
       {"F12", SDLK_F12, KMOD_NONE, false, Stroke(Extended(134))},
       {"Ctrl+Up is Up", SDLK_UP, KMOD_LCTRL, false, Stroke(Extended(72))},

@@ -492,5 +492,82 @@ TEST_F(ProgramWindowTest, TheNoMouseMessageShowsInTheWindowAndTheTerminal) {
   EXPECT_EQ(program_->Out(), "souris non installée\n");
 }
 
+// A pointer that reports places (a tablet, a touch screen, a VM's or a remote desktop's pointer:
+// XTest's absolute motion) reaches SDL's relative mode as motions as large as those places. The
+// window gives up the capture then and wave100's crosshair follows the desktop pointer over the
+// picture, at a hand's pace, motion after motion.
+TEST_F(ProgramWindowTest, Wave100FollowsAPointerThatReportsPlaces) {
+  const Rgb crosshair = RegisterColour(WAVE100_BINARY, 15);
+  LaunchProgram(WAVE100_BINARY, "wave100", {});
+  ASSERT_FALSE(HasFatalFailure());
+  const std::string captured = "wave100 - 60 steps/s - Ctrl+F10 releases the mouse";
+  ASSERT_EQ(WaitForTitle(captured), captured);
+  const auto shownAt = [&](int x, int y) {
+    return WaitFor([&] { return CrosshairAt(Grab(kDefault, x - 5, y - 5, x + 5, y + 5), x, y, crosshair); }, 2.0);
+  };
+  ASSERT_TRUE(shownAt(240, 125)) << "the crosshair starts at " << Where(crosshair);
+  int originX = 0, originY = 0;
+  Window child = 0;
+  XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, &originX, &originY, &child);
+  int handX = 480, handY = 360;
+  const auto handTo = [&](int x, int y) {
+    while (handX != x || handY != y) {
+      handX += std::clamp(x - handX, -2, 2);
+      handY += std::clamp(y - handY, -2, 2);
+      XTestFakeMotionEvent(display_, -1, originX + handX, originY + handY, CurrentTime);
+      XSync(display_, False);
+      std::this_thread::sleep_for(std::chrono::milliseconds(8));
+    }
+  };
+  // 10 window pixels right: the crosshair where the hand is, picture (163, 100).
+  handTo(490, 360);
+  EXPECT_TRUE(shownAt(163, 100)) << "the crosshair is at " << Where(crosshair);
+  EXPECT_EQ(WaitForTitle("wave100 - 60 steps/s - F1 help"), "wave100 - 60 steps/s - F1 help");
+  for (const auto& [x, y] : {std::pair{200, 125}, std::pair{120, 80}}) {
+    handTo(kDefault.WindowX(x), kDefault.WindowY(y));
+    EXPECT_TRUE(shownAt(x, y)) << "the crosshair is at " << Where(crosshair) << ", not " << x << ", " << y;
+  }
+}
+
+// Under a window manager the window moves under the still desktop pointer as it is framed, and
+// the pointer enters it. That is no motion of the hand: counted as motion before wave100 installed
+// its handler, it came out with the first real motion, which took the crosshair 6 pixels up.
+TEST_F(ProgramWindowTest, Wave100FirstMotionUnderAWindowManagerMovesOnlyAsTheHandMoved) {
+  const std::string openbox = FindOnPath("openbox");
+  if (openbox.empty()) GTEST_SKIP() << "no openbox on PATH";
+  const Rgb crosshair = RegisterColour(WAVE100_BINARY, 15);
+  Child manager;
+  ASSERT_TRUE(manager.Start(openbox, {}, EnvironmentOnDisplay(server_.name()), folder_));
+  ASSERT_TRUE(WaitFor([&] { return XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", True) != 0; }))
+      << "openbox did not start";
+  XWarpPointer(display_, None, DefaultRootWindow(display_), 0, 0, 0, 0, 512, 384);
+  XSync(display_, False);
+  LaunchProgram(WAVE100_BINARY, "wave100", {});
+  ASSERT_FALSE(HasFatalFailure());
+  const std::string captured = "wave100 - 60 steps/s - Ctrl+F10 releases the mouse";
+  ASSERT_EQ(WaitForTitle(captured), captured);
+  const auto find = [&] {
+    const std::vector<Rgb> picture = Grab(kDefault);
+    for (int y = 2; y < 198; ++y) {
+      for (int x = 2; x < 318; ++x) {
+        if (CrosshairAt(picture, x, y, crosshair)) return std::array<int, 2>{x, y};
+      }
+    }
+    return std::array<int, 2>{-1, -1};
+  };
+  std::array<int, 2> start{-1, -1};
+  ASSERT_TRUE(WaitFor([&] { return (start = find())[0] >= 0; }, 5.0)) << "no crosshair";
+  // 10 window pixels right in 2-pixel motions: 3 picture pixels and a third.
+  for (int i = 0; i < 5; ++i) {
+    XTestFakeRelativeMotionEvent(display_, 2, 0, CurrentTime);
+    XSync(display_, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(8));
+  }
+  const std::array<int, 2> wanted{start[0] + 3, start[1]};
+  std::array<int, 2> seen{};
+  EXPECT_TRUE(WaitFor([&] { return (seen = find()) == wanted; }, 2.0))
+      << "from " << start[0] << ", " << start[1] << " to " << seen[0] << ", " << seen[1];
+}
+
 }  // namespace
 }  // namespace windowtest

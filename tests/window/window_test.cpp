@@ -113,7 +113,7 @@ TEST_F(WindowTest, AnEventMouseHandlerCapturesTheMouseUntilReleasedAndAClickTake
   ASSERT_TRUE(SeesLine("mouse 66 27 0"));
   EXPECT_NE(PointerInWindow(), centre) << "captured before any handler";
 
-  EXPECT_EQ(WaitForTitle("windowtest - max"), "windowtest - max");
+  EXPECT_EQ(WaitForTitle("windowtest - max - F1 help"), "windowtest - max - F1 help");
   EXPECT_FALSE(CursorShows()) << "over the picture the program draws its own pointer";
   Type({XK_h, 0});
   ASSERT_TRUE(SeesLine("key 104"));
@@ -139,7 +139,7 @@ TEST_F(WindowTest, AnEventMouseHandlerCapturesTheMouseUntilReleasedAndAClickTake
   const std::array<int, 2> released{layout.WindowX(42), layout.WindowY(34)};
   EXPECT_TRUE(WaitFor([&] { return PointerInWindow() == released; }, 5.0))
       << PointerInWindow()[0] << ", " << PointerInWindow()[1];
-  EXPECT_EQ(WaitForTitle("windowtest - max"), "windowtest - max");
+  EXPECT_EQ(WaitForTitle("windowtest - max - F1 help"), "windowtest - max - F1 help");
   // Released, the desktop pointer shows where the hand is, over the picture too.
   EXPECT_TRUE(WaitFor([&] { return CursorShows(); }, 5.0)) << "the pointer is hidden";
   MovePointer(700, 600);
@@ -217,7 +217,7 @@ TEST_F(WindowTest, KeysArriveWithThePcCodes) {
       {{XK_Left, 0}, {"key 0", "key 75"}},
       {{XK_Page_Down, 0}, {"key 0", "key 81"}},
       {{XK_Delete, 0}, {"key 0", "key 83"}},
-      {{XK_F1, 0}, {"key 0", "key 59"}},
+      {{XK_F1, ShiftMask}, {"key 0", "key 59"}},  // F1 alone opens the window's help
       {{XK_F10, 0}, {"key 0", "key 68"}},
       {{XK_F12, 0}, {"key 0", "key 134"}},
       {{XK_F11, ShiftMask}, {"key 0", "key 133"}},
@@ -355,20 +355,20 @@ TEST_F(WindowTest, SpeedHotkeysWalkTheLadderWithinTheLimits) {
   };
   const Case cases[] = {
       {{},
-       "windowtest - 60 steps/s",
-       {{XK_F12, "windowtest - 120 steps/s"},
-        {XK_F11, "windowtest - 60 steps/s"},
-        {XK_F11, "windowtest - 30 steps/s"}}},
+       "windowtest - 60 steps/s - F1 help",
+       {{XK_F12, "windowtest - 120 steps/s - F1 help"},
+        {XK_F11, "windowtest - 60 steps/s - F1 help"},
+        {XK_F11, "windowtest - 30 steps/s - F1 help"}}},
       {{"--speed", "2"},
-       "windowtest - 2 steps/s",
-       {{XK_F11, "windowtest - 1 step/s"}, {XK_F11, "windowtest - 1 step/s"}}},
+       "windowtest - 2 steps/s - F1 help",
+       {{XK_F11, "windowtest - 1 step/s - F1 help"}, {XK_F11, "windowtest - 1 step/s - F1 help"}}},
       {{"--speed", "100000"},
-       "windowtest - 100000 steps/s",
-       {{XK_F12, "windowtest - max"},
-        {XK_F12, "windowtest - max"},
-        {XK_F11, "windowtest - 100000 steps/s"},
-        {XK_F11, "windowtest - 61440 steps/s"}}},
-      {{"--speed", "max"}, "windowtest - max", {}},
+       "windowtest - 100000 steps/s - F1 help",
+       {{XK_F12, "windowtest - max - F1 help"},
+        {XK_F12, "windowtest - max - F1 help"},
+        {XK_F11, "windowtest - 100000 steps/s - F1 help"},
+        {XK_F11, "windowtest - 61440 steps/s - F1 help"}}},
+      {{"--speed", "max"}, "windowtest - max - F1 help", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -418,7 +418,8 @@ TEST_F(WindowTest, CtrlF7StartsAndStopsARecordingUnderAFreshNameAndTheTitleSaysS
   Type({XK_F7, ControlMask});
   EXPECT_TRUE(WaitFor([&] { return program_->Err().find("recording to " + gif) != std::string::npos; }, 5.0))
       << program_->Err();
-  EXPECT_EQ(WaitForTitle("windowtest - 60 steps/s - recording"), "windowtest - 60 steps/s - recording");
+  EXPECT_EQ(WaitForTitle("windowtest - 60 steps/s - recording - F1 help"),
+            "windowtest - 60 steps/s - recording - F1 help");
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   Type({XK_p, 0});
   EXPECT_EQ(WaitForPixel(layout.WindowX(110), layout.WindowY(110), {255, 255, 255}), (Rgb{255, 255, 255}));
@@ -426,7 +427,7 @@ TEST_F(WindowTest, CtrlF7StartsAndStopsARecordingUnderAFreshNameAndTheTitleSaysS
   Type({XK_F7, ControlMask});
   EXPECT_TRUE(WaitFor([&] { return program_->Err().find("recording written to " + gif) != std::string::npos; }, 5.0))
       << program_->Err();
-  EXPECT_EQ(WaitForTitle("windowtest - 60 steps/s"), "windowtest - 60 steps/s");
+  EXPECT_EQ(WaitForTitle("windowtest - 60 steps/s - F1 help"), "windowtest - 60 steps/s - F1 help");
 
   const testsupport::GifMovie movie = testsupport::ReadGif(gif);
   ASSERT_EQ(movie.error, "");
@@ -530,9 +531,10 @@ TEST_F(WindowTest, ScreenshotsRecordThePixelShapeShownAndTheTitleSaysSo) {
     const std::string png = ReadWholeFile(folder_ + "/windowtest-001.png");
     EXPECT_EQ(PngSize(png), c.size);
     EXPECT_EQ(PixelsPerUnit(png), c.perUnit);
-    const std::string noted = "windowtest - 60 steps/s - screenshot windowtest-001.png";
+    const std::string noted = "windowtest - 60 steps/s - F1 help - screenshot windowtest-001.png";
     EXPECT_EQ(WaitForTitle(noted), noted);
-    EXPECT_EQ(WaitForTitle("windowtest - 60 steps/s"), "windowtest - 60 steps/s") << "the note stays";
+    EXPECT_EQ(WaitForTitle("windowtest - 60 steps/s - F1 help"), "windowtest - 60 steps/s - F1 help")
+        << "the note stays";
   }
 }
 

@@ -6,9 +6,13 @@
 
 #include <algorithm>
 #include <ctime>
+#include <string>
+#include <string_view>
 
+#include "help_overlay.h"
 #include "hotkeys.h"
 #include "mouse.h"
+#include "options.h"
 #include "presenting.h"
 #include "runtime.h"
 #include "sdl_keys.h"
@@ -26,6 +30,11 @@ void Key(WindowHost& w, pc::KeyCode code) {
 void OnKeyDown(WindowHost& w, const SDL_KeyboardEvent& event) {
   const KeyMeaning meaning = MeaningOfKeyDown(event.keysym.sym, event.keysym.mod, event.repeat != 0);
   w.input.dropNextText = meaning.dropText;
+  if (meaning.keystroke && event.keysym.sym == SDLK_ESCAPE) {
+    if (HelpTakesEscape(w)) return;
+    const std::string_view note = HelpFor(platform::ProgramName()).escapeNote;
+    if (!note.empty()) ShowInTitle(w, std::string(note));
+  }
   if (meaning.hotkey != Hotkey::kNone) RunHotkey(w, meaning.hotkey);
   if (meaning.keystroke) Key(w, *meaning.keystroke);
 }
@@ -78,7 +87,7 @@ void Dispatch(WindowHost& w, const SDL_Event& event) {
       break;
     case SDL_MOUSEMOTION:
       if (w.capture.captured) {
-        RelativeMotion(w, event.motion.xrel, event.motion.yrel);
+        CapturedMotion(w, event.motion.xrel, event.motion.yrel);
       } else {
         PointerAt(w, event.motion.x, event.motion.y);
       }
@@ -124,6 +133,7 @@ void PumpEvents(WindowHost& w, uint64_t now) {
   while (SDL_PollEvent(&event) != 0) Dispatch(w, event);
   UpdateCapture(w);
   TitleNoteDue(w, now);
+  HelpValuesDue(w, now);
 }
 
 void WaitForEvents(WindowHost& w, int milliseconds) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "help_overlay.h"
 #include "pc.h"
 #include "window_console.h"
 
@@ -17,6 +18,7 @@ struct Frame {
   uint8_t registers[pc::kPaletteBytes] = {};
   bool graphics = false;
   ConsoleScreen console;
+  HelpScreen help;  // the window's own, over the picture; not the machine's
 
   void TakeFrom(const uint8_t* fromPicture, const uint8_t* fromRegisters, bool fromGraphics,
                 const ConsoleScreen& fromConsole) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "help_overlay.h"
 #include "host.h"
 #include "input_log.h"
 #include "options.h"
@@ -84,6 +85,9 @@ void RunHotkey(WindowHost& w, Hotkey hotkey) {
     case Hotkey::kFaster:
       if (w.pacer.Faster(Now())) UpdateTitle(w);
       break;
+    case Hotkey::kHelp:
+      ToggleHelp(w);
+      break;
   }
 }
 
@@ -105,7 +109,7 @@ void UpdateTitle(WindowHost& w) {
   title += " - ";
   title += speed == 0 ? "max" : std::to_string(speed) + (speed == 1 ? " step/s" : " steps/s");
   if (recorder::Recording()) title += " - recording";
-  if (w.capture.captured) title += " - Ctrl+F10 releases the mouse";
+  title += w.capture.captured ? " - Ctrl+F10 releases the mouse" : " - F1 help";
   if (!w.titleNote.text.empty()) title += " - " + w.titleNote.text;
   SDL_SetWindowTitle(w.window, title.c_str());
 }

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "hotkeys.h"
 #include "pc.h"
@@ -56,16 +57,22 @@ void PointerAt(WindowHost& w, int windowX, int windowY) {
   w.capture.entered = false;
   if (Stroking(w)) {
     w.pointer.StrokeTo(x, y);
-  } else if (entering && pc::MouseHandlerInstalled()) {
-    PointerPlacedAt(x, y);  // where the hand came in: no motion for the handler's pointer
   } else if (x != HostPointerX() || y != HostPointerY()) {
-    PointerMoveTo(x, y);
+    // Where the hand came in, or where the window came under it (framed, moved), is no motion,
+    // and none is left in the driver's counters for a handler installed later.
+    if (entering) {
+      PointerPlacedAt(x, y);
+    } else {
+      PointerMoveTo(x, y);
+    }
   }
 }
 
 bool StrokeAtRead(WindowHost& w) { return w.pointer.AtRead(); }
 
 bool StrokePending(const WindowHost& w) { return w.pointer.Pending(); }
+
+namespace {
 
 // Four mickeys a picture pixel; the fractions are kept.
 void RelativeMotion(WindowHost& w, int pointsX, int pointsY) {
@@ -78,6 +85,42 @@ void RelativeMotion(WindowHost& w, int pointsX, int pointsY) {
   capture.mickeyRestX -= mx;
   capture.mickeyRestY -= my;
   if (mx != 0 || my != 0) PointerMickeys(mx, my);
+}
+
+// More window points in one motion than a hand moves between two reports of the fastest mouse.
+constexpr int kHugeMotion = 128;
+
+bool Huge(int x, int y) { return std::abs(x) >= kHugeMotion || std::abs(y) >= kHugeMotion; }
+
+// The motion is the place the desktop pointer stands at (in the desktop's points).
+bool IsDesktopPlace(int pointsX, int pointsY) {
+  int x = 0, y = 0;
+  SDL_GetGlobalMouseState(&x, &y);
+  return std::abs(x - pointsX) <= 1 && std::abs(y - pointsY) <= 1;
+}
+
+}  // namespace
+
+void CapturedMotion(WindowHost& w, int pointsX, int pointsY) {
+  Capture& capture = w.capture;
+  const bool huge = Huge(pointsX, pointsY);
+  if ((huge && (capture.heldHuge || IsDesktopPlace(pointsX, pointsY)))) {
+    capture.placesOnly = true;
+    capture.heldHuge = false;
+    UpdateCapture(w);
+    return;
+  }
+  if (capture.heldHuge) {
+    capture.heldHuge = false;
+    RelativeMotion(w, capture.heldX, capture.heldY);
+  }
+  if (huge) {
+    capture.heldHuge = true;
+    capture.heldX = pointsX;
+    capture.heldY = pointsY;
+    return;
+  }
+  RelativeMotion(w, pointsX, pointsY);
 }
 
 bool MouseButton(WindowHost& w, int which, bool down, int windowX, int windowY) {
@@ -99,10 +142,11 @@ bool MouseButton(WindowHost& w, int which, bool down, int windowX, int windowY) 
 void UpdateCapture(WindowHost& w) {
   Capture& capture = w.capture;
   const bool focused = (SDL_GetWindowFlags(w.window) & SDL_WINDOW_INPUT_FOCUS) != 0;
-  const bool want = pc::MouseHandlerInstalled() && !capture.releasedByUser && focused;
+  const bool want = pc::MouseHandlerInstalled() && !capture.releasedByUser && !capture.placesOnly && focused;
   if (want == capture.captured) return;
   capture.captured = want;
   capture.mickeyRestX = capture.mickeyRestY = 0.0;
+  capture.heldHuge = false;
   SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE);
   UpdateTitle(w);
   if (!want && !focused) {

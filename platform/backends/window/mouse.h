@@ -21,19 +21,27 @@ struct Capture {
   bool entered = false;      // the pointer entered the window and has not been reported since
   double mickeyRestX = 0.0;  // fractions of a mickey not fed yet
   double mickeyRestY = 0.0;
+  // The pointing device reports places, not motion (a tablet, a touch screen, a VM's or a remote
+  // desktop's pointer): the event mouse follows the desktop pointer over the picture instead.
+  bool placesOnly = false;
+  bool heldHuge = false;  // a motion too large for a hand, kept until the next tells what it was
+  int heldX = 0;
+  int heldY = 0;
 };
 
 // The window has opened: the machine's host pointer is put where the desktop pointer stands (no
 // motion), so that the first report of it is no motion of the hand.
 void PlaceAtDesktopPointer(WindowHost& w);
 // The pointer at a window point (not captured). A report of the pixel the host pointer is on is
-// no motion; the first after the pointer entered the window is none either while an event-mouse
-// handler is installed (the pointer is placed there).
+// no motion; the first after the pointer entered the window is none either (the pointer is
+// placed there).
 void PointerAt(WindowHost& w, int windowX, int windowY);
 // The desktop pointer entered the window.
 void PointerEntered(WindowHost& w);
-// Captured motion in window points.
-void RelativeMotion(WindowHost& w, int pointsX, int pointsY);
+// Captured motion in window points. In relative mode a device that reports places gives them as
+// motion: motions that stand where the desktop pointer stands, or two in a row too large for a
+// hand, end the capture for good (the desktop pointer is followed then).
+void CapturedMotion(WindowHost& w, int pointsX, int pointsY);
 // The left (0) or right (1) button went down or up at a window point. False when the program
 // is not to hear of it (the click that takes the mouse back).
 bool MouseButton(WindowHost& w, int which, bool down, int windowX, int windowY);

@@ -106,6 +106,10 @@ bool Presenter::Open(SDL_Window* window, bool squarePixels, std::string* error) 
     SDL_SetTextureBlendMode(consoleTexture_, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(consoleTexture_, SDL_ScaleModeNearest);
   }
+  helpTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kHelpTextureWidth,
+                                   kHelpTextureHeight);
+  helpTextureFont_ = nullptr;
+  if (helpTexture_ != nullptr) SDL_SetTextureScaleMode(helpTexture_, SDL_ScaleModeNearest);
   return true;
 }
 
@@ -120,6 +124,8 @@ void Presenter::Close() {
   }
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (consoleTexture_ != nullptr) SDL_DestroyTexture(consoleTexture_);
+  if (helpTexture_ != nullptr) SDL_DestroyTexture(helpTexture_);
+  helpTexture_ = nullptr;
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   texture_ = nullptr;
   consoleTexture_ = nullptr;
@@ -266,6 +272,7 @@ void Presenter::DrawOnRenderer(const Frame& frame) {
     }
     if (consoleTextureFont_ == font) SDL_RenderCopy(renderer_, consoleTexture_, &cells, &picture);
   }
+  DrawHelpOnRenderer(frame.help);
   SDL_RenderPresent(renderer_);
 }
 
@@ -293,6 +300,16 @@ void Presenter::DrawOnSurface(const Frame& frame, int first, int last, bool whol
     DrawConsole(frame.console, GraphicsFont(), false);
     written = d.placement.picture;
   }
+  if (frame.help.open) {
+    const SDL_PixelFormat* format = d.surface->format;
+    const ConsoleFont* font = HelpFont(frame.help, d.placement.picture);
+    if (font != nullptr) {
+      DrawHelp(frame.help, *font, static_cast<uint8_t*>(d.surface->pixels), d.surface->pitch,
+               HelpBox(frame.help, d.placement.picture, font->Height()), SDL_MapRGB(format, 255, 255, 255),
+               SDL_MapRGB(format, 0, 0, 96));
+      if (written.h > 0) written = d.placement.picture;
+    }
+  }
   if (d.mustRedrawAll || !frame.graphics) {
     SDL_UpdateWindowSurface(window_);
   } else if (written.w > 0 && written.h > 0) {
@@ -301,6 +318,26 @@ void Presenter::DrawOnSurface(const Frame& frame, int first, int last, bool whol
     SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
   }
   d.mustRedrawAll = false;
+}
+
+// The help at the font's own size in a texture of its own, scaled like the picture.
+void Presenter::DrawHelpOnRenderer(const HelpScreen& help) {
+  if (!help.open || helpTexture_ == nullptr) return;
+  const ConsoleFont* font = HelpFont(help, drawing_.placement.picture);
+  if (font == nullptr) return;
+  const SDL_Rect cells{0, 0, help.columns * 8, help.rows * font->Height()};
+  if (cells.w > kHelpTextureWidth || cells.h > kHelpTextureHeight) return;
+  void* pixels = nullptr;
+  int pitch = 0;
+  if ((helpTextureVersion_ != help.version || helpTextureFont_ != font) &&
+      SDL_LockTexture(helpTexture_, &cells, &pixels, &pitch) == 0) {
+    DrawHelp(help, *font, static_cast<uint8_t*>(pixels), pitch, Rect{0, 0, cells.w, cells.h}, 0xFFFFFFFFu, 0xFF000060u);
+    SDL_UnlockTexture(helpTexture_);
+    helpTextureVersion_ = help.version;
+    helpTextureFont_ = font;
+  }
+  const SDL_Rect box = Sdl(HelpBox(help, drawing_.placement.picture, font->Height()));
+  if (helpTextureFont_ == font) SDL_RenderCopy(renderer_, helpTexture_, &cells, &box);
 }
 
 // The console's characters in the picture's place on the surface.

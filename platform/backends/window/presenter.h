@@ -75,6 +75,7 @@ class Presenter {
   void DrawOnRenderer(const Frame& frame);
   void DrawOnSurface(const Frame& frame, int first, int last, bool whole);
   void DrawConsole(const ConsoleScreen& screen, const ConsoleFont* font, bool textMode);
+  void DrawHelpOnRenderer(const HelpScreen& help);
   void UpdateDrawing();
   void RebuildColours(const uint8_t registers[pc::kPaletteBytes]);
   void Run();
@@ -88,6 +89,12 @@ class Presenter {
   SDL_Texture* consoleTexture_ = nullptr;
   uint64_t consoleTextureVersion_ = 0;
   const ConsoleFont* consoleTextureFont_ = nullptr;  // that drew it, none yet
+  // The help on the renderer path: room for its cells of 8 x 16.
+  static constexpr int kHelpTextureWidth = HelpScreen::kColumns * 8;
+  static constexpr int kHelpTextureHeight = HelpScreen::kRows * 16;
+  SDL_Texture* helpTexture_ = nullptr;
+  uint64_t helpTextureVersion_ = 0;
+  const ConsoleFont* helpTextureFont_ = nullptr;
   bool squarePixels_ = false;
   Drawing drawing_;
   Placement mapping_;  // the program's thread's copy, for the pointer

@@ -36,6 +36,7 @@ bool PresentFrame(WindowHost& w, const uint8_t* picture, const uint8_t* register
     // A recording takes what the window shows, as it shows it.
     if (recorder::Show(now, now, picture, registers, afterKey) != recorder::Change::kNone) UpdateTitle(w);
   }
+  if (showing.shown.help.version != w.help.screen.version) showing.shown.help = w.help.screen;
   const bool whole = modeChanged || consoleChanged || showing.mustPresent;
   if (whole) {
     first = 0;

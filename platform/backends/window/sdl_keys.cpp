@@ -48,6 +48,8 @@ KeyMeaning MeaningOfKeyDown(SDL_Keycode key, uint16_t modifiers, bool repeat) {
   if ((alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER)) || (key == SDLK_F11 && !ctrl && !alt && !shift)) {
     return HotkeyMeaning(Hotkey::kFullscreen, repeat, true);
   }
+  // F1 opens the window's help; Shift+F1 still gives the PC's F1 key.
+  if (key == SDLK_F1 && !ctrl && !alt && !shift) return HotkeyMeaning(Hotkey::kHelp, repeat, true);
   if (ctrl && (modifiers & KMOD_ALT) == 0) {
     switch (key) {
       case SDLK_F5:

@@ -13,7 +13,7 @@
 
 namespace host::windowparts {
 
-enum class Hotkey { kNone, kFullscreen, kScreenshot, kRecording, kSaveScript, kReleaseMouse, kSlower, kFaster };
+enum class Hotkey { kNone, kFullscreen, kScreenshot, kRecording, kSaveScript, kReleaseMouse, kSlower, kFaster, kHelp };
 
 struct KeyMeaning {
   Hotkey hotkey = Hotkey::kNone;

@@ -11,8 +11,8 @@ namespace {
 
 constexpr uint16_t kNoGlyph = 0xFFFF;
 
-// The next code point of UTF-8 `text` from `at`; a byte that starts no valid sequence stands for
-// itself.
+}  // namespace
+
 char32_t NextCodePoint(std::string_view text, size_t& at) {
   const auto byte = static_cast<unsigned char>(text[at++]);
   int more = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : 0;
@@ -26,8 +26,6 @@ char32_t NextCodePoint(std::string_view text, size_t& at) {
   at += static_cast<size_t>(more);
   return code;
 }
-
-}  // namespace
 
 void ConsoleScreen::Clear(bool graphics) {
   std::memset(cells, 0, sizeof cells);
@@ -124,24 +122,30 @@ const ConsoleFont* GraphicsFont() {
   return LoadOnce("/usr/share/consolefonts/Uni2-VGA8.psf.gz", font, state);
 }
 
-void DrawConsoleCells(const ConsoleScreen& screen, const ConsoleFont& font, bool textMode, uint8_t* base, int pitch,
-                      const Rect& r, uint32_t on, uint32_t off, const uint32_t* unwritten) {
+void DrawCellGrid(const CellGrid& grid, const ConsoleFont& font, bool drawBlanks, uint8_t* base, int pitch,
+                  const Rect& r, uint32_t on, uint32_t off, const uint32_t* unwritten) {
   const int height = font.Height();
-  const int columns = screen.columns;
   for (int y = 0; y < r.h; ++y) {
-    const int down = y * ConsoleScreen::kRows * height / r.h;
+    const int down = y * grid.rows * height / r.h;
     const int row = down / height, line = down % height;
+    const char32_t* cells = grid.cells + static_cast<ptrdiff_t>(row) * grid.stride;
     auto* to = reinterpret_cast<uint32_t*>(base + static_cast<ptrdiff_t>(r.y + y) * pitch) + r.x;
     for (int x = 0; x < r.w; ++x) {
-      const int across = x * columns * 8 / r.w;
-      const char32_t c = screen.cells[row][across / 8];
-      if (c == 0 && !textMode) {
+      const int across = x * grid.columns * 8 / r.w;
+      const char32_t c = cells[across / 8];
+      if (c == 0 && !drawBlanks) {
         if (unwritten != nullptr) to[x] = *unwritten;
         continue;
       }
       to[x] = (font.Glyph(c)[line] & (0x80 >> (across % 8))) != 0 ? on : off;
     }
   }
+}
+
+void DrawConsoleCells(const ConsoleScreen& screen, const ConsoleFont& font, bool textMode, uint8_t* base, int pitch,
+                      const Rect& r, uint32_t on, uint32_t off, const uint32_t* unwritten) {
+  const CellGrid grid{&screen.cells[0][0], ConsoleScreen::kMostColumns, ConsoleScreen::kRows, screen.columns};
+  DrawCellGrid(grid, font, textMode, base, pitch, r, on, off, unwritten);
 }
 
 }  // namespace host::windowparts

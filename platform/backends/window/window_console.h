@@ -13,6 +13,10 @@
 
 namespace host::windowparts {
 
+// The next code point of UTF-8 `text` from `at`, `at` moved past it; a byte that starts no valid
+// sequence stands for itself.
+char32_t NextCodePoint(std::string_view text, size_t& at);
+
 struct ConsoleScreen {
   static constexpr int kRows = 25;
   static constexpr int kMostColumns = 80;
@@ -50,6 +54,20 @@ class ConsoleFont {
 // nullptr when they are not installed (the console then shows in the terminal only).
 const ConsoleFont* TextScreenFont();
 const ConsoleFont* GraphicsFont();
+
+// Rows of character cells, `stride` cells apart.
+struct CellGrid {
+  const char32_t* cells;
+  int stride;
+  int rows;
+  int columns;
+};
+
+// The grid's characters scaled into `r` of a drawable of 32-bit pixels (rows `pitch` bytes apart
+// from `base`), `on` on `off`; cells never written (0) drawn blank with `drawBlanks`, else left
+// as they are or, given `unwritten`, filled with it.
+void DrawCellGrid(const CellGrid& grid, const ConsoleFont& font, bool drawBlanks, uint8_t* base, int pitch,
+                  const Rect& r, uint32_t on, uint32_t off, const uint32_t* unwritten);
 
 // The console's characters scaled into `r` of a drawable of 32-bit pixels (rows `pitch` bytes
 // apart from `base`), `on` on `off` (the BIOS's light grey on black): the whole text screen, or

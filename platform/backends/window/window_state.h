@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "help_overlay.h"
 #include "idle.h"
 #include "mouse.h"
 #include "pointer_feed.h"
@@ -58,6 +59,7 @@ struct WindowHost {
   Capture capture;
   PointerFeed pointer;
   Input input;
+  Help help;
   recorder::Settings recordSettings;  // for Ctrl+F7 and --record
   struct TitleNote {
     std::string text;  // shown in the title until `until`

@@ -70,6 +70,14 @@ namespace figures::internal {
 bool Open(const char* path, const char* programName);
 // Writes out the rows buffered so far. True unless a write failed at any time of the run.
 bool Flush();
+// The registered header, and the last row any writer built (empty before the first).
+std::string_view Header();
+std::string_view LatestRow();
+// Rows built so far: a new one is there when this changes.
+uint64_t RowsBuilt();
+// Without a file, the writer runs at the key tests while `keep` (the window's help shows the
+// rows); with one it runs anyway.
+void KeepLatestRow(bool keep);
 // Closes without writing and removes the observer (tests, benchmarks); the registration stays.
 void Close();
 }  // namespace figures::internal
