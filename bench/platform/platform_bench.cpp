@@ -1,5 +1,6 @@
-// The poll points at full speed on the headless machine: every stepping loop makes a key test a
-// step, and the event-mouse programs get their events delivered there.
+// The poll points at full speed on the headless machine, with the session's hooks registered as in
+// a run (none of them active): every stepping loop makes a key test a step, and the event-mouse
+// programs get their events delivered there.
 #include <benchmark/benchmark.h>
 
 #include "bench_units.h"

@@ -1,4 +1,4 @@
-// Host input as it reaches the machine: each call noted for the input observer, then handed to
+// Host input as it reaches the machine: each call noted for the input hook, then handed to
 // the keyboard queue or the mouse driver.
 #include <algorithm>
 

@@ -41,21 +41,19 @@ void ResetRuntime();
 bool KeyWaiting();
 inline constexpr std::size_t kDefaultHeapLimit = 655360;
 
-// A poll point (key test, key read, mouse read, delay): the active backend's poll, the poll
-// observer, then the waiting mouse events. Inside a mouse event handler it does nothing, so
-// delivery never nests.
+// A poll point (key test, key read, mouse read, delay), as PollHooks says. Inside a mouse event
+// handler it does nothing, so delivery never nests.
 void PollPoint(host::PollKind kind);
 
 // The run's --seed: Randomize takes it instead of the clock.
 void SetSeedOption(std::optional<uint64_t> seed);
-// Called at every poll point but delays, after the backend's own poll and before the waiting
-// mouse events are delivered (the run's script counts its polls there).
-using PollObserver = void (*)(host::PollKind kind);
-void SetPollObserver(PollObserver observer);
-// Called after each WaitForKey of a key read that found the queue empty: one more look, which the
-// headless machine counts as a key test.
-using EmptyReadObserver = void (*)();
-void SetEmptyReadObserver(EmptyReadObserver observer);
+// The seed the generator was last set from (--seed, or the clock by Randomize); none while it
+// runs from its fixed initial state.
+std::optional<uint64_t> LastSeed();
+
+// ---- The hooks ----
+using StepWriter = void (*)();
+inline constexpr StepWriter kNoStepWriter = nullptr;
 // Host input as it reaches the machine, each call of host.h's input functions in turn.
 struct HostInput {
   enum class Kind { Key, MoveTo, Mickeys, PlacedAt, Button };
@@ -63,14 +61,28 @@ struct HostInput {
   int a;  // key: character; pointer: x or dx; button: left (1) or right (0)
   int b;  // key: scan code; pointer: y or dy; button: down (1) or up (0)
 };
-using InputObserver = void (*)(const HostInput& input);
-void SetInputObserver(InputObserver observer);
-void NoteHostInput(const HostInput& input);
-// The seed the generator was last set from (--seed, or the clock by Randomize); none while it
-// runs from its fixed initial state.
-std::optional<uint64_t> LastSeed();
-// Called once on the way out through Halt, before the backend shuts down: false when what the run
-// wrote (its figures) is not all written, which turns an exit status of 0 into 1.
-using HaltCheck = bool (*)();
-void SetHaltCheck(HaltCheck check);
+// How the parts above (the session) take part in the runtime without the machine knowing them:
+// registered all at once by each start-up, after ResetRuntime (which leaves none). Each is called
+// whenever its moment comes; its owner answers for itself whether it is active. Any may be null.
+// Where they run, in this order:
+//   key test               the step writer, then the poll point
+//   poll point             the backend's Poll, poll (not at delays), the waiting mouse events
+//   key read, queue empty  at each look: the backend's WaitForKey, emptyRead, the mouse events
+//   host input             input, then the keyboard queue or the mouse driver takes it
+//   Halt                   haltCheck, then the backend shuts down
+struct PollHooks {
+  // Where the session keeps its step writer (the figures' rows), null while it has none: called at
+  // every key test before it answers, so at every step boundary; it may read the program's state
+  // but changes nothing the program sees. Read through, so that a key test without one calls
+  // nothing.
+  const StepWriter* stepWriter = &kNoStepWriter;
+  // After the backend's own poll (the run's script counts its polls, and types, there).
+  void (*poll)(host::PollKind kind) = nullptr;
+  // One more look at the empty queue, which the headless machine counts as a key test.
+  void (*emptyRead)() = nullptr;
+  void (*input)(const HostInput& input) = nullptr;
+  // False when what the run wrote (its figures) is not all written: an exit status of 0 becomes 1.
+  bool (*haltCheck)() = nullptr;
+};
+void SetPollHooks(const PollHooks& hooks);
 }  // namespace rt::internal

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "machine_internal.h"
+
 namespace rt::internal {
 // Each concern of the runtime as just started (ResetRuntime calls them all).
 void ResetRandom();
@@ -17,7 +19,8 @@ void ResetMemoryBlocks();
 void QueueKeyStroke(uint8_t character, uint8_t scanCode);
 uint8_t TakeKey();
 
-// The halt check's answer: true when there is none.
+// The input hook, for each host input call; the halt check's answer (true when there is none).
+void NoteHostInput(const HostInput& input);
 bool HaltCheckPasses();
 
 // Stops the program with "runtime error: " and the formatted message.

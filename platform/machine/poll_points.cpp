@@ -1,5 +1,6 @@
 // The runtime's poll points (key test, key read, mouse read, delay) and the active backend they
 // hand control to first; then the hooks of the parts above, then the waiting mouse events.
+// PollHooks (machine_internal.h) states where each hook runs and in what order.
 #include <cstdio>
 
 #include "host.h"
@@ -10,11 +11,7 @@
 namespace rt {
 namespace {
 
-StepObserver stepObserver = nullptr;
-internal::PollObserver pollObserver = nullptr;
-internal::HaltCheck haltCheck = nullptr;
-internal::EmptyReadObserver emptyReadObserver = nullptr;
-internal::InputObserver inputObserver = nullptr;
+internal::PollHooks hooks;  // the start-up's; none after a reset
 
 // Until a backend is started: polls do nothing, and a key read with nothing to wait on stops.
 class InertBackend final : public host::Backend {
@@ -33,24 +30,22 @@ host::Backend* activeBackend = &inertBackend;
 
 // The window's Poll delivers the waiting mouse events itself (the handler draws the pointer
 // before the picture is taken); the delivery here is needed still: what the script types in the
-// poll observer reaches the handler at this same poll.
+// poll hook reaches the handler at this same poll.
 void internal::PollPoint(host::PollKind kind) {
   if (pc::internal::DeliveringEvents()) {
     return;  // a handler's own calls never poll, so delivery never nests
   }
   activeBackend->Poll(kind);
-  if (pollObserver != nullptr && kind != host::PollKind::Delay) {
-    pollObserver(kind);
+  if (hooks.poll != nullptr && kind != host::PollKind::Delay) {
+    hooks.poll(kind);
   }
   host::DeliverMouseEvents();
 }
 
-void SetStepObserver(StepObserver observer) { stepObserver = observer; }
-
 bool KeyPressed() {
   pc::internal::KeyboardLookedAt();
-  if (stepObserver != nullptr) {
-    stepObserver();
+  if (const internal::StepWriter writer = *hooks.stepWriter; writer != nullptr) {
+    writer();
   }
   internal::PollPoint(host::PollKind::KeyTest);
   return internal::KeyWaiting();
@@ -61,8 +56,8 @@ uint8_t ReadKey() {
   internal::PollPoint(host::PollKind::KeyRead);
   while (!internal::KeyWaiting()) {
     activeBackend->WaitForKey();
-    if (emptyReadObserver != nullptr) {
-      emptyReadObserver();
+    if (hooks.emptyRead != nullptr) {
+      hooks.emptyRead();
     }
     if (!pc::internal::DeliveringEvents()) {
       host::DeliverMouseEvents();
@@ -87,22 +82,18 @@ void ResetRuntime() {
   ResetKeyboard();
   ResetRandom();
   ResetRunUnit();
-  stepObserver = nullptr;
-  pollObserver = nullptr;
-  haltCheck = nullptr;
-  emptyReadObserver = nullptr;
-  inputObserver = nullptr;
+  hooks = {};
   ResetMemoryBlocks();
 }
 
-bool HaltCheckPasses() { return haltCheck == nullptr || haltCheck(); }
+void SetPollHooks(const PollHooks& registered) {
+  hooks = registered;
+  if (hooks.stepWriter == nullptr) hooks.stepWriter = &kNoStepWriter;
+}
 
-void SetPollObserver(PollObserver observer) { pollObserver = observer; }
-void SetHaltCheck(HaltCheck check) { haltCheck = check; }
-void SetEmptyReadObserver(EmptyReadObserver observer) { emptyReadObserver = observer; }
-void SetInputObserver(InputObserver observer) { inputObserver = observer; }
+bool HaltCheckPasses() { return hooks.haltCheck == nullptr || hooks.haltCheck(); }
 void NoteHostInput(const HostInput& input) {
-  if (inputObserver != nullptr) inputObserver(input);
+  if (hooks.input != nullptr) hooks.input(input);
 }
 
 }  // namespace internal

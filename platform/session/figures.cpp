@@ -9,7 +9,6 @@
 #include <string>
 
 #include "options.h"
-#include "runtime.h"
 
 namespace figures {
 namespace {
@@ -17,6 +16,7 @@ namespace {
 std::string_view registeredHeader;
 void (*registeredWriter)() = nullptr;
 
+internal::RowWriter openWriter = nullptr;  // the registered writer while the file is open
 std::FILE* file = nullptr;
 std::string filePath;
 const char* fileOwner = "";  // the program's name, which its messages begin with
@@ -120,7 +120,7 @@ bool Open(const char* path, const char* programName) {
   Append(registeredHeader.data(), registeredHeader.size());
   Append("\n", 1);
   rowEvery = platform::CurrentOptions().figuresEvery;
-  rt::SetStepObserver(registeredWriter);
+  openWriter = registeredWriter;
   return true;
 }
 
@@ -137,11 +137,13 @@ uint64_t RowsBuilt() { return rowsBuilt; }
 
 void KeepLatestRow(bool keep) {
   if (file != nullptr || registeredWriter == nullptr) return;  // a file's rows are kept anyway
-  rt::SetStepObserver(keep ? registeredWriter : nullptr);
+  openWriter = keep ? registeredWriter : nullptr;
 }
 
+const RowWriter* StepWriter() { return &openWriter; }
+
 void Close() {
-  rt::SetStepObserver(nullptr);
+  openWriter = nullptr;
   if (file != nullptr) {
     std::fclose(file);
   }

@@ -31,8 +31,6 @@ void ReachPoll() {
   }
 }
 
-void CountPoll() { ++polls; }
-
 // The script's word for a keystroke: its name, the character itself, its code, or Alt+letter.
 std::string KeyWord(int character, int scanCode) {
   const pc::KeyCode code{static_cast<uint8_t>(character), static_cast<uint8_t>(scanCode)};
@@ -51,8 +49,11 @@ std::string KeyWord(int character, int scanCode) {
   return digits;
 }
 
-void Note(const rt::internal::HostInput& input) {
+}  // namespace
+
+void NoteInputInInputLog(const rt::internal::HostInput& input) {
   using Kind = rt::internal::HostInput::Kind;
+  if (!active) return;
   ReachPoll();
   const std::string a = std::to_string(input.a), b = std::to_string(input.b);
   switch (input.kind) {
@@ -78,30 +79,24 @@ void Note(const rt::internal::HostInput& input) {
   }
 }
 
-}  // namespace
-
 void StartInputLog() {
   active = true;
   polls = 0;
   writtenAt = 0;
   commands.clear();
   notedShotScale = 0;
-  rt::internal::SetInputObserver(Note);
-  rt::internal::SetEmptyReadObserver(CountPoll);
 }
 
 void StopInputLog() {
   active = false;
   commands.clear();
   notedShotScale = 0;
-  rt::internal::SetInputObserver(nullptr);
-  rt::internal::SetEmptyReadObserver(nullptr);
 }
 
 bool InputLogActive() { return active; }
 
 void CountPollInInputLog() {
-  if (active) CountPoll();
+  if (active) ++polls;
 }
 
 void NotePictureInInputLog(std::string_view command, std::string_view file) {

@@ -14,15 +14,19 @@
 #include <string>
 #include <string_view>
 
+#include "machine_internal.h"
+
 namespace platform {
 
-// Starts keeping the input (again, from nothing): hooks the machine's input and its key reads'
-// empty looks. The start-up calls it after the runtime's reset.
+// Starts keeping the input (again, from nothing); until then, and after a stop, the calls below
+// that the runtime's hooks make do nothing.
 void StartInputLog();
 void StopInputLog();
 bool InputLogActive();
-// One poll point (not a delay) has been made; the run's poll observer calls it.
+// One poll point (not a delay) has been made, or one look of a key read at an empty queue.
 void CountPollInInputLog();
+// Host input reached the machine (the runtime's input hook).
+void NoteInputInInputLog(const rt::internal::HostInput& input);
 // A picture written now, as a `shot FILE` or `dump FILE` line (`command`): the user's screenshot,
 // or one of the run's own script, so that the replay writes the same files.
 void NotePictureInInputLog(std::string_view command, std::string_view file);

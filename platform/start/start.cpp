@@ -20,24 +20,11 @@
 #include "options.h"
 #include "runtime.h"
 #include "script.h"
+#include "session_hooks.h"
 
 namespace platform {
 
 namespace {
-
-// Every poll point but delays counts for the run's script and the input log, whichever backend
-// runs; the script first, so that what it types is logged at this poll.
-void CountPoll(host::PollKind kind) {
-  if (Script* script = RunScript(); script != nullptr) script->CountPoll(kind);
-  CountPollInInputLog();
-}
-
-// On every way out: the figures' rows and the saved script written whole.
-bool FinishRun() {
-  bool whole = figures::internal::Flush();
-  if (const std::string& path = CurrentOptions().saveScriptPath; !path.empty() && !SaveSession(path)) whole = false;
-  return whole;
-}
 
 // The target of --save-script can be written (as --figures checks its file at the start).
 bool CanWrite(const std::string& path, const char* programName) {
@@ -107,8 +94,7 @@ void StartPlatform(int argc, char** argv, const char* programName) {
   if (options.seed) {
     rt::SetRandomSeed(*options.seed);
   }
-  rt::internal::SetPollObserver(CountPoll);
-  rt::internal::SetHaltCheck(FinishRun);
+  rt::internal::SetPollHooks(SessionHooks());
   if (!options.figuresPath.empty() && !figures::internal::Open(options.figuresPath.c_str(), programName)) {
     std::exit(2);
   }

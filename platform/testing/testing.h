@@ -4,7 +4,8 @@
 namespace platform {
 
 // A fresh headless machine with no script (polls never end the run), all platform state reset
-// (options, pointer locator, picture, registers, mouse driver, keyboard, generator, blocks).
+// (options, pointer locator, picture, registers, mouse driver, keyboard, generator, blocks, no
+// input log, no figures file) and the session's hooks registered as a run's start-up does.
 void StartHeadlessForTest(bool mousePresent = true);
 
 }  // namespace platform

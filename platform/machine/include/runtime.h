@@ -177,11 +177,6 @@ bool KeyPressed();
 // Waits for a keystroke and removes it.
 uint8_t ReadKey();
 
-// Called at every key test before it answers, so at every step boundary; none by default. The
-// observer may read the program's state but changes nothing the program sees.
-using StepObserver = void (*)();
-void SetStepObserver(StepObserver observer);
-
 // ---- Time -------------------------------------------------------------------------------------
 
 // Real milliseconds in the window and the page, virtual ones headless. A poll point for mouse events.

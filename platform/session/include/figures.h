@@ -3,8 +3,8 @@
 // by the program's own figures code at the key test.
 //
 // A program registers its header and its row writer before the platform starts; the platform opens
-// the file, writes the header and makes the writer the step observer (rt::SetStepObserver). Without
-// the option nothing is opened or called. Rows are written whole: the file never ends inside a
+// the file, writes the header and from then on calls the writer at every key test. Without the
+// option nothing is opened or called. Rows are written whole: the file never ends inside a
 // row, and what is buffered goes out on every way out through rt::Halt.
 #pragma once
 
@@ -65,9 +65,13 @@ class Row {
 }  // namespace figures
 
 namespace figures::internal {
-// Opens `path` for the run, writes the registered header and installs the observer; false with a
-// message on stderr when the file cannot be made.
+// Opens `path` for the run and writes the registered header; false with a message on stderr when
+// the file cannot be made.
 bool Open(const char* path, const char* programName);
+// The runtime's step writer: where the registered writer is kept while the file is open or the
+// latest row is kept (null otherwise).
+using RowWriter = void (*)();
+const RowWriter* StepWriter();
 // Writes out the rows buffered so far. True unless a write failed at any time of the run.
 bool Flush();
 // The registered header, and the last row any writer built (empty before the first).
@@ -78,6 +82,7 @@ uint64_t RowsBuilt();
 // Without a file, the writer runs at the key tests while `keep` (the window's help shows the
 // rows); with one it runs anyway.
 void KeepLatestRow(bool keep);
-// Closes without writing and removes the observer (tests, benchmarks); the registration stays.
+// Closes without writing, so that key tests write no more rows (tests, benchmarks); the
+// registration stays.
 void Close();
 }  // namespace figures::internal
