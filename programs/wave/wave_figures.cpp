@@ -11,7 +11,8 @@ namespace {
 
 constexpr const char* kHeader =
     "step [steps],method [index],damping_divisor [1],amplitude [cell value],kinetic [cell value^2],"
-    "potential [cell value^2],energy [cell value^2],pulsation [radians/step],disc_size [cells],shield [mode]";
+    "potential [cell value^2],energy [cell value^2],pulsation [radians/step],disc_size [cells],shield [0 = none; 1 = "
+    "wall; 2 = ring]";
 
 // A step exchanges the lattices; a key test with `current` where it was (a pause) writes no row.
 figures::StepWatch<const WaveGrid*> watch{nullptr};

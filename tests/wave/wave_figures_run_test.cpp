@@ -45,7 +45,7 @@ TEST_P(WaveFiguresRun, TheParametersColumnsFollowTheirKeys) {
                                              "damping_divisor [1]",    "amplitude [cell value]",
                                              "kinetic [cell value^2]", "potential [cell value^2]",
                                              "energy [cell value^2]",  "pulsation [radians/step]",
-                                             "disc_size [cells]",      "shield [mode]"};
+                                             "disc_size [cells]",      "shield [0 = none; 1 = wall; 2 = ring]"};
   EXPECT_EQ(table.header, expected);
   ASSERT_GE(table.rows.size(), 12u);
   const struct {
