@@ -63,4 +63,3 @@ class DrawGroups {
   V words_[kRegisters] = {};
   int left_ = 0;
 };
-
