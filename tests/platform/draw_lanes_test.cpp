@@ -35,14 +35,30 @@ TEST(DrawLanes, GroupsAndBlocksFollowTheLayoutInAnyMixOfWidths) {
       uint8_t expected[64];
       reference.Group(bits, expected);
       switch (bits) {
-        case 1: draws.Take<1>(group); break;
-        case 2: draws.Take<2>(group); break;
-        case 3: draws.Take<3>(group); break;
-        case 4: draws.Take<4>(group); break;
-        case 5: draws.Take<5>(group); break;
-        case 6: draws.Take<6>(group); break;
-        case 7: draws.Take<7>(group); break;
-        default: draws.Take<8>(group); break;
+        case 1:
+          draws.Take<1>(group);
+          break;
+        case 2:
+          draws.Take<2>(group);
+          break;
+        case 3:
+          draws.Take<3>(group);
+          break;
+        case 4:
+          draws.Take<4>(group);
+          break;
+        case 5:
+          draws.Take<5>(group);
+          break;
+        case 6:
+          draws.Take<6>(group);
+          break;
+        case 7:
+          draws.Take<7>(group);
+          break;
+        default:
+          draws.Take<8>(group);
+          break;
       }
       for (int j = 0; j < rt::kGroupDraws; ++j) ASSERT_EQ(rt::DrawOfGroup(group, j), expected[j]) << j;
     }
