@@ -169,3 +169,32 @@ TEST(FiguresEvery, RefusesACountOutOfRange) {
 }
 
 }  // namespace
+
+namespace {
+
+// --draws: a version out of range is refused; an earlier one is said in one line: with a script
+// (the options line of a saved one given by hand) the script is not played, which ends a headless
+// run; without one the run goes on.
+TEST(DrawsOption, RefusesAVersionOutOfRangeAndNamesAnEarlierOne) {
+  for (const char* bad : {"0", "-1", "x", "1000"}) {
+    const auto run = testsupport::RunCommand(kFolder + "/noise3d", {"--headless", "--draws", bad});
+    EXPECT_EQ(run.status, 2) << bad;
+    EXPECT_TRUE(run.err.starts_with(std::string("noise3d: bad value '") + bad + "' for --draws (1..999); see --help\n"))
+        << run.err;
+  }
+  const auto scripted = testsupport::RunHeadless(kFolder + "/noise3d", "wait 3\nkey Escape\n", {"--draws", "1"});
+  EXPECT_EQ(scripted.status, 2);
+  EXPECT_EQ(scripted.err,
+            "noise3d: this script was saved by an earlier build, whose random draws differ: it would not replay the "
+            "same, so noise3d starts without it\n");
+  const auto alone = testsupport::RunCommand(kFolder + "/noise3d", {"--headless", "--draws", "1"});
+  EXPECT_TRUE(
+      alone.err.starts_with("noise3d: --draws 1 is an earlier build's layout of the random draws: a run made "
+                            "there does not replay the same here\n"))
+      << alone.err;
+  const auto current = testsupport::RunHeadless(kFolder + "/noise3d", "wait 3\nkey Escape\n", {"--draws", "2"});
+  EXPECT_EQ(current.status, 0);
+  EXPECT_EQ(current.err, "");
+}
+
+}  // namespace
