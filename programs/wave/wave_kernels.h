@@ -14,15 +14,16 @@ namespace wave {
 
 inline constexpr int kLineCells = kMinorCount - 2;
 
-// How a line takes the random methods' draws, on every unit alike: in chunks of 64 cells, each
-// with one group (rt::DrawGroups) of r1 (0 .. n-1) in its low bits and r2 (0 .. divisor-1) above
-// them, or, where the two take more than 8 bits, a group of r1 and then one of r2. Where the
-// line is no whole number of chunks, its last 64 cells take theirs first, are worked out before any
-// cell is written (they read the level before) and are stored last, so their values stand where
-// they overlap the chunk before; then the whole chunks from the line's first cell. Every interior
-// cell takes both draws in every step. A divisor that is no power of two up to 256 (only ever
-// set by hand) draws r2 with rt::Random, cell by cell in the same order.
-inline constexpr int kChunkCells = rt::kGroupDraws;
+// How a line takes the random methods' draws, on every unit alike: in chunks of 32 cells, each
+// with one group (rt::DrawGroups in 16-bit units) of r1 (0 .. n-1) in its low bits and r2
+// (0 .. divisor-1) right above them. Where the line is no whole number of chunks, its last 32
+// cells take theirs first, are worked out before any cell is written (they read the level before)
+// and are stored last, so their values stand where they overlap the chunk before; then the whole
+// chunks from the line's first cell. Every interior cell takes its draws in every step. A divisor
+// that is no power of two up to 256 (only ever set by hand) takes a group of r1 alone and draws r2
+// with rt::Random, cell by cell in the same order.
+inline constexpr int kDrawUnitBits = 16;
+inline constexpr int kChunkCells = 32;
 static_assert(kLineCells >= kChunkCells);
 inline constexpr bool kLineHasTail = kLineCells % kChunkCells != 0;
 inline constexpr int kTailStart = kLineCells - kChunkCells;

@@ -56,16 +56,10 @@ inline I16 TripleAt(const LineLane* line, int k) {
 
 // ---- The draws, made in registers ------------------------------------------------------------
 
-using Groups = DrawGroups<U64>;
-// A chunk's 64 cells in vectors of 16-bit lanes: two to each register of a group.
-inline constexpr int kChunkVectors = 2 * static_cast<int>(Groups::kRegisters);
+using Groups = DrawGroups<U64, wave::kDrawUnitBits>;
+// A chunk's cells in vectors of 16-bit lanes: one to each register of a group.
+inline constexpr int kChunkVectors = static_cast<int>(Groups::kRegisters);
 static_assert(kChunkVectors * kLanes<I16> == wave::kChunkCells);
-
-// The draws of the low (kPart 0) or high (kPart 1) half of a register's bytes, in 16-bit lanes.
-template <int kPart>
-inline I16 WidenedDraws(U64 group) {
-  return __builtin_convertvector(HalfOf<kPart>((U8)group), I16);
-}
 
 // The next level of cells k .. k + kLanes<I16> - 1 from s (the sum of their neighbours), p (their
 // level before) and, for the random methods, their draws.
@@ -112,48 +106,29 @@ template <int kNeighbours, bool kRandom, int kShift, class Sum>
     const auto level = [&](int k, I16 r1, I16 r2) __attribute__((always_inline)) {
       return NextLevel<kNeighbours, true, kShift>(sum(k), LoadWidened(out + k), r1, r2);
     };
-    // The chunk of cells first .. first + 63: vector pairs of each register of its groups. Where
-    // r1's and r2's groups share a block, r2's bits lie right above r1's in each byte: one group
-    // of both, widened once and split.
+    // The chunk of cells first .. first + 31: a vector from each register of its group, r1 in the
+    // low bits of each lane and r2 above.
     const auto chunk = [&](int first, auto store) __attribute__((always_inline)) {
-      Groups::Group r1s;
-      Groups::Group r2s;
-      if constexpr (kLogN + kShift <= 8) {
-        draws->Take<kLogN + kShift>(r1s);
-      } else {
-        draws->Take<kLogN>(r1s);
-        draws->Take<kShift>(r2s);
-      }
+      Groups::Group units;
+      draws->Take<kLogN + kShift>(units);
       for (std::size_t r = 0; r < Groups::kRegisters; ++r) {
-        const int k = first + 2 * kStep * static_cast<int>(r);
-        if constexpr (kLogN + kShift <= 8) {
-          const I16 low = WidenedDraws<0>(r1s[r]);
-          const I16 high = WidenedDraws<1>(r1s[r]);
-          constexpr int16_t kLowMask = (1 << kLogN) - 1;
-          store(r, k, level(k, low & kLowMask, low >> kLogN), level(k + kStep, high & kLowMask, high >> kLogN));
-        } else {
-          store(r, k, level(k, WidenedDraws<0>(r1s[r]), WidenedDraws<0>(r2s[r])),
-                level(k + kStep, WidenedDraws<1>(r1s[r]), WidenedDraws<1>(r2s[r])));
-        }
+        const int k = first + kStep * static_cast<int>(r);
+        const I16 u = (I16)units[r];
+        store(r, k, level(k, u & static_cast<int16_t>((1 << kLogN) - 1), u >> kLogN));
       }
     };
     [[maybe_unused]] I16 tail[kChunkVectors];
     if constexpr (wave::kLineHasTail) {
       chunk(
-          wave::kTailStart, [&](std::size_t r, int, I16 a, I16 b) __attribute__((always_inline)) {
-            tail[2 * r] = a;
-            tail[2 * r + 1] = b;
-          });
+          wave::kTailStart, [&](std::size_t r, int, I16 v) __attribute__((always_inline)) { tail[r] = v; });
     }
     for (int c = 0; c < wave::kWholeChunks; ++c) {
       chunk(
-          wave::kChunkCells * c, [&](std::size_t, int k, I16 a, I16 b)
-                                     __attribute__((always_inline)) { StoreNarrowedPair(out + k, a, b); });
+          wave::kChunkCells * c, [&](std::size_t, int k, I16 v)
+                                     __attribute__((always_inline)) { StoreNarrowed(out + k, v); });
     }
     if constexpr (wave::kLineHasTail) {
-      for (int v = 0; v < kChunkVectors; v += 2) {
-        StoreNarrowedPair(out + wave::kTailStart + v * kStep, tail[v], tail[v + 1]);
-      }
+      for (int v = 0; v < kChunkVectors; ++v) StoreNarrowed(out + wave::kTailStart + v * kStep, tail[v]);
     }
   } else {
     constexpr int kLast = kLineCells - kStep;

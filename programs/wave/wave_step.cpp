@@ -46,7 +46,7 @@ void Advance(Divider damp) {
   constexpr int kLogN = n == 2 ? 1 : 2;
   const Cell* const cells = tank.current->cells;
   Cell* const next = tank.previous->cells;
-  [[maybe_unused]] rt::DrawGroups<uint64_t> draws;
+  [[maybe_unused]] rt::DrawGroups<uint64_t, kDrawUnitBits> draws;
   Lane columns[kNeighbours == 8 ? kMinorCount : 1];
   Lane waves[kRandom ? 1 : kLineCells];  // t of every cell of the line
   const auto divisor = static_cast<uint16_t>(tank.dampingDivisor);
@@ -72,23 +72,13 @@ void Advance(Divider damp) {
       // Cells first .. first + 63 from their draws, into to[0 .. 63].
       const auto chunk = [&](int first, Cell* to) {
         uint64_t group[rt::kDrawLanes];
-        uint8_t r1s[kChunkCells];
-        uint8_t r2s[kChunkCells];
-        if constexpr (kR2Bits != 0 && kLogN + kR2Bits <= 8) {
+        uint16_t units[kChunkCells];
+        if constexpr (kR2Bits != 0) {
           draws.Take<kLogN + kR2Bits>(group);
-          std::memcpy(r1s, group, sizeof r1s);
-          for (int j = 0; j < kChunkCells; ++j) {
-            r2s[j] = static_cast<uint8_t>(r1s[j] >> kLogN);
-            r1s[j] &= n - 1;
-          }
         } else {
           draws.Take<kLogN>(group);
-          std::memcpy(r1s, group, sizeof r1s);
-          if constexpr (kR2Bits != 0) {
-            draws.Take<kR2Bits>(group);
-            std::memcpy(r2s, group, sizeof r2s);
-          }
         }
+        std::memcpy(units, group, sizeof units);
         for (int j = 0; j < kChunkCells; ++j) {
           const int k = first + j;
           const Lane s = sum(k);
@@ -97,8 +87,8 @@ void Advance(Divider damp) {
           // known, (s + r1) div n is a floor shift for s > 0, and (s - r1) div n (rounding up, as
           // the dividend is not positive) is the floor shift of s + (n - 1 - r1) = s + (r1 ^ (n - 1)).
           const Lane down = s > 0 ? 0 : -1;
-          const auto r1 = static_cast<Lane>(r1s[j]);
-          const auto r2 = static_cast<Lane>(kR2Bits != 0 ? r2s[j] : rt::Random(divisor));
+          const auto r1 = static_cast<Lane>(units[j] & (n - 1));
+          const auto r2 = static_cast<Lane>(kR2Bits != 0 ? units[j] >> kLogN : rt::Random(divisor));
           const auto t =
               static_cast<Lane>(static_cast<Lane>(static_cast<Lane>(s + (r1 ^ (down & (n - 1)))) >> kLogN) - p);
           const Lane d = damp(static_cast<Lane>(t + static_cast<Lane>((r2 ^ down) - down)));

@@ -36,10 +36,20 @@ class ReferenceDraws {
     for (int j = 0; j < 64; ++j) out[j] = static_cast<uint8_t>((block_[j] >> used_) & ((1u << bits) - 1));
     used_ += bits;
   }
+  // The next group of 32 draws of `bits` bits in 16-bit units: the next bits of each unit (low
+  // byte first) of the block.
+  void Group16(int bits, uint16_t (&out)[32]) {
+    if (used_ + bits > 16) NextBlock();
+    for (int j = 0; j < 32; ++j) {
+      const auto unit = static_cast<unsigned>(block_[2 * j] | block_[2 * j + 1] << 8);
+      out[j] = static_cast<uint16_t>((unit >> used_) & ((1u << bits) - 1));
+    }
+    used_ += bits;
+  }
   // The next block's sixteen reals: the high halves of the lanes' words, then the low halves.
   void Reals(double (&out)[16]) {
     NextBlock();
-    used_ = 8;
+    used_ = kFresh;
     for (int k = 0; k < 16; ++k) {
       const uint64_t w = words_[k % 8];
       const auto u = static_cast<uint32_t>(k < 8 ? w >> 32 : w & 0xFFFFFFFFu);
@@ -51,7 +61,8 @@ class ReferenceDraws {
   rt::DrawLaneState lanes_;
   uint8_t block_[64] = {};
   uint64_t words_[8] = {};
-  int used_ = 8;  // a step starts on a fresh block
+  static constexpr int kFresh = 99;  // more than any unit holds: the next group takes a new block
+  int used_ = kFresh;                // a step starts on a fresh block
 };
 
 inline bool SameLanes(const rt::DrawLaneState& a, const rt::DrawLaneState& b) {

@@ -29,11 +29,10 @@ constexpr MethodCase kMethods[] = {{0, 4, true}, {1, 8, true}, {2, 4, false}, {3
 
 // The scheme written out cell by cell as it is defined: div truncating towards zero, the cells
 // in the deliverable's order of visits. The random methods draw a line's r1 and r2 values before
-// the line, in chunks of 64 cells, each one group of r1 in the low bits and r2 above (a group of r1
-// and then one of r2 where they take more than 8 bits): first the line's last 64
-// cells where the line is no whole number of chunks (their draws stand where the chunks overlap),
-// then the chunks from the line's first cell. A divisor that is no power of two up to 256 draws
-// r2 with rt::Random instead, 64 a chunk in the same order.
+// the line, in chunks of 32 cells, each one group of 16-bit units with r1 in the low bits and r2
+// right above: first the line's last 32 cells where the line is no whole number of chunks (their
+// draws stand where the chunks overlap), then the chunks from the line's first cell. A divisor that
+// is no power of two up to 256 takes a group of r1 alone and draws r2 with rt::Random, 32 a chunk.
 void ReferenceAdvance(const WaveGrid& cur, WaveGrid& next, int neighbours, bool random, int divisor,
                       ReferenceDraws& draws) {
   const int n = neighbours / 2;
@@ -41,35 +40,26 @@ void ReferenceAdvance(const WaveGrid& cur, WaveGrid& next, int neighbours, bool 
   int r2Bits = 0;
   while (r2Bits < 8 && (1 << r2Bits) < divisor) ++r2Bits;
   if ((1 << r2Bits) != divisor) r2Bits = 0;
+  const int r1Bits = n == 2 ? 1 : 2;
   uint8_t r1Line[kLineCells];
   uint16_t r2Line[kLineCells];
   auto drawLine = [&] {
     if (!random) return;
-    const int tail = kLineCells % 64 != 0 ? kLineCells - 64 : kLineCells;
+    const int tail = kLineCells % 32 != 0 ? kLineCells - 32 : kLineCells;
     const auto chunk = [&](int first, int end) {
-      uint8_t r1s[64];
-      uint8_t r2s[64];
-      const int r1Bits = n == 2 ? 1 : 2;
-      if (r2Bits != 0 && r1Bits + r2Bits <= 8) {
-        draws.Group(r1Bits + r2Bits, r1s);
-        for (int j = 0; j < 64; ++j) {
-          r2s[j] = static_cast<uint8_t>(r1s[j] >> r1Bits);
-          r1s[j] = static_cast<uint8_t>(r1s[j] & (n - 1));
-        }
-      } else {
-        draws.Group(r1Bits, r1s);
-        if (r2Bits != 0) draws.Group(r2Bits, r2s);
-      }
-      for (int j = 0; j < 64; ++j) {
-        const uint16_t r2 = r2Bits != 0 ? r2s[j] : rt::Random(static_cast<uint16_t>(divisor));
+      uint16_t units[32];
+      draws.Group16(r1Bits + r2Bits, units);
+      for (int j = 0; j < 32; ++j) {
+        const auto r2 =
+            static_cast<uint16_t>(r2Bits != 0 ? units[j] >> r1Bits : rt::Random(static_cast<uint16_t>(divisor)));
         if (first + j < end) {
-          r1Line[first + j] = r1s[j];
+          r1Line[first + j] = static_cast<uint8_t>(units[j] & (n - 1));
           r2Line[first + j] = r2;
         }
       }
     };
     if (tail != kLineCells) chunk(tail, kLineCells);
-    for (int first = 0; first + 64 <= kLineCells; first += 64) chunk(first, tail);
+    for (int first = 0; first + 32 <= kLineCells; first += 32) chunk(first, tail);
   };
   auto visit = [&](int x, int y) {
     int s = CellAt(cur, x, y - 1) + CellAt(cur, x + 1, y) + CellAt(cur, x, y + 1) + CellAt(cur, x - 1, y);

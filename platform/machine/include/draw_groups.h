@@ -16,10 +16,13 @@ template <class V>
 
 // The draws of one step on one unit: V is uint64_t for the plain loops, else the unit's vector of
 // words; register r holds lanes r * kPerRegister onwards, so that its bytes are the block's bytes
-// sizeof(V) * r onwards. The state is read when made and written back by Save().
-template <class V>
+// sizeof(V) * r onwards. kUnitBits (8 or 16) is the size of the units whose bits a group takes:
+// 64 draws a group in bytes, 32 in 16-bit units. The state is read when made and written back by
+// Save().
+template <class V, int kUnitBits = 8>
 class DrawGroups {
  public:
+  static_assert(kUnitBits == 8 || kUnitBits == 16);
   static constexpr std::size_t kPerRegister = sizeof(V) / sizeof(uint64_t);
   static constexpr std::size_t kRegisters = rt::kDrawLanes / kPerRegister;
   using Group = V[kRegisters];
@@ -35,18 +38,19 @@ class DrawGroups {
     std::memcpy(rt::drawLanes.b, b_, sizeof b_);
   }
 
-  // The next group of draws of kBits bits, each in the low bits of its byte.
+  // The next group of draws of kBits bits, each in the low bits of its unit.
   template <int kBits>
   [[gnu::always_inline]] void Take(Group& out) {
-    static_assert(kBits >= 1 && kBits <= 8);
-    constexpr uint64_t kMask = 0x0101010101010101ULL * ((1u << kBits) - 1);
+    static_assert(kBits >= 1 && kBits <= kUnitBits);
+    constexpr uint64_t kOnes = kUnitBits == 8 ? 0x0101010101010101ULL : 0x0001000100010001ULL;
+    constexpr uint64_t kMask = kOnes * ((uint64_t{1} << kBits) - 1);
     if (left_ < kBits) {
       for (std::size_t r = 0; r < kRegisters; ++r) words_[r] = AdvanceDrawLanes(a_[r], b_[r]);
-      left_ = 8;
+      left_ = kUnitBits;
     }
     for (std::size_t r = 0; r < kRegisters; ++r) {
       out[r] = words_[r] & kMask;
-      words_[r] >>= kBits;  // a byte's bits move down within it: the ones above stay masked off
+      words_[r] >>= kBits;  // a unit's bits move down within it: the ones above stay masked off
     }
     left_ -= kBits;
   }

@@ -13,7 +13,8 @@
 // l's output (low byte first). Each byte of a block is a store of eight bits taken from its low
 // end: a group of 64 draws of k bits (k = 1 .. 8) is, for draw j, the next k bits of byte j, and
 // takes a fresh block first when fewer than k bits are left. A step starts on a fresh block, and
-// what its last block had left is not used.
+// what its last block had left is not used. Draws in 16-bit lanes (wave's) take the block's 32
+// 16-bit units (low byte first) the same way: a group of 32 draws of up to 16 bits.
 #pragma once
 
 #include <cstddef>
