@@ -1,7 +1,8 @@
 // draw_streams - writes one program's draws to standard output as raw bytes, as its kernels take
 // them from the lanes step after step, for ./run rng-check to feed to dieharder:
 //   laplace   the 2-bit draws of full-screen steps (198 rows of five groups, every cell a draw)
-//   wave4     wave320's 4-neighbour random step at the default divisor 32: r1 and r2, 6 bits a cell
+//   wave4     wave320's 4-neighbour random step at the default divisor 32: r1 and r2 from 16-bit
+//             units, 6 bits a cell (198 lines of ten chunks of 32 cells)
 //   wave8     the same with 8 neighbours: 7 bits a cell
 //   noise3d   the 32-bit reals of the model's steps (62 rows of 62 cells)
 // Each draw's bits are packed one after the other, low bits first. Runs until the reader stops.
@@ -42,17 +43,18 @@ class BitSink {
   int filled_ = 0;
 };
 
-using Groups = rt::DrawGroups<uint64_t>;
-
-// One step's groups of kBits draws: `groups` of them, each a fresh DrawGroups run as a step is.
-template <int kBits>
+// One step's `groups` groups of kBits draws in units of kUnitBits, from a fresh DrawGroups run as a
+// step is.
+template <int kBits, int kUnitBits>
 bool Step(BitSink& sink, int groups) {
-  Groups draws;
+  rt::DrawGroups<uint64_t, kUnitBits> draws;
   uint64_t group[rt::kDrawLanes];
+  constexpr int kUnits = 512 / kUnitBits;
   for (int g = 0; g < groups; ++g) {
-    draws.Take<kBits>(group);
-    for (int j = 0; j < rt::kGroupDraws; ++j) {
-      if (!sink.Put(rt::DrawOfGroup(group, j), kBits)) return false;
+    draws.template Take<kBits>(group);
+    for (int j = 0; j < kUnits; ++j) {
+      const uint64_t word = group[j / (64 / kUnitBits)];
+      if (!sink.Put(static_cast<uint32_t>(word >> (kUnitBits * (j % (64 / kUnitBits)))), kBits)) return false;
     }
   }
   draws.Save();
@@ -60,7 +62,7 @@ bool Step(BitSink& sink, int groups) {
 }
 
 bool NoiseStep(BitSink& sink) {
-  Groups draws;
+  rt::DrawGroups<uint64_t> draws;
   uint64_t words[rt::kDrawLanes];
   for (int row = 0; row < 62; ++row) {
     for (int chunk = 0; chunk < 4; ++chunk) {
@@ -81,11 +83,11 @@ int main(int argc, char** argv) {
   static BitSink sink;
   bool (*step)(BitSink&) = nullptr;
   if (stream == "laplace") {
-    step = [](BitSink& s) { return Step<2>(s, 198 * 5); };
+    step = [](BitSink& s) { return Step<2, 8>(s, 198 * 5); };
   } else if (stream == "wave4") {
-    step = [](BitSink& s) { return Step<6>(s, 198 * 5); };
+    step = [](BitSink& s) { return Step<6, 16>(s, 198 * 10); };
   } else if (stream == "wave8") {
-    step = [](BitSink& s) { return Step<7>(s, 198 * 5); };
+    step = [](BitSink& s) { return Step<7, 16>(s, 198 * 10); };
   } else if (stream == "noise3d") {
     step = NoiseStep;
   } else {
