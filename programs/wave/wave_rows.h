@@ -106,30 +106,23 @@ template <int kNeighbours, bool kRandom, int kShift, class Sum>
     const auto level = [&](int k, I16 r1, I16 r2) __attribute__((always_inline)) {
       return NextLevel<kNeighbours, true, kShift>(sum(k), LoadWidened(out + k), r1, r2);
     };
-    // The chunk of cells first .. first + 31: a vector from each register of its group, r1 in the
-    // low bits of each lane and r2 above.
-    const auto chunk = [&](int first, auto store) __attribute__((always_inline)) {
+    // The chunks in their order: the tail first (c = -1) into a buffer stored last, then the
+    // whole chunks, in one loop so that the chunk's code is there once: a vector from each
+    // register of the chunk's group, r1 in the low bits of each lane and r2 above.
+    [[maybe_unused]] alignas(64) Cell tail[wave::kChunkCells];
+    for (int c = wave::kLineHasTail ? -1 : 0; c < wave::kWholeChunks; ++c) {
+      const int first = c < 0 ? wave::kTailStart : wave::kChunkCells * c;
+      Cell* const to = c < 0 ? tail : out + first;
       Groups::Group units;
       draws->Take<kLogN + kShift>(units);
       for (std::size_t r = 0; r < Groups::kRegisters; ++r) {
         const int k = first + kStep * static_cast<int>(r);
         const I16 u = (I16)units[r];
-        store(r, k, level(k, u & static_cast<int16_t>((1 << kLogN) - 1), u >> kLogN));
+        StoreNarrowed(to + kStep * static_cast<int>(r),
+                      level(k, u & static_cast<int16_t>((1 << kLogN) - 1), u >> kLogN));
       }
-    };
-    [[maybe_unused]] I16 tail[kChunkVectors];
-    if constexpr (wave::kLineHasTail) {
-      chunk(
-          wave::kTailStart, [&](std::size_t r, int, I16 v) __attribute__((always_inline)) { tail[r] = v; });
     }
-    for (int c = 0; c < wave::kWholeChunks; ++c) {
-      chunk(
-          wave::kChunkCells * c, [&](std::size_t, int k, I16 v)
-                                     __attribute__((always_inline)) { StoreNarrowed(out + k, v); });
-    }
-    if constexpr (wave::kLineHasTail) {
-      for (int v = 0; v < kChunkVectors; ++v) StoreNarrowed(out + wave::kTailStart + v * kStep, tail[v]);
-    }
+    if constexpr (wave::kLineHasTail) std::memcpy(out + wave::kTailStart, tail, sizeof tail);
   } else {
     constexpr int kLast = kLineCells - kStep;
     const auto level = [&](int k) __attribute__((always_inline)) {

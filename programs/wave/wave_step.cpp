@@ -69,8 +69,12 @@ void Advance(Divider damp) {
       }
     };
     if constexpr (kRandom) {
-      // Cells first .. first + 63 from their draws, into to[0 .. 63].
-      const auto chunk = [&](int first, Cell* to) {
+      // The chunks in their order: the tail first (c = -1) into a buffer stored last, then the
+      // whole chunks; one loop, so that the chunk's code is there once.
+      Cell tail[kChunkCells];
+      for (int c = kLineHasTail ? -1 : 0; c < kWholeChunks; ++c) {
+        const int first = c < 0 ? kTailStart : kChunkCells * c;
+        Cell* const to = c < 0 ? tail : out + first;
         uint64_t group[rt::kDrawLanes];
         uint16_t units[kChunkCells];
         if constexpr (kR2Bits != 0) {
@@ -79,6 +83,11 @@ void Advance(Divider damp) {
           draws.Take<kLogN>(group);
         }
         std::memcpy(units, group, sizeof units);
+        // The plain loops stay plain in the page, where they are only the reference: every method
+        // is built for every divisor, and vectorised they would be most of its code.
+#if defined(__clang__)
+#pragma clang loop vectorize(disable) unroll(disable)
+#endif
         for (int j = 0; j < kChunkCells; ++j) {
           const int k = first + j;
           const Lane s = sum(k);
@@ -94,10 +103,7 @@ void Advance(Divider damp) {
           const Lane d = damp(static_cast<Lane>(t + static_cast<Lane>((r2 ^ down) - down)));
           to[j] = Clamped(static_cast<Lane>(t - d));
         }
-      };
-      Cell tail[kChunkCells];
-      if constexpr (kLineHasTail) chunk(kTailStart, tail);
-      for (int c = 0; c < kWholeChunks; ++c) chunk(kChunkCells * c, out + kChunkCells * c);
+      }
       if constexpr (kLineHasTail) std::memcpy(out + kTailStart, tail, sizeof tail);
     } else {
       for (int k = 0; k < kLineCells; ++k) waves[k] = static_cast<Lane>(static_cast<Lane>(sum(k) / n) - out[k]);
