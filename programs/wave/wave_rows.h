@@ -115,11 +115,17 @@ template <int kNeighbours, bool kRandom, int kShift, class Sum>
       Cell* const to = c < 0 ? tail : out + first;
       Groups::Group units;
       draws->Take<kLogN + kShift>(units);
-      for (std::size_t r = 0; r < Groups::kRegisters; ++r) {
-        const int k = first + kStep * static_cast<int>(r);
+      const auto vector = [&](std::size_t r) __attribute__((always_inline)) {
         const I16 u = (I16)units[r];
-        StoreNarrowed(to + kStep * static_cast<int>(r),
-                      level(k, u & static_cast<int16_t>((1 << kLogN) - 1), u >> kLogN));
+        return level(first + kStep * static_cast<int>(r), u & static_cast<int16_t>((1 << kLogN) - 1), u >> kLogN);
+      };
+      if constexpr (Groups::kRegisters % 2 == 0) {
+        // Two vectors narrowed at once.
+        for (std::size_t r = 0; r < Groups::kRegisters; r += 2) {
+          StoreNarrowedPair(to + kStep * static_cast<int>(r), vector(r), vector(r + 1));
+        }
+      } else {
+        for (std::size_t r = 0; r < Groups::kRegisters; ++r) StoreNarrowed(to + kStep * static_cast<int>(r), vector(r));
       }
     }
     if constexpr (wave::kLineHasTail) std::memcpy(out + wave::kTailStart, tail, sizeof tail);
