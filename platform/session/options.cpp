@@ -247,9 +247,9 @@ std::string Usage(const char* programName) {
   usage += "                   pictures\n";
   usage += "  --save-script FILE  write the run's input into FILE as a script that replays\n";
   usage += "                   it headless (Ctrl+F8 in the window: PROGRAM-001.txt and on)\n";
-  usage += "  --draws N        the layout of the random draws a saved script was made with (its\n";
-  usage += "                   options line names it); one other than this build's " +
-           std::to_string(rt::kDrawLayoutVersion) + " would replay differently\n";
+  usage += "  --draws N        the layout of the random draws a saved script was made\n";
+  usage += "                   with (its options line names it); another than this\n";
+  usage += "                   build's " + std::to_string(rt::kDrawLayoutVersion) + " would replay differently\n";
   usage += "  --help, -h       show this help and stop\n";
   return usage;
 }
