@@ -6,8 +6,10 @@
 //   wave8     the same with 8 neighbours: 7 bits a cell
 //   noise3d   the 32-bit reals of the model's steps (62 rows of 62 cells)
 // Each draw's bits are packed one after the other, low bits first. Runs until the reader stops.
+// A second argument N starts the lanes from seed N instead of the programs' fixed initial state.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -80,6 +82,7 @@ bool NoiseStep(BitSink& sink) {
 
 int main(int argc, char** argv) {
   const std::string_view stream = argc > 1 ? argv[1] : "";
+  if (argc > 2) rt::drawLanes = rt::DrawLanesFromSeed(std::strtoull(argv[2], nullptr, 10));
   static BitSink sink;
   bool (*step)(BitSink&) = nullptr;
   if (stream == "laplace") {
