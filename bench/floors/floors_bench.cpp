@@ -4,8 +4,8 @@
 // compare with the native units kernel by kernel. A small harness of its own, as Google Benchmark
 // is not built for WebAssembly: each time is the median of fifteen windows of at least 10 ms, and each
 // ratio the median of fifteen ratios of a kernel's window to the floor's window beside it.
-// Built once with wave320's tank (and the diffusion, laplace and noise3d kernels, and the
-// generator's draws in bulk, whose floor is the same draws one at a time) and once with wave100's.
+// Built once with wave320's tank (and the diffusion, laplace and noise3d kernels, and the lanes'
+// draws, whose floor is as many words of the serial generator) and once with wave100's.
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "draw_lanes.h"
 #include "program_testing.h"
 #include "runtime.h"
 #include "testing.h"
@@ -121,32 +122,25 @@ Row Measure(const char* kernel, Floor floor, Use use, Run run) {
 }
 
 #if defined(FLOORS_ALL_KERNELS)
-// ---- The generator's draws in bulk, against the draws one at a time ----------------------------
-
-alignas(64) uint8_t drawn[64000];
+// ---- The lanes' draws, against the serial generator's one at a time -------------------------
 
 void DrawRows(std::vector<Row>& rows) {
-  const auto words = [] {
-    rt::BeginRandomWords(198 * 45);
-    for (int line = 0; line < 198; ++line) asm volatile("" : : "r"(rt::TakeRandomWords(45)) : "memory");
-    rt::EndRandomWords();
-  };
   const auto oneAtATime = [] {
     uint64_t sum = 0;
-    for (int k = 0; k < 198 * 45; ++k) sum += rt::NextRandom64();
+    for (int k = 0; k < 248 * 8; ++k) sum += rt::NextRandom64();
     asm volatile("" : : "r"(sum));
   };
   rows.push_back(Measure(
-      "8910 words in lines of 45 (wave320's step)", oneAtATime, [](rt::VectorUnit) {}, words));
-  const auto eachOneAtATime = [] {
-    for (int k = 0; k < 318 * 198; ++k) drawn[k] = static_cast<uint8_t>(rt::Random(4));
-    asm volatile("" : : "r"(drawn) : "memory");
-  };
-  rows.push_back(Measure(
-      "62964 draws of Random(4) (laplace's step)", eachOneAtATime, [](rt::VectorUnit) {},
+      "248 blocks of the lanes (laplace's full-screen step), against 1984 serial words", oneAtATime,
+      [](rt::VectorUnit) {},
       [] {
-        rt::RandomEach(drawn, 318 * 198, 4);
-        asm volatile("" : : "r"(drawn) : "memory");
+        rt::DrawGroups<uint64_t> draws;
+        uint64_t block[rt::kDrawLanes];
+        for (int b = 0; b < 248; ++b) {
+          draws.TakeBlock(block);
+          asm volatile("" : : "r"(block) : "memory");
+        }
+        draws.Save();
       }));
 }
 

@@ -3,9 +3,12 @@
 // programs get their events delivered there.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+
 #include "bench_units.h"
 #include "host.h"
 #include "pc.h"
+#include "draw_lanes.h"
 #include "runtime.h"
 #include "testing.h"
 
@@ -54,9 +57,8 @@ void RandomFillRow(benchmark::State& state) {
 }
 BENCHMARK(RandomFillRow)->Arg(4)->Arg(64)->Arg(100);
 
-// Draws in bulk on each vector unit, in the sizes the lattice steps take: a word a draw against
-// the draws one at a time (NextRandom64), bytes of Random(4) (laplace's full screen) and
-// RandomFill's two bits a draw (a diffusion step).
+// Draws in bulk in the sizes the lattice steps take: the draws one at a time (NextRandom64) against
+// the lanes' blocks of the same 64 bytes, and RandomFill's two bits a draw (a diffusion step).
 alignas(64) uint64_t wordSink[1024];
 alignas(64) uint8_t drawSink[64000];
 
@@ -70,55 +72,30 @@ void SerialWords(benchmark::State& state) {
 }
 BENCHMARK(SerialWords);
 
-void RunOfWords(benchmark::State& state) {
+void LaneBlocks(benchmark::State& state) {
   platform::StartHeadlessForTest();
-  rt::SetRandomUnit(BenchUnit(state));
-  // wave320's draws for a step: 198 lines of 45 words.
   for (auto _ : state) {
-    rt::BeginRandomWords(198 * 45);
-    for (int line = 0; line < 198; ++line) {
-      benchmark::DoNotOptimize(rt::TakeRandomWords(5));
-      benchmark::DoNotOptimize(rt::TakeRandomWords(40));
+    rt::DrawGroups<uint64_t> draws;
+    for (std::size_t w = 0; w < std::size(wordSink); w += rt::kDrawLanes) {
+      uint64_t block[rt::kDrawLanes];
+      draws.TakeBlock(block);
+      std::memcpy(wordSink + w, block, sizeof block);
     }
-    rt::EndRandomWords();
-  }
-  state.SetItemsProcessed(state.iterations() * 198 * 45);
-}
-BENCHMARK(RunOfWords)->Apply(ForEachVectorUnit);
-
-// The same words in takes of a whole block.
-void RunOfWordsInBlocks(benchmark::State& state) {
-  platform::StartHeadlessForTest();
-  rt::SetRandomUnit(BenchUnit(state));
-  for (auto _ : state) {
-    rt::BeginRandomWords(8 * 1024);
-    for (int block = 0; block < 8; ++block) benchmark::DoNotOptimize(rt::TakeRandomWords(1024));
-    rt::EndRandomWords();
-  }
-  state.SetItemsProcessed(state.iterations() * 8 * 1024);
-}
-BENCHMARK(RunOfWordsInBlocks)->Apply(ForEachVectorUnit);
-
-void EachDraw(benchmark::State& state) {
-  platform::StartHeadlessForTest();
-  rt::SetRandomUnit(BenchUnit(state));
-  for (auto _ : state) {
-    rt::RandomEach(drawSink, 318 * 198, 4);
+    draws.Save();
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * 318 * 198);
+  state.SetItemsProcessed(state.iterations() * 1024);
 }
-BENCHMARK(EachDraw)->Apply(ForEachVectorUnit);
+BENCHMARK(LaneBlocks);
 
 void FillDiffusionOffsets(benchmark::State& state) {
   platform::StartHeadlessForTest();
-  rt::SetRandomUnit(BenchUnit(state));
   for (auto _ : state) {
     rt::RandomFill(drawSink, 62 * 64, 4);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * 62 * 64);
 }
-BENCHMARK(FillDiffusionOffsets)->Apply(ForEachVectorUnit);
+BENCHMARK(FillDiffusionOffsets);
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The session's input as a script, kept in memory while the program runs.
 #include "input_log.h"
 
+#include "draw_lanes.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -118,6 +120,7 @@ std::string InputLogText() {
   std::string text = "# " + std::string(ProgramName()) + ": a session's input; replay it with\n#   " + ProgramName() +
                      " --headless --script FILE (which takes the options below)\n";
   text += kSessionOptionsTag;
+  text += " --draws " + std::to_string(rt::kDrawLayoutVersion);
   if (const std::optional<uint64_t> seed = rt::internal::LastSeed()) text += " --seed " + std::to_string(*seed);
   if (CurrentOptions().noMouse) text += " --no-mouse";
   if (ShotScale() > 1)

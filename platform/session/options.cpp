@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "draw_lanes.h"
 #include "numbers.h"
 #include "options.h"
 #include "picture_files.h"
@@ -36,6 +37,8 @@ std::string ShotScales() { return Range(1, media::kLargestShotScale); }
 std::string FrameRates() { return Range(1, recorder::kMostFramesPerSecond); }
 std::string RecordSizes() { return Range<uint64_t>(1, kLargestRecordMegabytes); }
 std::string FiguresEvery() { return Range(1, kMostFiguresEvery); }
+constexpr int kMostDrawsVersion = 999;
+std::string DrawsVersions() { return Range(1, kMostDrawsVersion); }
 
 // The units --vector-unit names in this build.
 #if defined(__wasm_simd128__) || defined(__EMSCRIPTEN__)
@@ -49,8 +52,8 @@ constexpr const char* kUnitNames[] = {"plain", "sse2", "avx2", "avx512"};
 
 // The options a script's "# options:" line may name: those that make its replay (and the replay's
 // recording) the same.
-constexpr std::string_view kSessionOptions[] = {"--seed",          "--no-mouse", "--shot-scale",
-                                                "--square-pixels", "--speed",    "--record-fps"};
+constexpr std::string_view kSessionOptions[] = {"--draws",         "--seed",  "--no-mouse",  "--shot-scale",
+                                                "--square-pixels", "--speed", "--record-fps"};
 
 // What reading the arguments found: nothing wrong, --help, or why an argument is refused (the
 // usage is the place to look, unless the machine is what is missing).
@@ -83,7 +86,7 @@ Reading ParseArguments(const std::vector<std::string_view>& args, Options* optio
     const bool takesValue = arg == "--script" || arg == "--seed" || arg == "--speed" || arg == "--scale" ||
                             arg == "--record" || arg == "--record-fps" || arg == "--record-max" || arg == "--figures" ||
                             arg == "--save-script" || arg == "--shot-scale" || arg == "--figures-every" ||
-                            arg == "--vector-unit";
+                            arg == "--vector-unit" || arg == "--draws";
     if (takesValue && !hasValue) {
       if (i + 1 >= args.size()) return {name + " needs a value"};
       value = args[++i];
@@ -149,6 +152,10 @@ Reading ParseArguments(const std::vector<std::string_view>& args, Options* optio
           return {"bad value " + shown + " for --vector-unit (" + VectorUnitChoices() + ")"};
         case UnitName::Lacking:
           return {.why = refusal, .help = false, .seeHelp = false};
+      }
+    } else if (arg == "--draws") {
+      if (!ParseWholeNumber(value, 1, kMostDrawsVersion, &o.drawsVersion)) {
+        return {"bad value " + shown + " for --draws (" + DrawsVersions() + ")"};
       }
     } else if (arg == "--save-script") {
       if (value.empty()) return {"--save-script needs a file name"};
@@ -240,6 +247,9 @@ std::string Usage(const char* programName) {
   usage += "                   pictures\n";
   usage += "  --save-script FILE  write the run's input into FILE as a script that replays\n";
   usage += "                   it headless (Ctrl+F8 in the window: PROGRAM-001.txt and on)\n";
+  usage += "  --draws N        the layout of the random draws a saved script was made\n";
+  usage += "                   with (its options line names it); another than this\n";
+  usage += "                   build's " + std::to_string(rt::kDrawLayoutVersion) + " would replay differently\n";
   usage += "  --help, -h       show this help and stop\n";
   return usage;
 }

@@ -39,6 +39,9 @@ struct Options {
   // the widest that runs here.
   std::optional<rt::VectorUnit> vectorUnit;
   std::string saveScriptPath;  // empty: the input is not saved at the end
+  // --draws N: the layout of the draws a saved run was made with (rt::kDrawLayoutVersion now); 0:
+  // not given.
+  int drawsVersion = 0;
 };
 
 // Parses the options; on --help or -h prints the usage and ends with 0; on a bad option prints

@@ -100,6 +100,16 @@ std::optional<std::vector<std::string_view>> SessionOptionsWords(std::string_vie
   return Words(line.substr(kSessionOptionsTag.size()));
 }
 
+int Script::DrawsVersion() const {
+  if (sessionOptionsLine_ == 0) return 0;
+  for (std::size_t w = 0; w + 1 < sessionOptions_.size(); ++w) {
+    if (sessionOptions_[w] != "--draws") continue;
+    int version = 0;
+    return ParseWholeNumber(std::string_view(sessionOptions_[w + 1]), 1, 999, &version) ? version : -1;
+  }
+  return 1;
+}
+
 bool Script::Parse(std::string_view text, std::string* error) {
   commands_.clear();
   sessionOptions_.clear();

@@ -14,8 +14,9 @@
 //   shot FILE      the picture as an indexed PNG;  dump FILE   picture bytes then registers
 //   end            the run stops here with status 0 (where a saved session ended)
 //
-// A saved session's first lines carry `# options: --seed N ...`: the options that make its replay
-// the same, which a run of the script takes (the command line's win).
+// A saved session's first lines carry `# options: --draws N --seed N ...`: the options that make
+// its replay the same, which a run of the script takes (the command line's win); --draws is the
+// layout of the random draws it was made with.
 #pragma once
 
 #include <cstdint>
@@ -72,6 +73,10 @@ class Script {
   // The words of the options line before the first command, and its line (0: none).
   const std::vector<std::string>& SessionOptions() const { return sessionOptions_; }
   int SessionOptionsLine() const { return sessionOptionsLine_; }
+  // The layout of the draws the options line names (--draws N), 1 where it names none (a session
+  // saved before the layout had a number), -1 for a value this build never writes; 0 without an
+  // options line (a script written by hand).
+  int DrawsVersion() const;
 
  private:
   void RunUntilPause();

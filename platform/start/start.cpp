@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "backends.h"
+#include "draw_lanes.h"
 #include "figures.h"
 #include "input_log.h"
 #include "machine_internal.h"
@@ -66,7 +67,7 @@ void StartPlatform(int argc, char** argv, const char* programName) {
 
   // The whole script is checked before anything opens; a saved session's options come with it.
   static Script script;
-  const bool scripted = !options.scriptPath.empty();
+  bool scripted = !options.scriptPath.empty();
   if (scripted) {
     std::string error;
     if (!script.Load(options.scriptPath, &error)) {
@@ -81,6 +82,24 @@ void StartPlatform(int argc, char** argv, const char* programName) {
     if (!TakeSessionOptions(words, argc, argv, &options, &error)) {
       std::fprintf(stderr, "script:%d: %s\n", script.SessionOptionsLine(), error.c_str());
       std::exit(2);
+    }
+  }
+  // A run saved under another layout of the draws would replay differently: said in one line, and
+  // the program starts without its script (a headless run, which is nothing but its script, ends).
+  const int drawsVersion = options.drawsVersion != 0 ? options.drawsVersion : scripted ? script.DrawsVersion() : 0;
+  if (drawsVersion != 0 && drawsVersion != rt::kDrawLayoutVersion) {
+    if (scripted) {
+      std::fprintf(stderr,
+                   "%s: this script was saved by an earlier build, whose random draws differ: it would not replay "
+                   "the same, so %s starts without it\n",
+                   programName, programName);
+      if (options.headless) std::exit(2);
+      scripted = false;
+    } else {
+      std::fprintf(stderr,
+                   "%s: --draws %d is an earlier build's layout of the random draws: a run made there does not "
+                   "replay the same here\n",
+                   programName, drawsVersion);
     }
   }
   internal::SetCurrentOptions(options, programName);

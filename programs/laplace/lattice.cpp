@@ -16,20 +16,24 @@ rt::VectorUnit unit = rt::VectorUnit::Plain;
 const RelaxKernels* kernels = nullptr;
 kernel_units::Family* const family = kernel_units::Register("relax", SetRelaxUnit);
 
-// The plain step: one draw per free cell as the scan reaches it.
+// The plain step, the reference: the rows' draws as the vector kernels take them.
 void RelaxInteriorScalar(int x0, int x1, int y0, int y1) {
   const int width = x1 - x0 + 1;
+  const int groups = RowGroups(width);
+  rt::DrawGroups<uint64_t> draws;
+  uint64_t group[rt::kDrawLanes];
   for (int y = y0; y <= y1; ++y) {
     const uint8_t* c = current + CellIndex(x0, y);
     uint8_t* n = next + CellIndex(x0, y);
-    // Draws go to a local buffer first: stores into it cannot alias the generator's state, which
-    // therefore stays in a register across the row.
-    uint8_t draw[kLatticeWidth];
-    for (int i = 0; i < width; ++i) {
-      draw[i] = c[i] < kHeldBit ? static_cast<uint8_t>(rt::Random(4)) : 0;
+    for (int k = 0; k < groups; ++k) {
+      draws.Take<2>(group);
+      uint8_t d[rt::kGroupDraws];
+      std::memcpy(d, group, sizeof d);
+      const int i = GroupStart(width, k);
+      RelaxCells(c + i, n + i, d, width < rt::kGroupDraws ? width : rt::kGroupDraws);
     }
-    RelaxCells(c, n, draw, width);
   }
+  draws.Save();
 }
 
 }  // namespace

@@ -36,11 +36,12 @@ inline Frame frame = kTitleFrame;
 
 inline int CellIndex(int x, int y) { return kLatticeWidth * y + x; }
 
-// One Jacobi step of the frame's interior from `current` into `next` with random rounding (one
-// draw of rt::Random(4) per free cell, in scan order), then the exchange.
+// One Jacobi step of the frame's interior from `current` into `next` with random rounding (a draw
+// of 0 .. 3 for every cell from rt::DrawGroups, laid out as relax_kernels.h says; held cells
+// ignore theirs), then the exchange.
 void RelaxStep();
 // The vector unit RelaxStep runs on (one not built or not run here gives Plain, the reference
-// loop): the same results, the draws made many at once. Set by the program's start.
+// loop): the same results and the same draws. Set by the program's start.
 void SetRelaxUnit(rt::VectorUnit unit);
 rt::VectorUnit RelaxUnit();
 

@@ -1,10 +1,11 @@
 // relax_kernels.h - what laplace's relaxation kernels share: the plain arithmetic of a run of
-// cells, the draws' buffers, and the vector kernels (relax_rows.h, built for every vector unit
-// by relax_vector.cpp). Private to the lattice.
+// cells, how a row takes its draws, and the vector kernels (relax_rows.h, built for every vector
+// unit by relax_vector.cpp). Private to the lattice.
 #pragma once
 
 #include <cstdint>
 
+#include "draw_lanes.h"
 #include "lattice.h"
 #include "runtime.h"
 
@@ -26,15 +27,18 @@ inline void RelaxCells(const uint8_t* c, uint8_t* n, const uint8_t* r, int count
   }
 }
 
-// The vector kernels' draws: those of the whole interior in the order of its free cells, and one
-// row's spread over its cells (a held cell's entry unused), each with room for a vector past the
-// end.
-struct RelaxDraws {
-  alignas(64) uint8_t interior[kLatticeBytes + 64];
-  alignas(64) uint8_t row[kLatticeWidth + 64];
-  int16_t freeInRow[kLatticeHeight];
-};
-inline RelaxDraws relaxDraws;
+// How a row of the interior takes its draws of Random(4), on every unit alike: RowGroups(width)
+// groups of 64 (rt::DrawGroups), group k for the 64 cells from GroupStart(width, k): one for each
+// whole 64 cells from the row's first, then, where cells are left, one for the row's last 64,
+// whose values stand where they overlap those before. A row narrower than 64 takes one group for
+// its cells. Every cell takes a draw, held ones included.
+inline int RowGroups(int width) {
+  return width < rt::kGroupDraws ? 1 : (width + rt::kGroupDraws - 1) / rt::kGroupDraws;
+}
+inline int GroupStart(int width, int k) {
+  const int start = rt::kGroupDraws * k;
+  return width >= rt::kGroupDraws && start + rt::kGroupDraws > width ? width - rt::kGroupDraws : start;
+}
 
 // The figures' sums over rows of a frame's interior (laplace_figures.h).
 struct FigureSums {
@@ -46,9 +50,7 @@ struct FigureSums {
 
 struct RelaxKernels {
   // RelaxStep's interior x0..x1, y0..y1 (not empty) from `current` into `next` with the same
-  // cells and the same draws as the plain kernel: the draws of the whole interior at once
-  // (rt::RandomEach), spread over each row's free cells, then the row relaxed a vector of bytes
-  // at a time.
+  // cells and the same draws as the plain kernel (TakeRowDraws), a vector of bytes at a time.
   void (*relax)(int x0, int x1, int y0, int y1);
   // The sums of rows top..bottom, cells left..right (at least a vector's bytes wide), of
   // `current` against `next`.

@@ -2,24 +2,19 @@
 // noise_vector.cpp). Private to the model.
 #pragma once
 
+#include "draw_lanes.h"
 #include "noise_model.h"
 #include "runtime.h"
 
 namespace noise3d {
 
-// The cells of a lattice column are 62 consecutive draws, so the draws of a row's cells lie 62
-// apart: a stream of the generator for each column, jumped ahead to it, gives a row's draws a
-// vector at a time. Sixteen columns make a group of streams, four groups the interior and two more
-// columns whose draws are not used.
-inline constexpr int kColumnDraws = kGridLast - 1;  // 62
-inline constexpr int kGroupColumns = 16;
-inline constexpr int kGroups = 4;
-struct ColumnJumps {
-  rt::RandomJump column;  // over a column's draws
-  rt::RandomJump group;   // over a group's
-};
-// Made at the first use.
-const ColumnJumps& TheColumnJumps();
+// How AddNoise takes its reals, on every unit alike: each row of the interior in four chunks of
+// 16 cells from x = 1, a block of the lanes' draws each (rt::DrawGroups::TakeBlock, real k of a
+// chunk being rt::RealBitsOfBlock's k); the last chunk's last two reals, past the interior, are
+// not used.
+inline constexpr int kChunkReals = rt::kBlockReals;
+inline constexpr int kRowChunks = 4;
+static_assert(kChunkReals * kRowChunks >= kGridLast - 1);
 
 // One step's three parts on one unit, each with the results of the plain loops.
 struct NoiseKernels {

@@ -61,13 +61,21 @@ void AddNoise() {
     return;
   }
   RealGrid& f = *field;
-  // The order of the draws is part of the run: columns outer, rows inner.
-  for (int x = 1; x < kGridLast; ++x) {
-    for (int y = 1; y < kGridLast; ++y) {
-      const double r = rt::RandomReal();
-      f.At(x, y) = static_cast<float>((r - 0.5) * 128.0 + f.At(x, y));
+  // The reals as the vector kernels take them: rows of four chunks of 16 cells (noise_kernels.h).
+  rt::DrawGroups<uint64_t> draws;
+  uint64_t words[rt::kDrawLanes];
+  for (int y = 1; y < kGridLast; ++y) {
+    for (int c = 0; c < kRowChunks; ++c) {
+      draws.TakeBlock(words);
+      for (int k = 0; k < kChunkReals; ++k) {
+        const int x = 1 + kChunkReals * c + k;
+        if (x >= kGridLast) break;
+        const double r = rt::RealBitsOfBlock(words, k) * (1.0 / 4294967296.0);
+        f.At(x, y) = static_cast<float>((r - 0.5) * 128.0 + f.At(x, y));
+      }
     }
   }
+  draws.Save();
 }
 
 void Smooth() {

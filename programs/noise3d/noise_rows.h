@@ -4,60 +4,45 @@
 
 using noise3d::kGridLast;
 
-// A group's sixteen streams, kLanes<U64> to a register.
-inline constexpr int kStreamRegisters = noise3d::kGroupColumns / kLanes<U64>;
-
-// (r - 0.5) * 128 for r the real in [0, 1) that rt::RandomReal makes of the word's top 32 bits,
-// u / 2^32: u is set into the mantissa of 2^52, and 2^52 + 2^31 taken away leaves u - 2^31, which
-// 2^-25 scales to the same value. Every step is exact.
-inline F64 CentredDraw(U64 word) {
+// (r - 0.5) * 128 for r the real in [0, 1) of the 32 bits u in each lane, u / 2^32: u is set into
+// the mantissa of 2^52, and 2^52 + 2^31 taken away leaves u - 2^31, which 2^-25 scales to the same
+// value. Every step is exact.
+inline F64 CentredDraw(U64 u) {
   const U64 magic = U64{} + 0x4330000000000000ULL;
-  return ((F64)((word >> 32) | magic) - (0x1p52 + 0x1p31)) * 0x1p-25;
+  return ((F64)(u | magic) - (0x1p52 + 0x1p31)) * 0x1p-25;
 }
 
+using Groups = DrawGroups<U64>;
+inline constexpr int kRegisters = static_cast<int>(Groups::kRegisters);
+
+// Each row's chunks as noise_kernels.h lays them out: reals 0 .. 7 of a chunk are the words' high
+// halves, 8 .. 15 their low halves, so vector j of 8-byte reals takes register j % kRegisters.
 inline void AddNoise() {
-  const noise3d::ColumnJumps& jumps = noise3d::TheColumnJumps();
   float* const cells = noise3d::field->cells;
-  // Group g's streams start at its columns' first draws; a group's start is a group after the last.
-  uint64_t starts[noise3d::kGroups][noise3d::kGroupColumns];
-  uint64_t groupStart = rt::randomState;
-  for (int g = 0; g < noise3d::kGroups; ++g) {
-    starts[g][0] = groupStart;
-    groupStart = rt::JumpAhead(jumps.group, groupStart);
-  }
-  for (int c = 1; c < noise3d::kGroupColumns; ++c) {
-    for (int g = 0; g < noise3d::kGroups; ++g) starts[g][c] = rt::JumpAhead(jumps.column, starts[g][c - 1]);
-  }
-  for (int g = 0; g < noise3d::kGroups; ++g) {
-    const int x0 = 1 + noise3d::kGroupColumns * g;
-    U64 states[kStreamRegisters];
-    std::memcpy(states, starts[g], sizeof states);
-    for (int y = 1; y < kGridLast; ++y) {
-      float* row = cells + kLatticeSide * y + x0;
-      for (int r = 0; r < kStreamRegisters; r += 2) {
-        rt::AdvanceRandomStates(states[r]);
-        rt::AdvanceRandomStates(states[r + 1]);
-        const F32 before = Load<F32>(row + r * kLanes<U64>);
-        const F64 low = CentredDraw(states[r] * rt::kRandomMultiplier) + WidenHalf<0>(before);
-        const F64 high = CentredDraw(states[r + 1] * rt::kRandomMultiplier) + WidenHalf<1>(before);
-        F32 after = NarrowPair(low, high);
-        if (g == noise3d::kGroups - 1) {
-          // The last group's last columns lie past the interior: the edge and the next row's edge.
-          for (int j = 0; j < kLanes<F32>; ++j) {
-            if (x0 + r * kLanes<U64> + j >= kGridLast) after[j] = before[j];
-          }
+  Groups draws;
+  for (int y = 1; y < kGridLast; ++y) {
+    for (int c = 0; c < noise3d::kRowChunks; ++c) {
+      const int x0 = 1 + noise3d::kChunkReals * c;
+      float* at = cells + kLatticeSide * y + x0;
+      Groups::Group words;
+      draws.TakeBlock(words);
+      const auto real = [&](int j) __attribute__((always_inline)) {
+        const U64 w = words[j % kRegisters];
+        return CentredDraw(j < kRegisters ? w >> 32 : w & 0xFFFFFFFFu);
+      };
+      for (int m = 0; m < kRegisters; ++m) {
+        const F32 before = Load<F32>(at + m * kLanes<F32>);
+        F32 after = NarrowPair(real(2 * m) + WidenHalf<0>(before), real(2 * m + 1) + WidenHalf<1>(before));
+        if (c == noise3d::kRowChunks - 1) {
+          // The last chunk's last cells lie past the interior: the edge and the next row's edge.
+          const I32 x = LaneNumbers<I32>() + (x0 + m * kLanes<F32>);
+          after = x < kGridLast ? after : before;
         }
-        Store(row + r * kLanes<U64>, after);
+        Store(at + m * kLanes<F32>, after);
       }
     }
-    if (g == noise3d::kGroups - 1) {
-      // After the last interior column's last draw.
-      const int lastColumn = kGridLast - 1 - x0;
-      uint64_t ends[noise3d::kGroupColumns];
-      std::memcpy(ends, states, sizeof ends);
-      rt::randomState = ends[lastColumn];
-    }
   }
+  draws.Save();
 }
 
 // The rows of the field in 8-byte reals, each widened once into a ring of four, two rows before

@@ -6,11 +6,6 @@
 
 namespace noise3d {
 
-const ColumnJumps& TheColumnJumps() {
-  static const ColumnJumps jumps{rt::MakeRandomJump(kColumnDraws), rt::MakeRandomJump(kColumnDraws * kGroupColumns)};
-  return jumps;
-}
-
 const NoiseKernels* VectorKernels(rt::VectorUnit unit) { return VECTOR_UNIT_OBJECT(unit, kNoiseKernels); }
 
 }  // namespace noise3d

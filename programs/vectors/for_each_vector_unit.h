@@ -14,6 +14,7 @@
 #include <cstring>
 #include <utility>
 
+#include "draw_lanes.h"
 #include "runtime.h"
 
 #if defined(__x86_64__)

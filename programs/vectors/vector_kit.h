@@ -309,3 +309,6 @@ inline unsigned TopBits16(Bytes16 v) {
   return static_cast<unsigned>(_mm_movemask_epi8((__m128i)v));
 #endif
 }
+
+// The lattice steps' draws in this unit's registers (rt::DrawGroups<U64>).
+#include "draw_groups.h"

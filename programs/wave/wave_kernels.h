@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "draw_lanes.h"
 #include "runtime.h"
 #include "wave_model.h"
 
@@ -13,41 +14,20 @@ namespace wave {
 
 inline constexpr int kLineCells = kMinorCount - 2;
 
-// The draws of one line, r1 (0 .. n-1) and r2 (0 .. divisor-1) for every cell. The damping
-// divisor is 2 .. 64, so its draws fit a byte; a wider divisor (only ever set by hand) draws 16
-// bits a cell.
-template <class Draw>
-struct LineDraws {
-  uint8_t r1[kLineCells];
-  Draw r2[kLineCells];
-  // The draws of a line one at a time.
-  void Fill(uint16_t n, uint16_t divisor) {
-    rt::RandomFill(r1, kLineCells, n);
-    if constexpr (sizeof(Draw) == 1) {
-      rt::RandomFill(r2, kLineCells, divisor);
-    } else {
-      for (Draw& r : r2) r = rt::Random(divisor);
-    }
-  }
-};
-
-// One step's run of words (rt::BeginRandomWords) for the vector kernels, `lineWords` a line, which
-// lasts as long as the object. A line's words are those RandomFill takes for its draws, r1's and
-// then r2's; the kernels spread them into draws themselves.
-class StepWords {
- public:
-  explicit StepWords(std::size_t lineWords) : lineWords_(lineWords) {
-    rt::BeginRandomWords(lineWords_ * (kMajorCount - 2));
-  }
-  StepWords(const StepWords&) = delete;
-  StepWords& operator=(const StepWords&) = delete;
-  ~StepWords() { rt::EndRandomWords(); }
-  // The next line's words, valid until the next line's are taken.
-  const uint64_t* NextLine() { return rt::TakeRandomWords(lineWords_); }
-
- private:
-  std::size_t lineWords_;
-};
+// How a line takes the random methods' draws, on every unit alike: in chunks of 32 cells, each
+// with one group (rt::DrawGroups in 16-bit units) of r1 (0 .. n-1) in its low bits and r2
+// (0 .. divisor-1) right above them. Where the line is no whole number of chunks, its last 32
+// cells take theirs first, are worked out before any cell is written (they read the level before)
+// and are stored last, so their values stand where they overlap the chunk before; then the whole
+// chunks from the line's first cell. Every interior cell takes its draws in every step. A divisor
+// that is no power of two up to 256 (only ever set by hand) takes a group of r1 alone and draws r2
+// with rt::Random, cell by cell in the same order.
+inline constexpr int kDrawUnitBits = 16;
+inline constexpr int kChunkCells = 32;
+static_assert(kLineCells >= kChunkCells);
+inline constexpr bool kLineHasTail = kLineCells % kChunkCells != 0;
+inline constexpr int kTailStart = kLineCells - kChunkCells;
+inline constexpr int kWholeChunks = kLineCells / kChunkCells;
 
 // One step's new level of every interior cell, written into tank.previous from tank.current, for
 // each method (in the order of methodTable) and a damping divisor of 2^shift, 1 <= shift <= 8,

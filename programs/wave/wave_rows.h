@@ -54,105 +54,12 @@ inline I16 TripleAt(const LineLane* line, int k) {
   return LoadWidened(line + k - 1) + LoadWidened(line + k) + LoadWidened(line + k + 1);
 }
 
-// ---- The draws, spread from the step's words ------------------------------------------------
+// ---- The draws, made in registers ------------------------------------------------------------
 
-// A line's draws of Random(2^kBits) in the words rt::RandomFill would take for it.
-template <int kBits>
-struct DrawField {
-  static constexpr int kShifts = rt::DrawLayout<kBits>::kShifts;
-  static constexpr int kPerWord = static_cast<int>(rt::DrawLayout<kBits>::kPerWord);
-  static constexpr int kWords = (kLineCells + kPerWord - 1) / kPerWord;
-  static constexpr uint64_t kLaneMask = rt::DrawLayout<kBits>::kLaneMask;
-  // One field a byte: draw i is byte i of the words as they lie (little-endian), masked.
-  static constexpr bool kInPlace = kShifts == 1;
-};
-
-// Spread draws: whole vectors of them, rounded up past the line.
-inline constexpr int kSpreadBytes = kLineCells + 128;
-
-// Group g of eight draws is word g / kShifts shifted by kBits * (g % kShifts), a vector of groups
-// at a time from kGroup0 (a multiple of the vector's words).
-template <int kBits, int kGroup0, std::size_t... kLane>
-inline void SpreadVector(const uint64_t* words, uint8_t* out, std::index_sequence<kLane...>) {
-  using Field = DrawField<kBits>;
-  constexpr int kShifts = Field::kShifts;
-  U64 spread;
-  if constexpr (kShifts >= kLanes<U64>) {
-    spread = U64{} + words[kGroup0 / kShifts];
-  } else {
-    const U64 loaded = Load<U64>(words + kGroup0 / kShifts);  // reads into the words' slack
-    spread = __builtin_shufflevector(loaded, loaded, static_cast<int>(kLane) / kShifts...);
-  }
-  const U64 shifts = {static_cast<uint64_t>(kBits * ((kGroup0 + static_cast<int>(kLane)) % kShifts))...};
-  Store(out + 8 * kGroup0, (spread >> shifts) & Field::kLaneMask);
-}
-template <int kBits, std::size_t... kVector>
-inline void SpreadPeriod(const uint64_t* words, uint8_t* out, std::index_sequence<kVector...>) {
-  (SpreadVector<kBits, static_cast<int>(kVector) * kLanes<U64>>(words, out, std::make_index_sequence<kLanes<U64>>{}),
-   ...);
-}
-
-// The line's draws of a field spread into bytes, as rt::FillFromWords spreads them.
-template <int kBits>
-inline void SpreadField(const uint64_t* words, uint8_t* out) {
-  using Field = DrawField<kBits>;
-  constexpr int kShifts = Field::kShifts;
-  if constexpr (kHasLaneShifts) {
-    // The shifts repeat after a word's groups or a vector's, whichever is more.
-    constexpr int kPeriod = kShifts > kLanes<U64> ? kShifts : kLanes<U64>;
-    constexpr int kGroups = Field::kWords * kShifts;
-    static_assert(8 * ((kGroups + kPeriod - 1) / kPeriod * kPeriod) <= kSpreadBytes);
-    for (int g = 0; g < kGroups; g += kPeriod) {
-      SpreadPeriod<kBits>(words + g / kShifts, out + 8 * g, std::make_index_sequence<kPeriod / kLanes<U64>>{});
-    }
-  } else {
-    for (int w = 0; w < Field::kWords; ++w) {
-      for (int j = 0; j < kShifts; ++j) {
-        const uint64_t lanes = (words[w] >> (kBits * j)) & Field::kLaneMask;
-        std::memcpy(out + 8 * (kShifts * w + j), &lanes, sizeof lanes);
-      }
-    }
-  }
-}
-
-// Where a line's draws r1 (0 .. n-1) and r2 (0 .. 2^kShift - 1) lie, cell 0's first; passed by
-// value, so that the line's loop holds them in registers.
-template <int kShift>
-struct LineDrawCells {
-  const uint8_t* r1;
-  const uint8_t* r2;
-  I16 R1At(int k) const { return LoadWidened(r1 + k); }
-  I16 R2At(int k) const {
-    const I16 r = LoadWidened(r2 + k);
-    if constexpr (DrawField<kShift>::kInPlace && kShift < 8) return r & static_cast<int16_t>((1 << kShift) - 1);
-    return r;
-  }
-};
-
-// A line's draws from its words, r1's and then r2's: r1 spread into bytes, r2 likewise or read
-// where its words lie.
-template <int kNeighbours, int kShift>
-struct LineDrawBytes {
-  using R1 = DrawField<kNeighbours == 8 ? 2 : 1>;
-  using R2 = DrawField<kShift>;
-  static constexpr std::size_t kLineWords = R1::kWords + R2::kWords;
-  alignas(64) uint8_t r1[kSpreadBytes];
-  alignas(64) uint8_t r2[R2::kInPlace ? 1 : kSpreadBytes];
-
-  LineDrawCells<kShift> Spread(const uint64_t* words) {
-    SpreadField<kNeighbours == 8 ? 2 : 1>(words, r1);
-    const uint8_t* r2Cells = r2;
-    if constexpr (R2::kInPlace) {
-      r2Cells = reinterpret_cast<const uint8_t*>(words + R1::kWords);
-    } else {
-      SpreadField<kShift>(words + R1::kWords, r2);
-    }
-    // The draws are read back from memory: GCC would otherwise piece the line's overlapping last
-    // vector together from the spread vectors in scalar registers and stall on the pieces.
-    asm volatile("" : : "r"(r1), "r"(r2) : "memory");
-    return {r1, r2Cells};
-  }
-};
+using Groups = DrawGroups<U64, wave::kDrawUnitBits>;
+// A chunk's cells in vectors of 16-bit lanes: one to each register of a group.
+inline constexpr int kChunkVectors = static_cast<int>(Groups::kRegisters);
+static_assert(kChunkVectors * kLanes<I16> == wave::kChunkCells);
 
 // The next level of cells k .. k + kLanes<I16> - 1 from s (the sum of their neighbours), p (their
 // level before) and, for the random methods, their draws.
@@ -186,27 +93,53 @@ inline I16 NextLevel(I16 s, I16 p, [[maybe_unused]] I16 r1, [[maybe_unused]] I16
 }
 
 // One line into `out` (cell 0 of the line, whose old values are the level before); sum(k) gives
-// the neighbours' sums of cells k onwards. The last vector of the line overlaps the one before
-// it, so it is worked out before any cell of the line is written, and it too reads only the level
-// before.
-template <int kNeighbours, bool kRandom, int kShift, class Sum, class Draws>
-inline void AdvanceLine(Sum sum, Cell* __restrict out, [[maybe_unused]] Draws draws) {
+// the neighbours' sums of cells k onwards. The exact methods: the last vector of the line overlaps
+// the one before it, so it is worked out before any cell of the line is written, and it too reads
+// only the level before. The random methods: the line's chunks as wave_kernels.h lays them out,
+// their draws from `draws`.
+template <int kNeighbours, bool kRandom, int kShift, class Sum>
+[[gnu::always_inline]] inline void AdvanceLine(Sum sum, Cell* __restrict out, [[maybe_unused]] Groups* draws) {
   constexpr int kStep = kLanes<I16>;
   static_assert(kLineCells >= kStep);
-  constexpr int kLast = kLineCells - kStep;
-  const auto level = [&](int k) __attribute__((always_inline)) {
-    const I16 p = LoadWidened(out + k);
-    if constexpr (kRandom) {
-      return NextLevel<kNeighbours, true, kShift>(sum(k), p, draws.R1At(k), draws.R2At(k));
-    } else {
-      return NextLevel<kNeighbours, false, kShift>(sum(k), p, I16{}, I16{});
+  if constexpr (kRandom) {
+    constexpr int kLogN = kNeighbours == 8 ? 2 : 1;
+    const auto level = [&](int k, I16 r1, I16 r2) __attribute__((always_inline)) {
+      return NextLevel<kNeighbours, true, kShift>(sum(k), LoadWidened(out + k), r1, r2);
+    };
+    // The chunks in their order: the tail first (c = -1) into a buffer stored last, then the
+    // whole chunks, in one loop so that the chunk's code is there once: a vector from each
+    // register of the chunk's group, r1 in the low bits of each lane and r2 above.
+    [[maybe_unused]] alignas(64) Cell tail[wave::kChunkCells];
+    for (int c = wave::kLineHasTail ? -1 : 0; c < wave::kWholeChunks; ++c) {
+      const int first = c < 0 ? wave::kTailStart : wave::kChunkCells * c;
+      Cell* const to = c < 0 ? tail : out + first;
+      Groups::Group units;
+      draws->Take<kLogN + kShift>(units);
+      const auto vector = [&](std::size_t r) __attribute__((always_inline)) {
+        const I16 u = (I16)units[r];
+        return level(first + kStep * static_cast<int>(r), u & static_cast<int16_t>((1 << kLogN) - 1), u >> kLogN);
+      };
+      if constexpr (Groups::kRegisters % 2 == 0) {
+        // Two vectors narrowed at once.
+        for (std::size_t r = 0; r < Groups::kRegisters; r += 2) {
+          StoreNarrowedPair(to + kStep * static_cast<int>(r), vector(r), vector(r + 1));
+        }
+      } else {
+        for (std::size_t r = 0; r < Groups::kRegisters; ++r) StoreNarrowed(to + kStep * static_cast<int>(r), vector(r));
+      }
     }
-  };
-  const I16 last = level(kLast);
-  int k = 0;
-  for (; k + 2 * kStep <= kLast; k += 2 * kStep) StoreNarrowedPair(out + k, level(k), level(k + kStep));
-  for (; k < kLast; k += kStep) StoreNarrowed(out + k, level(k));
-  StoreNarrowed(out + kLast, last);
+    if constexpr (wave::kLineHasTail) std::memcpy(out + wave::kTailStart, tail, sizeof tail);
+  } else {
+    constexpr int kLast = kLineCells - kStep;
+    const auto level = [&](int k) __attribute__((always_inline)) {
+      return NextLevel<kNeighbours, false, kShift>(sum(k), LoadWidened(out + k), I16{}, I16{});
+    };
+    const I16 last = level(kLast);
+    int k = 0;
+    for (; k + 2 * kStep <= kLast; k += 2 * kStep) StoreNarrowedPair(out + k, level(k), level(k + kStep));
+    for (; k < kLast; k += kStep) StoreNarrowed(out + k, level(k));
+    StoreNarrowed(out + kLast, last);
+  }
 }
 
 // Every vector start of a line, the overlapping last one first, as AdvanceLine visits them.
@@ -218,12 +151,13 @@ inline void ForEachVectorOfLine(Visit visit) {
 }
 
 template <int kNeighbours, bool kRandom, int kShift>
-inline void AdvanceLines([[maybe_unused]] wave::StepWords* words) {
+inline void Advance() {
   const Cell* const cells = tank.current->cells;
   Cell* const next = tank.previous->cells;
-  [[maybe_unused]] LineDrawBytes<kNeighbours, kShift> drawBytes;
-  [[maybe_unused]] LineDrawCells<kShift> draws{};
   [[maybe_unused]] WideLines wide;
+  // The lanes held in registers for the whole step.
+  Groups drawGroups;
+  [[maybe_unused]] Groups* const draws = &drawGroups;
   if constexpr (kWidenLines) {
     for (int major = 0; major < 3; ++major) WidenLine(cells + major * wave::kMinorCount, wide.lanes[major]);
     if constexpr (kNeighbours == 8) {
@@ -237,7 +171,6 @@ inline void AdvanceLines([[maybe_unused]] wave::StepWords* words) {
     // Cell k of the line is element k + 1: the first and last cells of a line are border.
     const Cell* line = cells + major * wave::kMinorCount;
     Cell* out = next + major * wave::kMinorCount + 1;
-    if constexpr (kRandom) draws = drawBytes.Spread(words->NextLine());
     if constexpr (kWidenLines) {
       if (major + 2 < wave::kMajorCount) {
         WidenLine(line + 2 * wave::kMinorCount, wide.lanes[(major + 2) % kRingLines]);
@@ -277,16 +210,7 @@ inline void AdvanceLines([[maybe_unused]] wave::StepWords* words) {
       AdvanceLine<kNeighbours, kRandom, kShift>(sum, out, draws);
     }
   }
-}
-
-template <int kNeighbours, bool kRandom, int kShift>
-inline void Advance() {
-  if constexpr (kRandom) {
-    wave::StepWords words(LineDrawBytes<kNeighbours, kShift>::kLineWords);
-    AdvanceLines<kNeighbours, true, kShift>(&words);
-  } else {
-    AdvanceLines<kNeighbours, false, kShift>(nullptr);
-  }
+  if constexpr (kRandom) drawGroups.Save();
 }
 
 // Each method for the divisors 2^1 .. 2^8.

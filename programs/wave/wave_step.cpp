@@ -3,8 +3,10 @@
 // The loops here are the plain ones, the reference for the vector kernels (wave_rows.h) that the
 // steps take on the chosen vector unit for the divisors the keys give.
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
+#include "draw_lanes.h"
 #include "kernel_units.h"
 #include "runtime.h"
 #include "wave_kernels.h"
@@ -36,13 +38,15 @@ inline Cell Clamped(Lane t) {
   return static_cast<Cell>(low > kHighClamp ? static_cast<Lane>(kHighClamp) : low);
 }
 
-template <int kNeighbours, bool kRandom, class Draw, class Divider>
+// kR2Bits: the bits of r2's draws, log2 of the divisor, or 0 for a divisor that is no power of two
+// up to 256 (r2 from rt::Random).
+template <int kNeighbours, bool kRandom, int kR2Bits, class Divider>
 void Advance(Divider damp) {
   constexpr int n = kNeighbours / 2;  // twice the mean of the neighbours
   constexpr int kLogN = n == 2 ? 1 : 2;
   const Cell* const cells = tank.current->cells;
   Cell* const next = tank.previous->cells;
-  LineDraws<Draw> draws;
+  [[maybe_unused]] rt::DrawGroups<uint64_t, kDrawUnitBits> draws;
   Lane columns[kNeighbours == 8 ? kMinorCount : 1];
   Lane waves[kRandom ? 1 : kLineCells];  // t of every cell of the line
   const auto divisor = static_cast<uint16_t>(tank.dampingDivisor);
@@ -52,41 +56,63 @@ void Advance(Divider damp) {
     const Cell* __restrict here = above + kMinorCount;
     const Cell* __restrict below = here + kMinorCount;
     Cell* __restrict out = next + major * kMinorCount + 1;
-    if constexpr (kRandom) draws.Fill(n, divisor);
     if constexpr (kNeighbours == 8) {
       // Eight neighbours are three column sums less the cell itself: each cell is widened and
       // added once per line instead of three times.
       for (int j = -1; j <= kLineCells; ++j) columns[j + 1] = static_cast<Lane>(above[j] + here[j] + below[j]);
     }
-    for (int k = 0; k < kLineCells; ++k) {
-      Lane s;
+    const auto sum = [&](int k) {
       if constexpr (kNeighbours == 8) {
-        s = static_cast<Lane>(columns[k] + columns[k + 1] + columns[k + 2] - here[k]);
+        return static_cast<Lane>(columns[k] + columns[k + 1] + columns[k + 2] - here[k]);
       } else {
-        s = static_cast<Lane>(above[k] + here[k + 1] + below[k] + here[k - 1]);
+        return static_cast<Lane>(above[k] + here[k + 1] + below[k] + here[k - 1]);
       }
-      const Lane p = out[k];
-      if constexpr (kRandom) {
-        // Both offsets take the sign of s, also where t has the other sign. With that sign known,
-        // (s + r1) div n is a floor shift for s > 0, and (s - r1) div n (rounding up, as the
-        // dividend is not positive) is the floor shift of s + (n - 1 - r1) = s + (r1 ^ (n - 1)).
-        const Lane down = s > 0 ? 0 : -1;
-        const auto r1 = static_cast<Lane>(draws.r1[k]);
-        const auto r2 = static_cast<Lane>(draws.r2[k]);
-        const auto t =
-            static_cast<Lane>(static_cast<Lane>(static_cast<Lane>(s + (r1 ^ (down & (n - 1)))) >> kLogN) - p);
-        const Lane d = damp(static_cast<Lane>(t + static_cast<Lane>((r2 ^ down) - down)));
-        out[k] = Clamped(static_cast<Lane>(t - d));
-      } else {
-        waves[k] = static_cast<Lane>(static_cast<Lane>(s / n) - p);
+    };
+    if constexpr (kRandom) {
+      // The chunks in their order: the tail first (c = -1) into a buffer stored last, then the
+      // whole chunks; one loop, so that the chunk's code is there once.
+      Cell tail[kChunkCells];
+      for (int c = kLineHasTail ? -1 : 0; c < kWholeChunks; ++c) {
+        const int first = c < 0 ? kTailStart : kChunkCells * c;
+        Cell* const to = c < 0 ? tail : out + first;
+        uint64_t group[rt::kDrawLanes];
+        uint16_t units[kChunkCells];
+        if constexpr (kR2Bits != 0) {
+          draws.Take<kLogN + kR2Bits>(group);
+        } else {
+          draws.Take<kLogN>(group);
+        }
+        std::memcpy(units, group, sizeof units);
+        // The plain loops stay plain in the page, where they are only the reference: every method
+        // is built for every divisor, and vectorised they would be most of its code.
+#if defined(__clang__)
+#pragma clang loop vectorize(disable) unroll(disable)
+#endif
+        for (int j = 0; j < kChunkCells; ++j) {
+          const int k = first + j;
+          const Lane s = sum(k);
+          const Lane p = out[k];
+          // Both offsets take the sign of s, also where t has the other sign. With that sign
+          // known, (s + r1) div n is a floor shift for s > 0, and (s - r1) div n (rounding up, as
+          // the dividend is not positive) is the floor shift of s + (n - 1 - r1) = s + (r1 ^ (n - 1)).
+          const Lane down = s > 0 ? 0 : -1;
+          const auto r1 = static_cast<Lane>(units[j] & (n - 1));
+          const auto r2 = static_cast<Lane>(kR2Bits != 0 ? units[j] >> kLogN : rt::Random(divisor));
+          const auto t =
+              static_cast<Lane>(static_cast<Lane>(static_cast<Lane>(s + (r1 ^ (down & (n - 1)))) >> kLogN) - p);
+          const Lane d = damp(static_cast<Lane>(t + static_cast<Lane>((r2 ^ down) - down)));
+          to[j] = Clamped(static_cast<Lane>(t - d));
+        }
       }
-    }
-    if constexpr (!kRandom) {
+      if constexpr (kLineHasTail) std::memcpy(out + kTailStart, tail, sizeof tail);
+    } else {
+      for (int k = 0; k < kLineCells; ++k) waves[k] = static_cast<Lane>(static_cast<Lane>(sum(k) / n) - out[k]);
       // The damping of the exact methods in a pass of its own: two short loops keep more cells
       // in flight than one long one.
       for (int k = 0; k < kLineCells; ++k) out[k] = Clamped(static_cast<Lane>(waves[k] - damp(waves[k])));
     }
   }
+  if constexpr (kRandom) draws.Save();
 }
 
 rt::VectorUnit unit = rt::VectorUnit::Plain;
@@ -119,28 +145,34 @@ void Step() {
   kernel_units::Count(family, rt::VectorUnit::Plain);
   switch (tank.dampingDivisor) {
     case 2:
-      Advance<kNeighbours, kRandom, uint8_t>(ConstantDivider<2>{});
+      Advance<kNeighbours, kRandom, 1>(ConstantDivider<2>{});
       break;
     case 4:
-      Advance<kNeighbours, kRandom, uint8_t>(ConstantDivider<4>{});
+      Advance<kNeighbours, kRandom, 2>(ConstantDivider<4>{});
       break;
     case 8:
-      Advance<kNeighbours, kRandom, uint8_t>(ConstantDivider<8>{});
+      Advance<kNeighbours, kRandom, 3>(ConstantDivider<8>{});
       break;
     case 16:
-      Advance<kNeighbours, kRandom, uint8_t>(ConstantDivider<16>{});
+      Advance<kNeighbours, kRandom, 4>(ConstantDivider<16>{});
       break;
     case 32:
-      Advance<kNeighbours, kRandom, uint8_t>(ConstantDivider<32>{});
+      Advance<kNeighbours, kRandom, 5>(ConstantDivider<32>{});
       break;
     case 64:
-      Advance<kNeighbours, kRandom, uint8_t>(ConstantDivider<64>{});
+      Advance<kNeighbours, kRandom, 6>(ConstantDivider<64>{});
       break;
     default:
-      if (!kRandom || tank.dampingDivisor <= 256) {
-        Advance<kNeighbours, kRandom, uint8_t>(PlainDivider{tank.dampingDivisor});
-      } else {
-        Advance<kNeighbours, kRandom, uint16_t>(PlainDivider{tank.dampingDivisor});
+      switch (tank.dampingDivisor) {
+        case 128:
+          Advance<kNeighbours, kRandom, 7>(PlainDivider{tank.dampingDivisor});
+          break;
+        case 256:
+          Advance<kNeighbours, kRandom, 8>(PlainDivider{tank.dampingDivisor});
+          break;
+        default:
+          Advance<kNeighbours, kRandom, 0>(PlainDivider{tank.dampingDivisor});
+          break;
       }
       break;
   }

@@ -1,4 +1,4 @@
-// The relaxation step on its own: which cells it writes, what it reads, how many draws it takes,
+// The relaxation step on its own: which cells it writes, what it reads, which draws it takes,
 // and that its random rounding relaxes towards the discrete Laplace solution.
 #include "lattice.h"
 
@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "draw_reference.h"
 #include "runtime.h"
 #include "vector_unit_cases.h"
 
@@ -16,7 +17,7 @@ namespace laplace {
 namespace {
 
 // Every case runs on each vector unit of the step (Plain, the reference loop, included), which
-// must draw the same numbers in the same order.
+// must take the same draws for the same cells.
 class LatticeTest : public ::testing::TestWithParam<rt::VectorUnit> {
  protected:
   void SetUp() override {
@@ -30,39 +31,51 @@ class LatticeTest : public ::testing::TestWithParam<rt::VectorUnit> {
     current = blockA;
     next = blockB;
     rt::randomState = rt::kInitialRandomState;
+    rt::drawLanes = rt::DrawLanesFromSeed(rt::kInitialDrawSeed);
   }
 
   static uint8_t& Cur(int x, int y) { return current[CellIndex(x, y)]; }
-
-  // The generator's state after `draws` more draws of Random(4) from `state`.
-  static uint64_t StateAfter(uint64_t state, long draws) {
-    const uint64_t saved = rt::randomState;
-    rt::randomState = state;
-    for (long i = 0; i < draws; ++i) rt::Random(4);
-    const uint64_t after = rt::randomState;
-    rt::randomState = saved;
-    return after;
-  }
 
   alignas(64) static inline uint8_t blockA[kLatticeBytes];
   alignas(64) static inline uint8_t blockB[kLatticeBytes];
 };
 
-// The step as written down, one cell at a time, for comparison with the real one.
-void ReferenceStep() {
-  for (int y = frame.top + 1; y <= frame.bottom - 1; ++y) {
-    for (int x = frame.left + 1; x <= frame.right - 1; ++x) {
-      const uint8_t b = current[CellIndex(x, y)];
-      if (b >= 128) {
-        next[CellIndex(x, y)] = b;
-      } else {
-        const int s = (current[CellIndex(x - 1, y)] & 127) + (current[CellIndex(x + 1, y)] & 127) +
-                      (current[CellIndex(x, y + 1)] & 127) + (current[CellIndex(x, y - 1)] & 127);
-        next[CellIndex(x, y)] = static_cast<uint8_t>((s + rt::Random(4)) / 4);
-      }
+// The step as written down, one cell at a time, for comparison with the real one: each row takes a
+// group of 64 draws for every 64 cells from its first, then one for its last 64 cells if any are
+// left (whose values stand), or one group for all its cells when narrower than 64.
+void ReferenceStep(ReferenceDraws& draws) {
+  const int x0 = frame.left + 1;
+  const int width = frame.right - 1 - x0 + 1;
+  const auto relax = [](int x, int y, uint8_t r) {
+    const uint8_t b = current[CellIndex(x, y)];
+    if (b >= 128) {
+      next[CellIndex(x, y)] = b;
+    } else {
+      const int s = (current[CellIndex(x - 1, y)] & 127) + (current[CellIndex(x + 1, y)] & 127) +
+                    (current[CellIndex(x, y + 1)] & 127) + (current[CellIndex(x, y - 1)] & 127);
+      next[CellIndex(x, y)] = static_cast<uint8_t>((s + r) / 4);
+    }
+  };
+  for (int y = frame.top + 1; y <= frame.bottom - 1 && width > 0; ++y) {
+    uint8_t group[64];
+    int start = 0;
+    for (; start < width; start += 64) {
+      draws.Group(2, group);
+      const int first = start + 64 <= width || width < 64 ? start : width - 64;
+      for (int k = 0; k < 64 && first + k < width; ++k) relax(x0 + first + k, y, group[k]);
     }
   }
   std::swap(current, next);
+}
+
+// The lanes after `blocks` blocks from `lanes`.
+rt::DrawLaneState LanesAfter(const rt::DrawLaneState& lanes, int blocks) {
+  const rt::DrawLaneState saved = rt::drawLanes;
+  rt::drawLanes = lanes;
+  ReferenceDraws draws;
+  for (int b = 0; b < blocks; ++b) draws.NextBlock();
+  rt::drawLanes = saved;
+  return draws.Lanes();
 }
 
 TEST_P(LatticeTest, FramesWithoutInteriorOnlyExchangeTheLattices) {
@@ -81,11 +94,11 @@ TEST_P(LatticeTest, FramesWithoutInteriorOnlyExchangeTheLattices) {
     current = blockA;
     next = blockB;
     frame = f;
-    const uint64_t state = rt::randomState;
+    const rt::DrawLaneState lanes = rt::drawLanes;
     RelaxStep();
     EXPECT_EQ(current, blockB);
     EXPECT_EQ(next, blockA);
-    EXPECT_EQ(rt::randomState, state) << "no cell, no draw";
+    EXPECT_TRUE(SameLanes(rt::drawLanes, lanes)) << "no cell, no draw";
     for (int i = 0; i < kLatticeBytes; ++i) {
       ASSERT_EQ(blockA[i], 7) << i;
       ASSERT_EQ(blockB[i], 9) << i;
@@ -134,20 +147,32 @@ TEST_P(LatticeTest, ZerosStayZeroOverTheWholeScreen) {
   }
 }
 
-TEST_P(LatticeTest, DrawsOncePerFreeCellAndNeverForHeldOnes) {
-  frame = {20, 20, 120, 80};  // 99 x 59 interior
-  int held = 0;
-  for (int y = 21; y < 80; ++y) {
-    for (int x = 21; x < 120; ++x) {
-      if ((x * 7 + y * 3) % 5 == 0) {
-        Cur(x, y) = static_cast<uint8_t>(128 + (x % 128));
-        ++held;
+TEST_P(LatticeTest, TakesAGroupForEach64CellsOfARowHeldOrFree) {
+  struct Case {
+    Frame frame;
+    int blocks;  // four groups a block, a step starting on a fresh one
+  };
+  const Case cases[] = {
+      {{20, 20, 120, 80}, 30},  // 99 cells a row: two groups, 59 rows
+      {{0, 0, 319, 199}, 248},  // 318: five groups, 198 rows
+      {{0, 0, 65, 4}, 1},       // 64 exactly: one group, 3 rows
+      {{0, 0, 10, 10}, 3},      // narrower than a group: one, 9 rows
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.frame.left << "," << c.frame.top << "," << c.frame.right << ","
+                                      << c.frame.bottom);
+    frame = c.frame;
+    for (const bool withHeld : {false, true}) {
+      for (int y = frame.top + 1; y < frame.bottom; ++y) {
+        for (int x = frame.left + 1; x < frame.right; ++x) {
+          Cur(x, y) = withHeld && (x * 7 + y * 3) % 5 == 0 ? static_cast<uint8_t>(128 + (x % 128)) : 0;
+        }
       }
+      const rt::DrawLaneState lanes = rt::drawLanes;
+      RelaxStep();
+      EXPECT_TRUE(SameLanes(rt::drawLanes, LanesAfter(lanes, c.blocks))) << "held cells " << withHeld;
     }
   }
-  const uint64_t state = rt::randomState;
-  RelaxStep();
-  EXPECT_EQ(rt::randomState, StateAfter(state, 99L * 59 - held));
 }
 
 TEST_P(LatticeTest, HeldCellsKeepTheirByte) {
@@ -166,7 +191,7 @@ TEST_P(LatticeTest, LoneOneFadesAndSpreadsWithOneChanceInFour) {
     std::memset(blockB, 0, sizeof blockB);
     current = blockA;
     next = blockB;
-    rt::randomState = uint64_t{0x9E3779B97F4A7C15} * static_cast<uint64_t>(t + 1);
+    rt::drawLanes = rt::DrawLanesFromSeed(static_cast<uint64_t>(t + 1));
     Cur(10, 10) = 1;
     RelaxStep();
     ASSERT_EQ(Cur(10, 10), 0);
@@ -220,7 +245,8 @@ TEST_P(LatticeTest, MatchesTheCellByCellStep) {
       {{0, 0, 319, 199}, kMixed},   {{0, 0, 319, 199}, kFreeOnly}, {{60, 60, 260, 140}, kMixed},
       {{3, 7, 5, 190}, kMixed},     {{100, 0, 319, 2}, kFreeOnly}, {{0, 0, 33, 33}, kFreeOnly},
       {{0, 0, 33, 65}, kFreeOnly},  {{5, 5, 134, 13}, kFreeOnly},  {{1, 1, 200, 100}, kHeldOnly},
-      {{0, 150, 319, 199}, kMixed},
+      {{0, 150, 319, 199}, kMixed}, {{0, 0, 65, 10}, kMixed},      {{0, 0, 66, 10}, kMixed},
+      {{10, 10, 74, 30}, kMixed},   {{7, 3, 136, 40}, kMixed},     {{7, 3, 137, 40}, kMixed},
   };
   for (const Case& t : cases) {
     const Frame& f = t.frame;
@@ -235,19 +261,24 @@ TEST_P(LatticeTest, MatchesTheCellByCellStep) {
     std::memcpy(refA, blockA, sizeof refA);
     std::memcpy(refB, blockB, sizeof refB);
     frame = f;
-    const uint64_t start = rt::randomState;
+    const rt::DrawLaneState start = rt::DrawLanesFromSeed(12345);
+    rt::drawLanes = start;
 
     current = blockA;
     next = blockB;
     for (int s = 0; s < 3; ++s) RelaxStep();
-    const uint64_t after = rt::randomState;
+    const rt::DrawLaneState after = rt::drawLanes;
     uint8_t* real = current;
 
-    rt::randomState = start;
     current = refA;
     next = refB;
-    for (int s = 0; s < 3; ++s) ReferenceStep();
-    EXPECT_EQ(after, rt::randomState) << "draws taken";
+    rt::DrawLaneState lanes = start;
+    for (int s = 0; s < 3; ++s) {
+      ReferenceDraws draws(lanes);  // each step starts on a fresh block
+      ReferenceStep(draws);
+      lanes = draws.Lanes();
+    }
+    EXPECT_TRUE(SameLanes(after, lanes)) << "draws taken";
     EXPECT_EQ(std::memcmp(real, current, kLatticeBytes), 0);
     EXPECT_EQ(std::memcmp(real == blockA ? blockB : blockA, next, kLatticeBytes), 0);
   }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "draw_reference.h"
 #include "noise_model.h"
 #include "runtime.h"
 #include "testing.h"
@@ -57,19 +58,27 @@ TEST_P(NoiseModel, StartsWithThreeZeroedBlocksAndNoCount) {
   EXPECT_EQ(averageCount, 0.0f);
 }
 
-TEST_P(NoiseModel, AddNoiseDrawsOncePerInteriorCellColumnsOuter) {
-  constexpr uint64_t kSeed = 1234;
+// Each row in four chunks of 16 cells from x = 1, a block of sixteen reals each (the last two
+// unused), the serial generator untouched.
+TEST_P(NoiseModel, AddNoiseTakesABlockOfRealsForEach16CellsOfARow) {
   field->At(1, 1) = 100.0f;
-  rt::SetRandomSeed(kSeed);
-  std::vector<double> draws(62 * 62);
-  for (double& r : draws) r = rt::RandomReal();
-  const double nextDraw = rt::RandomReal();
+  rt::drawLanes = rt::DrawLanesFromSeed(1234);
+  const uint64_t state = rt::randomState;
+  ReferenceDraws draws;
+  std::vector<double> reals(64 * 64);
+  for (int y = 1; y < kGridLast; ++y) {
+    for (int c = 0; c < 4; ++c) {
+      double block[16];
+      draws.Reals(block);
+      for (int k = 0; k < 16 && 1 + 16 * c + k < kGridLast; ++k)
+        reals[static_cast<size_t>(64 * y + 1 + 16 * c + k)] = block[k];
+    }
+  }
 
-  rt::SetRandomSeed(kSeed);
   AddNoise();
   for (int x = 1; x < kGridLast; ++x) {
     for (int y = 1; y < kGridLast; ++y) {
-      const double r = draws[static_cast<size_t>(62 * (x - 1) + (y - 1))];
+      const double r = reals[static_cast<size_t>(64 * y + x)];
       const float before = (x == 1 && y == 1) ? 100.0f : 0.0f;
       ASSERT_EQ(field->At(x, y), static_cast<float>((r - 0.5) * 128.0 + before)) << x << "," << y;
       ASSERT_GE(field->At(x, y) - before, -64.0f);
@@ -82,7 +91,8 @@ TEST_P(NoiseModel, AddNoiseDrawsOncePerInteriorCellColumnsOuter) {
     EXPECT_EQ(field->At(0, i), 0.0f);
     EXPECT_EQ(field->At(kGridLast, i), 0.0f);
   }
-  EXPECT_EQ(rt::RandomReal(), nextDraw) << "exactly one draw per interior cell";
+  EXPECT_TRUE(SameLanes(rt::drawLanes, draws.Lanes())) << "a block for each 16 cells of a row";
+  EXPECT_EQ(rt::randomState, state);
 }
 
 struct SmoothCase {
@@ -239,27 +249,27 @@ TEST_P(NoiseModel, CountGrowsByOneUpToTheLimit) {
 }
 
 // Sixty steps on the unit and on the plain loops from the same seed: the three blocks and the
-// generator equal after every step, bit for bit.
+// lanes equal after every step, bit for bit.
 TEST_P(NoiseModel, EveryStepEqualsThePlainLoops) {
   static RealGrid plain[3];
   static RealGrid onUnit[3];
   float plainCount = 0.0f;
   float unitCount = 0.0f;
-  uint64_t plainState = 77;
-  uint64_t unitState = 77;
-  const auto run = [](RealGrid(&grids)[3], float& count, uint64_t& state, rt::VectorUnit unit) {
+  rt::DrawLaneState plainState = rt::DrawLanesFromSeed(77);
+  rt::DrawLaneState unitState = plainState;
+  const auto run = [](RealGrid(&grids)[3], float& count, rt::DrawLaneState& state, rt::VectorUnit unit) {
     *field = grids[0];
     *scratch = grids[1];
     *average = grids[2];
     averageCount = count;
-    rt::randomState = state;
+    rt::drawLanes = state;
     SetNoiseUnit(unit);
     Step();
     grids[0] = *field;
     grids[1] = *scratch;
     grids[2] = *average;
     count = averageCount;
-    state = rt::randomState;
+    state = rt::drawLanes;
   };
   for (RealGrid& grid : plain) Fill(grid, 0.0f);
   for (RealGrid& grid : onUnit) Fill(grid, 0.0f);
@@ -267,7 +277,7 @@ TEST_P(NoiseModel, EveryStepEqualsThePlainLoops) {
     SCOPED_TRACE(step);
     run(plain, plainCount, plainState, rt::VectorUnit::Plain);
     run(onUnit, unitCount, unitState, GetParam());
-    ASSERT_EQ(unitState, plainState);
+    ASSERT_TRUE(SameLanes(unitState, plainState));
     ASSERT_EQ(unitCount, plainCount);
     for (int k = 0; k < 3; ++k) ASSERT_EQ(std::memcmp(&plain[k], &onUnit[k], sizeof(RealGrid)), 0) << "block " << k;
   }

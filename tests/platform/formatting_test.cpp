@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <vector>
 #include <string>
 
+#include "draw_lanes.h"
 #include "machine_internal.h"
 #include "runtime.h"
 #include "testing.h"
@@ -143,22 +145,22 @@ TEST(Random, SeedsRepeatAndTheTestMachineStartsAtTheFixedState) {
   EXPECT_NE(rt::NextRandom32(), rt::NextRandom32());
 }
 
-// A jump over n draws lands where n single draws do, from any state, and making it leaves the
-// generator alone.
-TEST(Random, AJumpLandsWhereItsNumberOfDrawsDoes) {
+constexpr rt::DrawLaneState kInitialLanes = rt::DrawLanesFromSeed(rt::kInitialDrawSeed);
+
+// A seed sets the lanes of the lattice steps' draws as well as the serial generator, and a fresh
+// start gives both their fixed initial states (laplace and the wave programs never seed).
+TEST(Random, ASeedSetsTheLanesAndAStartTheirInitialState) {
   platform::StartHeadlessForTest();
+  EXPECT_EQ(std::memcmp(&rt::drawLanes, &kInitialLanes, sizeof kInitialLanes), 0);
   rt::SetRandomSeed(3);
-  const uint64_t before = rt::randomState;
-  for (const uint32_t draws : {0u, 1u, 2u, 63u, 128u, 1000u}) {
-    const rt::RandomJump jump = rt::MakeRandomJump(draws);
-    EXPECT_EQ(rt::randomState, before);
-    for (const uint64_t start : {rt::kInitialRandomState, uint64_t{1}, uint64_t{1} << 63, before}) {
-      rt::randomState = start;
-      for (uint32_t k = 0; k < draws; ++k) rt::NextRandom64();
-      EXPECT_EQ(rt::JumpAhead(jump, start), rt::randomState) << draws << " draws from " << start;
-      rt::randomState = before;
-    }
-  }
+  const rt::DrawLaneState three = rt::drawLanes;
+  EXPECT_NE(std::memcmp(&three, &kInitialLanes, sizeof three), 0);
+  rt::SetRandomSeed(4);
+  EXPECT_NE(std::memcmp(&rt::drawLanes, &three, sizeof three), 0);
+  rt::SetRandomSeed(3);
+  EXPECT_EQ(std::memcmp(&rt::drawLanes, &three, sizeof three), 0);
+  platform::StartHeadlessForTest();
+  EXPECT_EQ(std::memcmp(&rt::drawLanes, &kInitialLanes, sizeof kInitialLanes), 0);
 }
 
 TEST(Random, RandomizeUsesTheSeedOptionOrTheClock) {

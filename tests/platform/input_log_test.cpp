@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host.h"
+#include "draw_lanes.h"
 #include "input_log.h"
 #include "machine_internal.h"
 #include "pc_keys.h"
@@ -76,14 +77,15 @@ TEST(InputLog, EachInputIsItsCommandAtThePollWhereItCame) {
   platform::StartHeadlessForTest();
 }
 
-TEST(InputLog, TheOptionsLineNamesTheSeedTheRunTook) {
+TEST(InputLog, TheOptionsLineNamesTheDrawsLayoutAndTheSeedTheRunTook) {
   platform::StartHeadlessForTest();
   platform::StartInputLog();
-  EXPECT_NE(platform::InputLogText().find("# options:\n"), std::string::npos) << "a fixed initial state: no seed";
+  const std::string draws = "# options: --draws " + std::to_string(rt::kDrawLayoutVersion);
+  EXPECT_NE(platform::InputLogText().find(draws + "\n"), std::string::npos) << "a fixed initial state: no seed";
   rt::Randomize();
   const std::optional<uint64_t> seed = rt::internal::LastSeed();
   ASSERT_TRUE(seed);
-  EXPECT_NE(platform::InputLogText().find("# options: --seed " + std::to_string(*seed) + "\n"), std::string::npos)
+  EXPECT_NE(platform::InputLogText().find(draws + " --seed " + std::to_string(*seed) + "\n"), std::string::npos)
       << platform::InputLogText();
   // Screenshots the window took at a scale: the replay's shots take it too.
   platform::NoteShotScaleInInputLog(3);

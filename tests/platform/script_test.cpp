@@ -102,6 +102,29 @@ TEST(ScriptParse, CommentsBlanksAndLineEndings) {
   EXPECT_EQ(script.Commands()[4].line, 7);
 }
 
+// The draws' layout a saved script names on its first options line.
+TEST(ScriptParse, TheOptionsLineNamesTheDrawsLayout) {
+  const struct {
+    const char* text;
+    int version;
+  } cases[] = {
+      {"key a\n", 0},                       // written by hand: none
+      {"# options: --seed 3\nkey a\n", 1},  // saved before the layout had a number
+      {"# options:\nkey a\n", 1},
+      {"# options: --draws 2 --seed 3\nkey a\n", 2},
+      {"# a comment\n# options: --seed 3 --draws 7\nkey a\n", 7},
+      {"# options: --draws 2\n# options: --draws 1\nkey a\n", 2},  // the first line counts
+      {"# options: --draws two\nkey a\n", -1},                     // none this build makes
+      {"#options: --draws 2\nkey a\n", 0},                         // not an options line
+  };
+  for (const auto& c : cases) {
+    platform::Script script;
+    std::string error;
+    ASSERT_TRUE(script.Parse(c.text, &error)) << error;
+    EXPECT_EQ(script.DrawsVersion(), c.version) << c.text;
+  }
+}
+
 std::vector<uint8_t> TypedBy(const std::string& text) {
   platform::StartHeadlessForTest();
   platform::Script script;

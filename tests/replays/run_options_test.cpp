@@ -158,14 +158,43 @@ TEST(FiguresEvery, KeepsTheFirstRowAndEveryNthOfTheFullFigures) {
   }
 }
 
-TEST(FiguresEvery, RefusesACountOutOfRange) {
-  for (const char* bad : {"0", "-3", "x", "1000001"}) {
-    const auto run = testsupport::RunCommand(kFolder + "/noise3d", {"--headless", "--figures-every", bad});
-    EXPECT_EQ(run.status, 2) << bad;
-    EXPECT_TRUE(run.err.starts_with(std::string("noise3d: bad value '") + bad +
-                                    "' for --figures-every (1..1000000); see --help\n"))
+// Each of `bad` as the value of `option` ends noise3d with 2 and one line naming the values taken.
+void ExpectRefused(const std::string& option, std::initializer_list<const char*> bad, const std::string& taken) {
+  for (const char* value : bad) {
+    const auto run = testsupport::RunCommand(kFolder + "/noise3d", {"--headless", option, value});
+    EXPECT_EQ(run.status, 2) << option << " " << value;
+    EXPECT_TRUE(run.err.starts_with("noise3d: bad value '" + std::string(value) + "' for " + option + " (" + taken +
+                                    "); see --help\n"))
         << run.err;
   }
+}
+
+TEST(FiguresEvery, RefusesACountOutOfRange) {
+  ExpectRefused("--figures-every", {"0", "-3", "x", "1000001"}, "1..1000000");
+}
+
+}  // namespace
+
+namespace {
+
+// --draws: a version out of range is refused; an earlier one is said in one line: with a script
+// (the options line of a saved one given by hand) the script is not played, which ends a headless
+// run; without one the run goes on.
+TEST(DrawsOption, RefusesAVersionOutOfRangeAndNamesAnEarlierOne) {
+  ExpectRefused("--draws", {"0", "-1", "x", "1000"}, "1..999");
+  const auto scripted = testsupport::RunHeadless(kFolder + "/noise3d", "wait 3\nkey Escape\n", {"--draws", "1"});
+  EXPECT_EQ(scripted.status, 2);
+  EXPECT_EQ(scripted.err,
+            "noise3d: this script was saved by an earlier build, whose random draws differ: it would not replay the "
+            "same, so noise3d starts without it\n");
+  const auto alone = testsupport::RunCommand(kFolder + "/noise3d", {"--headless", "--draws", "1"});
+  EXPECT_TRUE(
+      alone.err.starts_with("noise3d: --draws 1 is an earlier build's layout of the random draws: a run made "
+                            "there does not replay the same here\n"))
+      << alone.err;
+  const auto current = testsupport::RunHeadless(kFolder + "/noise3d", "wait 3\nkey Escape\n", {"--draws", "2"});
+  EXPECT_EQ(current.status, 0);
+  EXPECT_EQ(current.err, "");
 }
 
 }  // namespace

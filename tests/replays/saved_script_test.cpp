@@ -105,7 +105,7 @@ TEST(SavedScript, TheOptionsLineIsTakenAndTheCommandLineWins) {
   const std::string script = "wait 30\nkey a\nwait 20\ndump @/seeded.dump\n";
   const auto first = testsupport::RunHeadless(kFolder + "/diffcomp", script, {"--seed", "77", "--save-script", saved});
   const std::string log = testsupport::ReadWholeFile(saved);
-  ASSERT_NE(log.find("# options: --seed 77"), std::string::npos) << first.err << log;
+  ASSERT_NE(log.find("# options: --draws 2 --seed 77"), std::string::npos) << first.err << log;
   const testsupport::Picture was = testsupport::LoadDump(testsupport::TempFile("seeded.dump"));
   const struct {
     std::vector<std::string> args;
@@ -123,7 +123,7 @@ TEST(SavedScript, TheOptionsLineIsTakenAndTheCommandLineWins) {
     const char* err;
   } refused[] = {
       {"# options: --record x.gif",
-       "script:2: '--record' is none of the options a script's options line takes (--seed, --no-mouse, "
+       "script:2: '--record' is none of the options a script's options line takes (--draws, --seed, --no-mouse, "
        "--shot-scale, --square-pixels, --speed, --record-fps)\n"},
       {"# options: --seed x", "script:2: bad value 'x' for --seed (a whole number 0..18446744073709551615)\n"},
       {"# options: --seed", "script:2: --seed needs a value\n"},
@@ -135,6 +135,41 @@ TEST(SavedScript, TheOptionsLineIsTakenAndTheCommandLineWins) {
     EXPECT_EQ(run.status, 2) << c.line;
     EXPECT_EQ(run.err, c.err) << c.line;
   }
+}
+
+// A script saved before the draws' layout had a number (no --draws on its options line) or under
+// another one would replay differently: one line says so and the run starts without it, which
+// headless, where the script is the whole run, ends it. This build's own layout plays.
+TEST(SavedScript, ARunSavedUnderAnotherDrawsLayoutIsAnsweredInOneLineAndNotPlayed) {
+  const std::string head =
+      "# laplace: a session's input; replay it with\n#   laplace --headless --script FILE and "
+      "the options below\n";
+  const std::string body = "wait 3\ndump @/draws-version.dump\n";
+  for (const char* options : {"# options:", "# options: --draws 1", "# options: --draws 3 --seed 2"}) {
+    SCOPED_TRACE(options);
+    std::filesystem::remove(testsupport::TempFile("draws-version.dump"));
+    const auto run = testsupport::RunHeadless(kFolder + "/laplace", head + options + "\n" + body, {});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err,
+              "laplace: this script was saved by an earlier build, whose random draws differ: it would not "
+              "replay the same, so laplace starts without it\n");
+    EXPECT_FALSE(std::filesystem::exists(testsupport::TempFile("draws-version.dump"))) << "the script was played";
+  }
+  const auto current = testsupport::RunHeadless(kFolder + "/laplace", head + "# options: --draws 2\n" + body, {});
+  EXPECT_TRUE(std::filesystem::exists(testsupport::TempFile("draws-version.dump"))) << current.err;
+  EXPECT_EQ(current.err.find("earlier build"), std::string::npos) << current.err;
+}
+
+// The page replays shared runs only of its own layout: it must know the one this build saves.
+TEST(SavedScript, ThePageKnowsTheDrawsLayoutTheScriptsAreSavedWith) {
+  const std::string saved = testsupport::TempFile("draws-saved.txt");
+  testsupport::RunHeadless(kFolder + "/laplace", "wait 2\n", {"--save-script", saved});
+  const std::string log = testsupport::ReadWholeFile(saved);
+  const std::size_t at = log.find("\n# options: --draws ");
+  ASSERT_NE(at, std::string::npos) << log.substr(0, 400);
+  const std::string version = log.substr(at + 20, log.find_first_not_of("0123456789", at + 20) - (at + 20));
+  const std::string page = testsupport::ReadWholeFile(kTop + "/web/page/share.js");
+  EXPECT_NE(page.find("const DRAWS_VERSION = " + version + ";"), std::string::npos) << "saved with version " << version;
 }
 
 TEST(SavedScript, ATargetThatCannotBeWrittenStopsBeforeTheRun) {

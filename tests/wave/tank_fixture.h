@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "runtime.h"
+#include "draw_lanes.h"
 #include "vector_unit_cases.h"
 #include "wave_model.h"
 
@@ -17,6 +18,7 @@ class TankTest : public ::testing::Test {
   void SetUp() override {
     StartWaveTank();
     rt::randomState = rt::kInitialRandomState;
+    rt::drawLanes = rt::DrawLanesFromSeed(rt::kInitialDrawSeed);
     std::memset(&gridA, 0, sizeof gridA);
     std::memset(&gridB, 0, sizeof gridB);
     tank.current = &gridA;

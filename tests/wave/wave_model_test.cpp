@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "draw_reference.h"
 #include "tank_fixture.h"
 
 namespace wave {
@@ -27,24 +28,38 @@ struct MethodCase {
 constexpr MethodCase kMethods[] = {{0, 4, true}, {1, 8, true}, {2, 4, false}, {3, 8, false}};
 
 // The scheme written out cell by cell as it is defined: div truncating towards zero, the cells
-// in the deliverable's order of visits. The random methods draw a line's r1 values, then its r2
-// values, before the line: draw k of each batch goes to the line's cell k.
-void ReferenceAdvance(const WaveGrid& cur, WaveGrid& next, int neighbours, bool random, int divisor) {
+// in the deliverable's order of visits. The random methods draw a line's r1 and r2 values before
+// the line, in chunks of 32 cells, each one group of 16-bit units with r1 in the low bits and r2
+// right above: first the line's last 32 cells where the line is no whole number of chunks (their
+// draws stand where the chunks overlap), then the chunks from the line's first cell. A divisor that
+// is no power of two up to 256 takes a group of r1 alone and draws r2 with rt::Random, 32 a chunk.
+void ReferenceAdvance(const WaveGrid& cur, WaveGrid& next, int neighbours, bool random, int divisor,
+                      ReferenceDraws& draws) {
   const int n = neighbours / 2;
   constexpr int kLineCells = (TankSettings::kColumnMajor ? kTankHeight : kTankWidth) - 2;
+  int r2Bits = 0;
+  while (r2Bits < 8 && (1 << r2Bits) < divisor) ++r2Bits;
+  if ((1 << r2Bits) != divisor) r2Bits = 0;
+  const int r1Bits = n == 2 ? 1 : 2;
   uint8_t r1Line[kLineCells];
   uint16_t r2Line[kLineCells];
   auto drawLine = [&] {
     if (!random) return;
-    rt::RandomFill(r1Line, kLineCells, static_cast<uint16_t>(n));
-    if (divisor <= 256) {
-      uint8_t r2Bytes[kLineCells];
-      rt::RandomFill(r2Bytes, kLineCells, static_cast<uint16_t>(divisor));
-      std::copy(std::begin(r2Bytes), std::end(r2Bytes), r2Line);
-    } else {
-      // A divisor wider than the keys give: a draw of 16 bits a cell.
-      for (uint16_t& r : r2Line) r = rt::Random(static_cast<uint16_t>(divisor));
-    }
+    const int tail = kLineCells % 32 != 0 ? kLineCells - 32 : kLineCells;
+    const auto chunk = [&](int first, int end) {
+      uint16_t units[32];
+      draws.Group16(r1Bits + r2Bits, units);
+      for (int j = 0; j < 32; ++j) {
+        const auto r2 =
+            static_cast<uint16_t>(r2Bits != 0 ? units[j] >> r1Bits : rt::Random(static_cast<uint16_t>(divisor)));
+        if (first + j < end) {
+          r1Line[first + j] = static_cast<uint8_t>(units[j] & (n - 1));
+          r2Line[first + j] = r2;
+        }
+      }
+    };
+    if (tail != kLineCells) chunk(tail, kLineCells);
+    for (int first = 0; first + 32 <= kLineCells; first += 32) chunk(first, tail);
   };
   auto visit = [&](int x, int y) {
     int s = CellAt(cur, x, y - 1) + CellAt(cur, x + 1, y) + CellAt(cur, x, y + 1) + CellAt(cur, x - 1, y);
@@ -117,7 +132,8 @@ TEST_P(StepTest, MatchesTheSchemeCellByCellForEveryMethodAndDivisor) {
       expectedOld = gridA;
       expectedNew = gridB;
       const uint64_t startState = rt::randomState;
-      ReferenceAdvance(expectedOld, expectedNew, m.neighbours, m.random, divisor);
+      ReferenceDraws draws;
+      ReferenceAdvance(expectedOld, expectedNew, m.neighbours, m.random, divisor, draws);
       const uint64_t endState = rt::randomState;
       rt::randomState = startState;
 
@@ -126,7 +142,8 @@ TEST_P(StepTest, MatchesTheSchemeCellByCellForEveryMethodAndDivisor) {
       // The new level is now current; the level that was current became previous.
       EXPECT_EQ(tank.current, &gridB);
       EXPECT_EQ(tank.previous, &gridA);
-      EXPECT_EQ(rt::randomState, endState) << "the draws of every line, none otherwise";
+      EXPECT_EQ(rt::randomState, endState) << "serial draws only for a divisor no power of two";
+      EXPECT_TRUE(SameLanes(rt::drawLanes, draws.Lanes())) << "the draws of every line, none otherwise";
       int differing = 0;
       for (int i = 0; i < kTankCells; ++i) {
         differing += tank.current->cells[i] != expectedNew.cells[i];
@@ -279,22 +296,22 @@ TEST_P(StepTest, EveryStepEqualsThePlainLoopsOverARun) {
       plain.current = &plainA;
       plain.previous = &plainB;
       WaveTank onUnit = tank;
-      uint64_t plainState = rt::randomState;
-      uint64_t unitState = rt::randomState;
+      rt::DrawLaneState plainLanes = rt::drawLanes;
+      rt::DrawLaneState unitLanes = rt::drawLanes;
       for (int step = 0; step < 80; ++step) {
         SCOPED_TRACE(step);
-        const auto run = [&m, step](WaveTank& state, uint64_t& random, rt::VectorUnit unit) {
+        const auto run = [&m, step](WaveTank& state, rt::DrawLaneState& lanes, rt::VectorUnit unit) {
           tank = state;
-          rt::randomState = random;
+          rt::drawLanes = lanes;
           SetWaveUnit(unit);
           methodTable[m.index].step();
           if (step % 20 == 10) StampDisc(static_cast<int16_t>(30 + step), 40, 9);
           state = tank;
-          random = rt::randomState;
+          lanes = rt::drawLanes;
         };
-        run(plain, plainState, rt::VectorUnit::Plain);
-        run(onUnit, unitState, GetParam());
-        ASSERT_EQ(unitState, plainState);
+        run(plain, plainLanes, rt::VectorUnit::Plain);
+        run(onUnit, unitLanes, GetParam());
+        ASSERT_TRUE(SameLanes(unitLanes, plainLanes));
         ASSERT_EQ(std::memcmp(plain.current, onUnit.current, kGridBytes), 0);
         ASSERT_EQ(std::memcmp(plain.previous, onUnit.previous, kGridBytes), 0);
       }

@@ -312,7 +312,7 @@ describe('sharing', () => {
     const data = Buffer.from(first.address.split('~')[1], 'base64url');
     const script = inflateSync(data).toString('utf8');
     assert.match(script, /^# noise3d: a session's input/);
-    const seed = /^# options: --seed ([0-9]+)$/m.exec(script)[1];
+    const seed = /^# options: --draws 2 --seed ([0-9]+)$/m.exec(script)[1];
     const folder = nativeRun('noise3d', `${script}idle 10\ndump end.dump\nkey Escape\n`, ['--seed', seed]);
     const dump = readFileSync(join(folder, 'end.dump'));
     const eight = (v) => Math.floor(((v & 63) * 255 + 31) / 63);
@@ -389,7 +389,7 @@ describe('sharing', () => {
     if (skipWithoutBrowser(t)) return;
     // A run of 30000 polls, replayed flat out: Escape pressed during its replay does not end it.
     const script = "# noise3d: a session's input; replay it with\n#   noise3d --headless --script FILE and the options below\n" +
-      '# options: --seed 3\nidle 30000\n';
+      '# options: --draws 2 --seed 3\nidle 30000\n';
     const address = `${base}index.html?program=noise3d#share=60~${deflateSync(script).toString('base64url')}`;
     const { page, errors } = await open(address);
     await firstFrame(page);
@@ -422,9 +422,12 @@ describe('sharing', () => {
       ['not of the form', `${base}index.html?program=noise3d#share=60~abc<script>`, /not of the form/],
       ['too fast', `${base}index.html?program=noise3d#share=999999~${data}`, /speed is above/],
       ['another program\'s run', address.replace('program=noise3d', 'program=wave100'), /no run of wave100/],
-      ['an options line it does not know', pack(`${head}# options: --seed 1 --record x.gif\nidle 5\n`), /options line/],
+      ['an options line it does not know', pack(`${head}# options: --draws 2 --seed 1 --record x.gif\nidle 5\n`), /options line/],
+      // Made before the draws changed (no --draws), or under another layout.
+      ['a run of the earlier draws', pack(`${head}# options: --seed 1\nidle 5\n`), /earlier build, whose random draws differ/],
+      ['a run of another layout', pack(`${head}# options: --draws 1 --seed 1\nidle 5\n`), /earlier build/],
       // HTML, and a script the program's parser refuses: only ever text on the page.
-      ['markup in a script', pack(`${head}# options: --seed 1\nkey <img src=x onerror="window.pwned=1">\n`),
+      ['markup in a script', pack(`${head}# options: --draws 2 --seed 1\nkey <img src=x onerror="window.pwned=1">\n`),
         /^This shared address cannot be played \(script:4: .*\); noise3d starts without it\.$/],
     ];
     for (const [what, bad, reason] of cases) {

@@ -291,8 +291,8 @@ describe('input through the browser', () => {
       await pause(300);
       await tap(78, 195);  // dessine
       await pause(300);
-      // Rows clear of the title's held letters, inside its frame; the crosshair, left at the end,
-      // covers the last cells.
+      // The frame's edge lines, which no step writes (black however long the title ran); the
+      // crosshair, left at the end, covers the last cells.
       const FIRST = 100, LAST = 179, CHECKED_TO = 176;
       const blackCells = (row) => page.evaluate((row, from, to) => {
         const data = document.getElementById('screen').getContext('2d').getImageData(from, row, to - from + 1, 1).data;
@@ -300,7 +300,7 @@ describe('input through the browser', () => {
         for (let i = 0; i <= to - from; i++) if (data[4 * i] + data[4 * i + 1] + data[4 * i + 2] === 0) black.push(from + i);
         return black;
       }, row, FIRST, CHECKED_TO);
-      for (const [speed, row] of [[250, 80], [1000, 120]]) {
+      for (const [speed, row] of [[250, 60], [1000, 140]]) {
         assert.equal((await blackCells(row)).length, CHECKED_TO - FIRST + 1, `row ${row} was not black before`);
         const [x0, y] = await at(page, FIRST, row);
         const [x1] = await at(page, LAST, row);

@@ -65,8 +65,8 @@ class SavedSessionTest : public WindowTest {
 // diffcomp: the seed it took from the clock, the pointer over its panels, its pause key.
 TEST_F(SavedSessionTest, DiffcompSessionReplaysToTheSameScreenshots) {
   int round = 0;
-  Replays(DIFFCOMP_BINARY, "diffcomp", {"# options: --seed ", "move ", "key a", "key Space", "shot diffcomp-002.png"},
-          [&] {
+  Replays(DIFFCOMP_BINARY, "diffcomp",
+          {"# options: --draws 2 --seed ", "move ", "key a", "key Space", "shot diffcomp-002.png"}, [&] {
             for (int i = 0; i < 12; ++i) {
               MovePointer(kDefault.WindowX(20 + 9 * i + round), kDefault.WindowY(30 + 5 * i));
               Pause(8);

@@ -3,7 +3,7 @@
 // (platform/session/input_log.cpp, through WebInputLog), compressed with fflate (zlib) and
 // base64url-coded, in the fragment:  index.html?program=NAME#share=SPEED~DATA
 // Opening such an address runs the program with that script and the seed of its `# options:`
-// line, flat out and with the user's input held back until the script has played; then the
+// line (whose --draws must be this build's), flat out and with the user's input held back until the script has played; then the
 // shared speed and the user take over.
 //
 // A shared address is data, never code: its text is only checked here and parsed by the
@@ -16,6 +16,9 @@
   const HIGHEST_SPEED = 100000;
   const FILE = '/shared-run.txt';
   const PREFIX = '#share=';
+  // The draws' layout of this build (rt::kDrawLayoutVersion in platform/machine/include/draw_lanes.h),
+  // which a shared run's options line names: a run made under another replays differently.
+  const DRAWS_VERSION = 2;
 
   let api = null;
   let shared = null;  // the run to replay: { text, speed, options }
@@ -129,9 +132,12 @@
     const lines = text.split('\n');
     if (lines[0] !== `# ${program}: a session's input; replay it with`) throw new Refused(`it holds no run of ${program}`);
     const line = lines.find((l) => l.startsWith('# options:'));
-    const options = line && /^# options:((?: --seed [0-9]{1,20})?(?: --no-mouse)?)$/.exec(line);
+    const options = line && /^# options:(?: --draws ([0-9]{1,3}))?((?: --seed [0-9]{1,20})?(?: --no-mouse)?)$/.exec(line);
     if (!options) throw new Refused('its options line is not one the page knows');
-    const args = options[1].trim() === '' ? [] : options[1].trim().split(' ');
+    if (Number(options[1] || 1) !== DRAWS_VERSION) {
+      throw new Refused('it was made by an earlier build, whose random draws differ, so it would not replay the same');
+    }
+    const args = options[2].trim() === '' ? [] : options[2].trim().split(' ');
     if (args[0] === '--seed' && BigInt(args[1]) > 0xFFFFFFFFFFFFFFFFn) throw new Refused('its seed is out of range');
     return { text, speed, options: args };
   }
