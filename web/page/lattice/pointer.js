@@ -2,6 +2,7 @@
 // the event mouse holds the pointer lock, the buttons, and the lock's coming and going.
 import { BUTTON, MEET_AT, MOTION, MOVE_TO, queueInput } from './input.js';
 import { HEIGHT, WIDTH, canvas, page } from './page.js';
+import { hideToast, toast } from './toast.js';
 
 let mickeyRestX = 0, mickeyRestY = 0;
 let swallowButton = -1;  // the click that took the pointer lock, kept from the program
@@ -76,7 +77,7 @@ export function onPointerLeave() {
 export function onPointerDown(event) {
   if (!page.running || (event.button !== 0 && event.button !== 2)) return;
   event.preventDefault();
-  canvas.focus({ preventScroll: true });
+  canvas.focus({ preventScroll: true, focusVisible: false });
   const which = event.button === 0 ? 0 : 1;
   // A mouse click on the canvas takes the pointer for the event mouse, as the window captures it;
   // that click only takes it. Touch and pen always point where they touch.
@@ -118,6 +119,8 @@ export function onLockChange() {
   const now = locked();
   if (page.locked && !now) lockReleasedAt = performance.now();
   page.locked = now;
+  if (now) toast('The mouse is the program\'s: Esc or Ctrl+F10 frees it', 4000);
+  else hideToast();
   lockAsked = -1;
   mickeyRestX = mickeyRestY = 0;
   if (!now) meet = true;
