@@ -192,18 +192,36 @@ describe('what the controls say', () => {
     await page.close();
   });
 
-  test('while the program has the pointer the page says how to free it', async (t) => {
+  test('while the program has the pointer the page says how to free it; pushed out of the picture it is freed', async (t) => {
     if (skipWithoutBrowser(t)) return;
     const { page, errors } = await open('program=wave100');
     await mouseReady(page);
-    await page.mouse.click(...await at(page, 160, 100));
-    if (!(await until(() => page.evaluate(() => window.latticePage.locked), 3000))) {
+    const take = async () => {
+      await page.mouse.move(...await at(page, 160, 100));
+      await page.mouse.click(...await at(page, 160, 100));
+      return until(() => page.evaluate(() => window.latticePage.locked), 3000);
+    };
+    if (!(await take())) {
       t.diagnostic('pointer lock not granted in this browser');
     } else {
       assert.match(await page.$eval('#toast', (e) => e.checkVisibility() && e.textContent), /Esc/);
       await page.keyboard.press('Escape');
       await page.waitForFunction(() => !window.latticePage.locked);
       assert.equal(await page.$eval('#toast', (e) => e.hidden), true);
+      // Taken again, then the mouse goes up to the toolbar, as a hand moves it: the click there is
+      // the toolbar's.
+      await pause(300);
+      assert.ok(await take(), 'the pointer was not taken again');
+      const from = await at(page, 160, 100);
+      const to = await centre(page, '#keys-toggle');
+      for (let step = 1; step <= 30; step++) {
+        await page.mouse.move(from[0] + (to.x - from[0]) * step / 30, from[1] + (to.y - from[1]) * step / 30);
+        await pause(8);
+      }
+      assert.ok(await until(() => page.evaluate(() => !window.latticePage.locked), 3000),
+        'the pointer pushed out of the picture stays the program\'s');
+      await page.mouse.click(to.x, to.y);
+      assert.equal(await page.$eval('#keypad', (e) => e.hidden), false, 'the click on Keys went to the picture');
     }
     assert.deepEqual(errors, []);
     await page.close();

@@ -9,6 +9,11 @@ let swallowButton = -1;  // the click that took the pointer lock, kept from the 
 let lockAsked = -1;      // the button whose click asked for the lock, until the browser answers
 let lockReleasedAt = -1e9;
 let meet = true;  // the next absolute place brings the event mouse's pointer to the page's
+// While locked: where the page's pointer would be (CSS px from the picture's corner), the click
+// that took the lock its start. Pushed this far past the picture's edge, the lock is let go, so
+// that the toolbar can be reached.
+let lockedX = 0, lockedY = 0;
+const FREED_PAST_EDGE = 24;
 
 export function locked() {
   return document.pointerLockElement === canvas;
@@ -64,6 +69,13 @@ export function onPointerMove(event) {
       mickeyRestX -= mx;
       mickeyRestY -= my;
       if (mx !== 0 || my !== 0) queueInput(MOTION, mx, my);
+      lockedX += move.movementX;
+      lockedY += move.movementY;
+      const out = Math.max(-lockedX, -lockedY, lockedX - box.width, lockedY - box.height);
+      if (out > FREED_PAST_EDGE && move.buttons === 0) {
+        document.exitPointerLock();
+        break;
+      }
     } else {
       pointTo(move);
     }
@@ -85,6 +97,8 @@ export function onPointerDown(event) {
   // A click while the browser has not yet answered is a click.
   if (page.eventMouse && event.pointerType === 'mouse' && !locked() && lockAsked === -1 && canvas.requestPointerLock) {
     pointTo(event);
+    const box = canvas.getBoundingClientRect();
+    [lockedX, lockedY] = [event.clientX - box.left, event.clientY - box.top];
     swallowButton = which;
     lockAsked = which;
     const request = canvas.requestPointerLock();
@@ -119,7 +133,7 @@ export function onLockChange() {
   const now = locked();
   if (page.locked && !now) lockReleasedAt = performance.now();
   page.locked = now;
-  if (now) toast('The mouse is the program\'s: Esc or Ctrl+F10 frees it', 4000);
+  if (now) toast('The mouse is the program\'s: Esc, Ctrl+F10 or a push past the picture\'s edge frees it', 4000);
   else hideToast();
   lockAsked = -1;
   mickeyRestX = mickeyRestY = 0;
