@@ -4,6 +4,8 @@ import { chooseHelp, layout } from './layout.js';
 import { $, canvas } from './page.js';
 
 const menu = () => $('actions');
+// The browser itself may leave fullscreen at Escape and still pass the key on: it was not the program's.
+let leftFullscreenAt = -1e9;
 
 export function menuOpen() {
   return menu().classList.contains('open');
@@ -31,6 +33,7 @@ export function closeOverPicture() {
     document.exitFullscreen().catch(() => {});
     return true;
   }
+  if (performance.now() - leftFullscreenAt < 250) return true;
   const classes = document.body.classList;
   if (classes.contains('help-open') && classes.contains('help-folded')) {
     const inHelp = $('help').contains(document.activeElement);
@@ -63,6 +66,7 @@ export function wireToolbar() {
     if (menuOpen() && !menu().contains(event.target) && !$('more').contains(event.target)) showMenu(false);
   }, true);
   document.addEventListener('fullscreenchange', () => {
+    if (!document.fullscreenElement) leftFullscreenAt = performance.now();
     $('fullscreen').setAttribute('aria-pressed', String(Boolean(document.fullscreenElement)));
   });
 }
