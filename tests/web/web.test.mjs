@@ -9,6 +9,8 @@ import { join } from 'node:path';
 import { PROGRAMS, TABLE, nativeBin, top } from './support.mjs';
 import { SCREENS, at, base, ended, firstFrame, mouseReady, open, pause, region, skipWithoutBrowser, until, work } from './harness.mjs';
 import './page_experience.mjs';
+import './page_layout.mjs';
+import './page_controls.mjs';
 
 const README = { diffcomp: 'diffcomp', diffvar: 'diffvar', laplace: 'laplace', wave100: 'wave', wave320: 'wave',
   noise3d: 'noise3d' };
@@ -154,7 +156,7 @@ describe('input through the browser', () => {
     await page.close();
   });
 
-  test('in fullscreen Escape goes to the program even with the pointer locked', async (t) => {
+  test('in fullscreen Escape leaves fullscreen first, the pointer locked or not; then it goes to the program', async (t) => {
     if (skipWithoutBrowser(t)) return;
     const { page, errors } = await open('program=wave320');
     await firstFrame(page);
@@ -165,6 +167,10 @@ describe('input through the browser', () => {
     assert.ok(await until(async () => (await width()) > small), 'the picture did not grow in fullscreen');
     await page.mouse.click(...await at(page, 160, 100));  // takes the pointer where allowed
     await pause(200);
+    await page.keyboard.press('Escape');
+    assert.ok(await until(() => page.evaluate(() => !document.fullscreenElement), 5000), 'Escape did not leave fullscreen');
+    await pause(300);
+    assert.equal(await page.evaluate(() => window.latticePage.ended), false, 'the Escape that left fullscreen ended the program');
     await page.keyboard.press('Escape');
     assert.equal(await ended(page, 5000), 0);
     assert.equal(await page.$eval('#overlay', (e) => e.hidden), false);

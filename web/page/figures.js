@@ -1,7 +1,7 @@
 // The program's figures in the page: the program runs with --figures /figures.csv in its own file
 // system; a few times a second the page has it write out its buffered rows (WebFlushFigures),
-// reads the rows that are new and charts them with uPlot in the "Figures" panel, beside the
-// picture (under the help) or below it, wherever the picture keeps more room. CSV downloads the file as the program wrote it, the native --figures file's header
+// reads the rows that are new and charts them with uPlot in the "Figures" panel (the page's
+// layout puts it where the picture keeps the most room). CSV downloads the file as the program wrote it, the native --figures file's header
 // first. Hidden, the panel reads nothing until it is shown again; a program started while it is
 // hidden writes no figures at all (a row can cost as much as a step flat out).
 'use strict';
@@ -178,35 +178,12 @@
   function setHidden(value) {
     panel.hidden = value;
     toggleButton.classList.toggle('on', !value);
+    toggleButton.setAttribute('aria-pressed', String(!value));
     try {
       localStorage.setItem(HIDDEN_KEY, value ? '1' : '');
     } catch { /* storage may be refused */ }
     api.layout();
     if (!value) read(api.run(), api.page.running);
-  }
-
-  // Where the chart costs the picture less: beside it, in the help's column (nothing more when the
-  // help is there already), or under it. Touch layouts with the keys' buttons keep it by the picture.
-  function arrange({ pictureWidth }) {
-    const classes = document.body.classList;
-    const keypad = document.getElementById('keypad');
-    let beside = false;
-    if (!panel.hidden && keypad.hidden) {
-      if (classes.contains('help-open') && !classes.contains('help-folded')) {
-        beside = true;
-      } else {
-        const main = document.getElementById('main');
-        const rem = parseFloat(getComputedStyle(document.documentElement).fontSize);
-        const sideWidth = parseFloat(getComputedStyle(document.documentElement).getPropertyValue('--help')) * rem;
-        // The plot, its bar and the gaps round it; the same estimate wherever the chart is now.
-        const chartHeight = RESERVED + 3.5 * rem;
-        const w = main.clientWidth - rem, h = main.clientHeight - rem;
-        beside = pictureWidth(w - sideWidth, h) >= pictureWidth(w, h - chartHeight);
-      }
-    }
-    const side = document.getElementById('side');
-    if (beside && panel.parentElement !== side) side.append(panel);
-    if (!beside && panel.parentElement === side) document.getElementById('stage').after(panel);
   }
 
   function button(text, title, action) {
@@ -255,6 +232,7 @@
       } catch { /* as shown */ }
       panel.hidden = stored;
       toggleButton.classList.toggle('on', !stored);
+      toggleButton.setAttribute('aria-pressed', String(!stored));
       // The chart's library comes beside the program's files, not before the page's own script.
       // The program waits for it, so that the chart takes its room with the first picture and the
       // picture keeps its size.
@@ -275,7 +253,6 @@
     },
     // The runtime wrote every row on its way out.
     ended() { read(api.run(), false); },
-    arrange,
   };
   (window.latticeParts = window.latticeParts || []).push(part);
 })();

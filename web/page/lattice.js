@@ -19,6 +19,7 @@ import {
 } from './lattice/pointer.js';
 import { fingerDown, fingerUp } from './lattice/schedule.js';
 import { screenshot } from './lattice/screenshot.js';
+import { wireToolbar } from './lattice/toolbar.js';
 
 // What tests and benchmarks read besides the page's state.
 page.queued = queued;
@@ -44,12 +45,9 @@ window.addEventListener('blur', releaseButtons);
 $('program').addEventListener('change', (event) => {
   if (event.target.value) location.search = `?program=${event.target.value}`;
 });
-// A button clicked with the mouse gives the keys back to the picture; one pressed from the
-// keyboard keeps the focus, for the next press.
-const onClick = (id, action) => $(id).addEventListener('click', (event) => {
-  action();
-  if (event.detail !== 0) canvas.focus({ preventScroll: true });
-});
+// Where the focus goes after a button: toolbar.js.
+wireToolbar();
+const onClick = (id, action) => $(id).addEventListener('click', action);
 onClick('slower', () => queueInput(SPEED, SLOWER));
 onClick('faster', () => queueInput(SPEED, FASTER));
 onClick('fullscreen', toggleFullscreen);
@@ -60,15 +58,15 @@ $('help-toggle').addEventListener('click', (event) => {
   const opening = !document.body.classList.contains('help-open');
   chooseHelp(opening ? 'open' : 'closed');
   layout();
-  if (event.detail !== 0) canvas.focus({ preventScroll: true });
-  else if (opening) $('help-close').focus();
+  if (event.detail === 0 && opening) $('help-close').focus();
 });
 $('help-close').addEventListener('click', (event) => {
   chooseHelp('closed');
   layout();
   (event.detail !== 0 ? canvas : $('help-toggle')).focus({ preventScroll: true });
 });
-onClick('message-close', dismiss);
+// The bar goes with its button: the keys go back to the picture.
+$('message-close').addEventListener('click', () => { dismiss(); canvas.focus({ preventScroll: true }); });
 $('again').addEventListener('click', () => { start(); canvas.focus(); });
 const resized = new ResizeObserver(layout);
 resized.observe($('main'));

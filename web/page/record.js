@@ -18,6 +18,7 @@
     const on = file !== null;
     button.textContent = on ? '■ Stop' : 'Record';
     button.classList.toggle('recording', on);
+    button.setAttribute('aria-pressed', String(on));
     button.title = on ? `Recording into ${file.name}: stop and download it (Ctrl+F7)` : 'Record the picture into an animated GIF (Ctrl+F7)';
     const base = document.title.replace(/ - recording$/, '');
     document.title = on ? `${base} - recording` : base;

@@ -17,12 +17,13 @@ export function optionsOfAddress() {
       notice(`seed=${shown(seed)} is not a whole number from 0 to ${SEED_MAX}: ${name} started with a random seed.`);
     }
   }
-  const speed = params.get('speed');
+  const given = params.get('speed');
+  const speed = given === null ? null : given.trim().toLowerCase();
   if (speed !== null) {
     if (speed === 'max' || /^[0-9]+$/.test(speed) && Number(speed) >= 1 && Number(speed) <= SPEED_MAX) {
       options.push('--speed', speed);
     } else {
-      notice(`speed=${shown(speed)} is not a whole number from 1 to ${SPEED_MAX} or max: ` +
+      notice(`speed=${shown(given)} is not a whole number from 1 to ${SPEED_MAX} or max: ` +
         `${name} started at its default speed.`);
     }
   }

@@ -13,6 +13,7 @@ export const backendCalls = {
     page.speed = stepsPerSecond;
     $('speed').textContent = stepsPerSecond === 0 ? 'max'
       : stepsPerSecond === 1 ? '1 step/s' : `${stepsPerSecond} steps/s`;
+    $('faster').disabled = stepsPerSecond === 0;  // nothing is faster than max
   },
   eventMouseChanged: (active) => {
     page.eventMouse = active;

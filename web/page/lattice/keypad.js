@@ -1,31 +1,44 @@
 // The program's keys as buttons: a key is typed at the touch; laplace's bar buttons and the
-// right button are held as long as the finger (or the mouse button) is.
+// right button are held as long as the finger (or the mouse button) is, shown pressed. Each
+// finger is a pointer of its own: one holds the right button while another taps keys.
 import { BUTTON, MOVE_TO, queueInput } from './input.js';
 import { typeKey } from './keys.js';
 import { layout } from './layout.js';
-import { $, program } from './page.js';
+import { $, program, touchOnly } from './page.js';
 
 const BAR_ROW = 195;  // laplace's button bar
 
 export function fillKeypad() {
   const pad = $('keypad');
-  const add = (glyph, what, data, press, release, spoken = glyph) => {
+  // The name is the face's text, read as "glyph: what".
+  const span = (className, text) => {
+    const made = document.createElement('span');
+    made.className = className;
+    made.textContent = text;
+    return made;
+  };
+  const add = (glyph, what, data, press, release) => {
     const button = document.createElement('button');
     button.type = 'button';
-    const face = document.createElement('span');
-    face.className = 'glyph';
-    face.textContent = glyph;
-    const caption = document.createElement('span');
-    caption.className = 'what';
-    caption.textContent = what;
-    button.append(face, caption);
-    button.setAttribute('aria-label', `${spoken}: ${what}`);
+    const face = span('glyph', glyph);
+    face.append(span('unseen', ':'));
+    button.append(face, span('what', what));
     Object.assign(button.dataset, data);
+    if (release) button.setAttribute('aria-pressed', 'false');
     let held = false;
-    const up = () => { if (held) { held = false; if (release) release(); } };
+    const show = (down) => {
+      button.classList.toggle('held', down);
+      if (release) button.setAttribute('aria-pressed', String(down));
+    };
+    const up = () => {
+      show(false);
+      if (held) { held = false; if (release) release(); }
+    };
     button.addEventListener('pointerdown', (event) => {
       event.preventDefault();  // the focus stays with the picture
-      if (release) button.setPointerCapture(event.pointerId);
+      button.setPointerCapture(event.pointerId);
+      show(true);
+      if (held) return;
       held = true;
       press();
     });
@@ -43,14 +56,18 @@ export function fillKeypad() {
       () => queueInput(BUTTON, 0, 0));
   }
   if (program.right) {
-    add('right', program.right, { button: 'right' }, () => queueInput(BUTTON, 1, 1), () => queueInput(BUTTON, 1, 0),
-      'right button');
+    add('right', program.right, { button: 'right' }, () => queueInput(BUTTON, 1, 1), () => queueInput(BUTTON, 1, 0));
   }
   for (const [key, what] of program.keys) {
     add(key === 'Escape' ? 'Esc' : key, what, { key }, () => typeKey(key));
   }
   // Without a keyboard (a touch screen) the keys are buttons beside the picture.
-  showKeypad(matchMedia('(any-pointer: coarse)').matches && !matchMedia('(any-pointer: fine)').matches);
+  showKeypad(touchOnly());
+}
+
+// The keys are live while the program runs.
+export function keypadLive(live) {
+  for (const button of $('keypad').querySelectorAll('button')) button.disabled = !live;
 }
 
 export function showKeypad(visible) {

@@ -4,6 +4,7 @@ import { ALT, CTRL, FASTER, KEY, SLOWER, SPEED, queueInput } from './input.js';
 import { $, canvas, page, parts } from './page.js';
 import { lockJustReleased, locked } from './pointer.js';
 import { screenshot } from './screenshot.js';
+import { closeOverPicture } from './toolbar.js';
 
 // Ctrl with these stays the browser's (reload, address, tabs, windows).
 const BROWSER_CTRL_KEYS = new Set(['r', 'l', 'w', 't', 'n', 'q']);
@@ -18,11 +19,7 @@ export function toggleFullscreen() {
     return;
   }
   const stage = $('stage');
-  if (!stage.requestFullscreen) return;
-  stage.requestFullscreen().then(() => {
-    // With the keyboard locked Escape reaches the program; holding it leaves fullscreen.
-    if (navigator.keyboard && navigator.keyboard.lock) navigator.keyboard.lock(['Escape']).catch(() => {});
-  }).catch(() => {});
+  if (stage.requestFullscreen) stage.requestFullscreen().catch(() => {});
 }
 
 // The page's own keys, wherever the focus is.
@@ -52,6 +49,10 @@ function programHasKeys(event) {
 }
 
 export function onKeyDown(event) {
+  if (event.key === 'Escape' && closeOverPicture()) {
+    event.preventDefault();
+    return;
+  }
   if (!page.running || event.metaKey) return;
   if (event.ctrlKey && !event.altKey && BROWSER_CTRL_KEYS.has(event.key.toLowerCase())) return;
   const action = hotkeyAction(event);
@@ -63,10 +64,9 @@ export function onKeyDown(event) {
   if (!programHasKeys(event)) return;
   event.preventDefault();
   if (event.key === 'Escape') {
-    // Escape frees a locked pointer (the browser's rule) and only then reaches the program;
-    // in fullscreen the keyboard lock passes it straight on.
+    // Escape frees a locked pointer (the browser's rule) and only then reaches the program.
     const wasLocked = locked();
-    if ((wasLocked || lockJustReleased()) && !document.fullscreenElement) {
+    if (wasLocked || lockJustReleased()) {
       if (wasLocked) document.exitPointerLock();
       return;
     }

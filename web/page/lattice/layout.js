@@ -1,12 +1,15 @@
-// Where the picture, the keypad and the help go, and the picture's size.
-import { $, WIDTH, canvas, hook, program } from './page.js';
+// Where the picture, the keypad, the figures' chart and the help go, and the picture's size.
+import { $, WIDTH, canvas, program } from './page.js';
 
 // A picture at a whole number of device pixels a column, unless that leaves more than this
 // much of the room unused; then it fills the room.
-const WHOLE_SCALE_AT_LEAST = 0.85;
-// The help beside the picture only while the picture keeps this much of its size.
-const HELP_BESIDE_AT_LEAST = 0.85;
+const WHOLE_SCALE_AT_LEAST = 0.9;
+// The help or the chart beside or under the picture only while the picture keeps this much of
+// the size it has with both folded away.
+const PANEL_AT_LEAST = 0.9;
 const HELP_WIDTH_REM = 24;  // style.css's --help
+const CHART_HEIGHT_REM = 12.7;  // the chart's panel: its bar, the plot and a row of legend
+const HELP_HEIGHT_REM = 15;  // the least the help keeps with the chart under it
 
 let helpChoice = null;  // 'open' or 'closed' once the user chose; else the page decides
 
@@ -30,45 +33,64 @@ export function pictureWidth(width, height) {
   return WIDTH * (whole >= 1 && whole >= WHOLE_SCALE_AT_LEAST * fit ? whole : fit) / ratio;
 }
 
-// The help beside the picture while it costs the picture little, else folded away (opened over
-// the picture by the Help button); the keypad beside the picture or under it, wherever the
-// picture is the larger.
-function placeHelpAndKeypad() {
+// Each panel where the picture keeps the most room: the keypad beside the picture or under it;
+// the help beside it, else folded away (opened over the picture by Help); the chart beside it
+// (under the help), under it, else below it, out of the screen until scrolled to.
+function place() {
   const classes = document.body.classList;
   const column = $('stage-column');
-  const pad = $('keypad');
-  const rem = parseFloat(getComputedStyle(document.documentElement).fontSize);
-  const padding = rem, gap = rem / 2;  // style.css's #stage-column
-  // The keypad's width beside the picture and its height under it.
-  const keypadSizes = () => {
-    column.classList.add('keypad-beside');
-    const beside = pad.offsetWidth + gap;
-    column.classList.remove('keypad-beside');
-    return { beside, under: pad.offsetHeight + gap };
-  };
-  const pictureIn = (width, height, keypad) => {
-    const w = width - padding, h = height - padding;
-    if (pad.hidden) return pictureWidth(w, h);
-    return Math.max(pictureWidth(w - keypad.beside, h), pictureWidth(w, h - keypad.under));
-  };
-  classes.add('help-folded');
-  classes.remove('help-open');
   const main = $('main');
+  const pad = $('keypad');
+  const chart = $('figures');
+  const rem = parseFloat(getComputedStyle(document.documentElement).fontSize);
+  const padding = rem, gap = rem / 2;  // style.css's #stage-column and #play
+  classes.remove('chart-below');
+  classes.add('help-folded');
   const width = main.clientWidth, height = main.clientHeight;
-  const keypad = keypadSizes();
-  const beside = pictureIn(width - HELP_WIDTH_REM * rem, height, keypad) >=
-    HELP_BESIDE_AT_LEAST * pictureIn(width, height, keypad);
-  const open = helpChoice === null ? beside : helpChoice === 'open';
-  classes.toggle('help-folded', !beside);
-  classes.toggle('help-open', open);
-  $('help-toggle').setAttribute('aria-expanded', String(open));
-  if (pad.hidden) {
-    column.classList.remove('keypad-beside');
-    return;
+  main.style.setProperty('--room', `${height}px`);
+  main.style.setProperty('--main-top', `${main.getBoundingClientRect().top}px`);
+  const side = HELP_WIDTH_REM * rem;
+  // The keypad's width beside the picture, and its height under it in a column `across` wide.
+  column.classList.add('keypad-beside');
+  const keypadBeside = pad.hidden ? 0 : pad.offsetWidth + gap;
+  column.classList.remove('keypad-beside');
+  const keypadUnder = (across) => {
+    if (pad.hidden) return 0;
+    pad.style.width = `${across}px`;
+    const under = pad.offsetHeight + gap;
+    pad.style.width = '';
+    return under;
+  };
+  const under = { [false]: keypadUnder(width - padding), [true]: keypadUnder(width - side - padding) };
+  // The chart's height under the picture: as its legend wraps once it has one, else as it will.
+  const chartUnder = Math.max(CHART_HEIGHT_REM * rem, chart && chart.parentElement === column ? chart.offsetHeight : 0) + gap;
+  // The picture and where the keypad goes, with or without the side column and the chart under it.
+  const arrangement = (withSide, withChart) => {
+    const w = width - padding - (withSide ? side : 0), h = height - padding - (withChart ? chartUnder : 0);
+    const beside = pictureWidth(w - keypadBeside, h), below = pictureWidth(w, h - under[withSide]);
+    return { picture: pad.hidden ? pictureWidth(w, h) : Math.max(beside, below), keypadBeside: beside > below };
+  };
+  const alone = arrangement(false, false);
+  const keeps = (chosen) => chosen.picture >= PANEL_AT_LEAST * alone.picture;
+  const helpFits = keeps(arrangement(true, false));
+  const helpOpen = helpChoice === null ? helpFits : helpChoice === 'open';
+  const helpBeside = helpOpen && helpFits;
+  let chosen = arrangement(helpBeside, false);
+  let chartAt = 'none';
+  if (chart && !chart.hidden) {
+    const besideIt = arrangement(true, false), underIt = arrangement(helpBeside, true);
+    const sideRoom = !helpBeside || height - chartUnder >= HELP_HEIGHT_REM * rem;
+    if (sideRoom && keeps(besideIt) && besideIt.picture >= underIt.picture) [chartAt, chosen] = ['side', besideIt];
+    else if (keeps(underIt)) [chartAt, chosen] = ['under', underIt];
+    else chartAt = 'below';
   }
-  const placed = keypadSizes();
-  const w = column.clientWidth - padding, h = column.clientHeight - padding;
-  column.classList.toggle('keypad-beside', pictureWidth(w - placed.beside, h) > pictureWidth(w, h - placed.under));
+  classes.toggle('help-folded', !helpFits);
+  classes.toggle('help-open', helpOpen);
+  classes.toggle('chart-below', chartAt === 'below');
+  column.classList.toggle('keypad-beside', !pad.hidden && chosen.keypadBeside);
+  $('help-toggle').setAttribute('aria-expanded', String(helpOpen));
+  if (chartAt === 'side' && chart.parentElement !== $('side')) $('side').append(chart);
+  if ((chartAt === 'under' || chartAt === 'below') && chart.parentElement !== column) column.append(chart);
 }
 
 function fitPicture() {
@@ -80,9 +102,6 @@ function fitPicture() {
 
 export function layout() {
   if (!program) return;
-  if (!document.fullscreenElement) {
-    placeHelpAndKeypad();
-    hook('arrange', { pictureWidth });
-  }
+  if (!document.fullscreenElement) place();
   fitPicture();
 }

@@ -31,6 +31,9 @@ export function setRun(module) {
   run = module;
 }
 
+// A screen without a keyboard or a mouse.
+export const touchOnly = () => matchMedia('(any-pointer: coarse)').matches && !matchMedia('(any-pointer: fine)').matches;
+
 // A value of the address as the user typed it, shortened.
 export function shown(value) {
   return value.length > 40 ? value.slice(0, 40) + '…' : value;

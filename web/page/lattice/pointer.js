@@ -2,12 +2,18 @@
 // the event mouse holds the pointer lock, the buttons, and the lock's coming and going.
 import { BUTTON, MEET_AT, MOTION, MOVE_TO, queueInput } from './input.js';
 import { HEIGHT, WIDTH, canvas, page } from './page.js';
+import { hideToast, toast } from './toast.js';
 
 let mickeyRestX = 0, mickeyRestY = 0;
 let swallowButton = -1;  // the click that took the pointer lock, kept from the program
 let lockAsked = -1;      // the button whose click asked for the lock, until the browser answers
 let lockReleasedAt = -1e9;
 let meet = true;  // the next absolute place brings the event mouse's pointer to the page's
+// While locked: where the page's pointer would be (CSS px from the picture's corner), the click
+// that took the lock its start. Pushed this far past the picture's edge, the lock is let go, so
+// that the toolbar can be reached.
+let lockedX = 0, lockedY = 0;
+const FREED_PAST_EDGE = 24;
 
 export function locked() {
   return document.pointerLockElement === canvas;
@@ -63,6 +69,13 @@ export function onPointerMove(event) {
       mickeyRestX -= mx;
       mickeyRestY -= my;
       if (mx !== 0 || my !== 0) queueInput(MOTION, mx, my);
+      lockedX += move.movementX;
+      lockedY += move.movementY;
+      const out = Math.max(-lockedX, -lockedY, lockedX - box.width, lockedY - box.height);
+      if (out > FREED_PAST_EDGE && move.buttons === 0) {
+        document.exitPointerLock();
+        break;
+      }
     } else {
       pointTo(move);
     }
@@ -76,7 +89,7 @@ export function onPointerLeave() {
 export function onPointerDown(event) {
   if (!page.running || (event.button !== 0 && event.button !== 2)) return;
   event.preventDefault();
-  canvas.focus({ preventScroll: true });
+  canvas.focus({ preventScroll: true, focusVisible: false });
   const which = event.button === 0 ? 0 : 1;
   // A mouse click on the canvas takes the pointer for the event mouse, as the window captures it;
   // that click only takes it. Touch and pen always point where they touch.
@@ -84,6 +97,8 @@ export function onPointerDown(event) {
   // A click while the browser has not yet answered is a click.
   if (page.eventMouse && event.pointerType === 'mouse' && !locked() && lockAsked === -1 && canvas.requestPointerLock) {
     pointTo(event);
+    const box = canvas.getBoundingClientRect();
+    [lockedX, lockedY] = [event.clientX - box.left, event.clientY - box.top];
     swallowButton = which;
     lockAsked = which;
     const request = canvas.requestPointerLock();
@@ -118,6 +133,8 @@ export function onLockChange() {
   const now = locked();
   if (page.locked && !now) lockReleasedAt = performance.now();
   page.locked = now;
+  if (now) toast('The mouse is the program\'s: Esc, Ctrl+F10 or a push past the picture\'s edge frees it', 4000);
+  else hideToast();
   lockAsked = -1;
   mickeyRestX = mickeyRestY = 0;
   if (!now) meet = true;

@@ -3,11 +3,11 @@
 import { optionsOfAddress } from './address.js';
 import { backendCalls } from './backend.js';
 import { clearInput } from './input.js';
-import { fillKeypad } from './keypad.js';
+import { fillKeypad, keypadLive } from './keypad.js';
 import { layout } from './layout.js';
 import { compiledWasm, fetchScript, loadScript, showLoading } from './loading.js';
 import { clearOutput, notice, outputLine, print } from './messages.js';
-import { $, canvas, hook, name, page, params, parts, program, run, setRun, shown } from './page.js';
+import { $, canvas, hook, name, page, params, parts, program, run, setRun, shown, touchOnly } from './page.js';
 import { locked, resetClicks } from './pointer.js';
 import { present, stopFrames } from './schedule.js';
 
@@ -28,6 +28,7 @@ function ended(status) {
   page.status = status;
   page.endedAt = performance.now();
   stopFrames();
+  keypadLive(false);
   if (locked()) document.exitPointerLock();
   // The whole script is read before the program begins: a bad line ends it at once.
   const scriptError = status !== 0 && scriptText !== null && outputLine((line) => /^script:[0-9]+: /.test(line));
@@ -55,6 +56,7 @@ export async function start() {
   page.status = null;
   page.presents = 0;
   resetClicks();
+  keypadLive(true);
   const module = {
     arguments: [...addressOptions, ...(scriptText !== null ? ['--script', '/script.txt'] : [])],
     lattice: backendCalls,
@@ -99,6 +101,7 @@ export async function open() {
   Promise.all(helpFiles.map((file) => fetch(file).then((r) => (r.ok ? r.text() : ''))))
     .then((texts) => { $('help-text').innerHTML = texts.join('\n'); });
   document.title = `${name} - lattice demos`;
+  $('title').textContent = `${name}: ${program.about}`;
   $('program').value = name;
   canvas.setAttribute('aria-label', `${name}: the program's picture; its keys and pointer go to the program`);
   canvas.classList.toggle('pointer-hidden', program.mouse !== 'none');
@@ -106,7 +109,8 @@ export async function open() {
   $('loading').hidden = false;
   fillKeypad();
   layout();
-  canvas.focus({ preventScroll: true });
+  // The keys go to the picture from the start; a touch screen shows no ring round it for that.
+  if (!touchOnly()) canvas.focus({ preventScroll: true });
   addressOptions = optionsOfAddress();
   try {
     // A part may have the start wait for what it loads (share.js: a shared run's script).

@@ -1,5 +1,7 @@
-// Ctrl+F5 and the Screenshot button: the picture downloaded as PROGRAM-NNN.png.
+// Ctrl+F5 and the Screenshot button: the picture downloaded as PROGRAM-NNN.png, its name said
+// for a moment.
 import { HEIGHT, WIDTH, canvas, name } from './page.js';
+import { toast } from './toast.js';
 
 let shotNumber = 0;
 
@@ -16,6 +18,7 @@ export function screenshot() {
     link.href = URL.createObjectURL(blob);
     link.download = `${name}-${String(++shotNumber).padStart(3, '0')}.png`;
     link.click();
+    toast(`Saved ${link.download}`);
     setTimeout(() => URL.revokeObjectURL(link.href), 10000);
   }, 'image/png');
 }
