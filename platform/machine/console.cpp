@@ -78,9 +78,15 @@ void Halt(int code) {
   std::exit(code);
 }
 
+namespace {
+const char* programName = "lattice";
+}
+void internal::SetProgramName(const char* name) { programName = name; }
+const char* internal::ProgramName() { return programName; }
+
 void internal::RuntimeError(const char* format, unsigned long a, unsigned long b) {
   std::fflush(stdout);
-  std::fputs("runtime error: ", stderr);
+  std::fprintf(stderr, "%s: runtime error: ", programName);
   std::fprintf(stderr, format, a, b);
   std::fputc('\n', stderr);
   Halt(1);

@@ -34,6 +34,12 @@ const ScreenCopy* TakeScreenAfterKey();
 }  // namespace pc::internal
 
 namespace rt::internal {
+// The program's name, which begins every message the platform writes to standard error
+// ("wave100: recording written to ..."), one line each. The start-up sets it once, first of all;
+// the machine keeps it so that the parts below the session (the runtime's errors, the recorder)
+// name the program without reaching up. ResetRuntime leaves it. "lattice" until it is set.
+void SetProgramName(const char* name);
+const char* ProgramName();
 // Keyboard empty, generator at its initial state, no blocks held, heap limit back to the PC's, no
 // seed option, no hooks.
 void ResetRuntime();

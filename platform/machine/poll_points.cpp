@@ -18,7 +18,7 @@ class InertBackend final : public host::Backend {
  public:
   void Poll(host::PollKind) override {}
   void WaitForKey() override {
-    std::fputs("ReadKey: no key waiting and no machine started to wait on\n", stderr);
+    std::fprintf(stderr, "%s: ReadKey: no key waiting and no machine started to wait on\n", internal::ProgramName());
     Halt(1);
   }
   void Delay(uint32_t) override {}

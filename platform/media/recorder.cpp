@@ -17,6 +17,7 @@
 
 #include "frames.h"
 #include "gif_encoder.h"
+#include "machine_internal.h"
 #include "pc.h"
 
 namespace recorder {
@@ -202,20 +203,24 @@ bool Close(uint64_t end) {
   std::error_code ignored;
   if (!ok || nothing) {
     std::filesystem::remove(temporaryPath, ignored);
-    if (!ok) std::fprintf(stderr, "recording stopped: %s\n", failure.c_str());
-    if (ok && nothing) std::fprintf(stderr, "recording not written: no picture was shown (%s)\n", path.c_str());
+    if (!ok) std::fprintf(stderr, "%s: recording stopped: %s\n", rt::internal::ProgramName(), failure.c_str());
+    if (ok && nothing)
+      std::fprintf(stderr, "%s: recording not written: no picture was shown (%s)\n", rt::internal::ProgramName(),
+                   path.c_str());
     return ok;
   }
   if (std::rename(temporaryPath.c_str(), path.c_str()) != 0) {
-    std::fprintf(stderr, "recording stopped: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "%s: recording stopped: cannot write %s: %s\n", rt::internal::ProgramName(), path.c_str(),
+                 std::strerror(errno));
     std::filesystem::remove(temporaryPath, ignored);
     return false;
   }
   if (capped) {
-    std::fprintf(stderr, "recording stopped at the size cap of %llu MB: written to %s\n",
-                 static_cast<unsigned long long>(settings.maxBytes / 1000000), Absolute(path).c_str());
+    std::fprintf(stderr, "%s: recording stopped at the size cap of %llu MB: written to %s\n",
+                 rt::internal::ProgramName(), static_cast<unsigned long long>(settings.maxBytes / 1000000),
+                 Absolute(path).c_str());
   } else if (settings.announce) {
-    std::fprintf(stderr, "recording written to %s\n", Absolute(path).c_str());
+    std::fprintf(stderr, "%s: recording written to %s\n", rt::internal::ProgramName(), Absolute(path).c_str());
   }
   return true;
 }
@@ -229,7 +234,8 @@ bool Start(const std::string& target, const Settings& chosen) {
   temporaryPath = target + ".part";
   file = std::fopen(temporaryPath.c_str(), "wb");
   if (file == nullptr) {
-    std::fprintf(stderr, "recording not started: cannot write %s: %s\n", temporaryPath.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "%s: recording not started: cannot write %s: %s\n", rt::internal::ProgramName(),
+                 temporaryPath.c_str(), std::strerror(errno));
     return false;
   }
   if (!queue) queue = std::make_unique<QueuedFrame[]>(kQueueSlots);
@@ -240,7 +246,8 @@ bool Start(const std::string& target, const Settings& chosen) {
   failure.clear();
   endIndex = 0;
   StartWorker();
-  if (settings.announce) std::fprintf(stderr, "recording to %s\n", Absolute(path).c_str());
+  if (settings.announce)
+    std::fprintf(stderr, "%s: recording to %s\n", rt::internal::ProgramName(), Absolute(path).c_str());
   return true;
 }
 

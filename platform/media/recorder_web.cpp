@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "frames.h"
+#include "machine_internal.h"
 #include "recorder.h"
 
 // The JavaScript inside these macros is not C++: clang-format must leave it alone.
@@ -71,7 +72,8 @@ void Close() {
 bool Start(const std::string& target, const Settings& settings) {
   if (recording) return true;
   if (JsRecordStart(target.c_str(), static_cast<double>(settings.maxBytes)) == 0) {
-    std::fprintf(stderr, "cannot record %s: this page cannot encode a GIF\n", target.c_str());
+    std::fprintf(stderr, "%s: cannot record %s: this page cannot encode a GIF\n", rt::internal::ProgramName(),
+                 target.c_str());
     return false;
   }
   if (!scratch) scratch = std::make_unique<Screen>();

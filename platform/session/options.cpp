@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "draw_lanes.h"
+#include "machine_internal.h"
 #include "numbers.h"
 #include "options.h"
 #include "picture_files.h"
@@ -17,7 +18,6 @@ namespace platform {
 namespace {
 
 Options currentOptions;
-const char* currentProgramName = "test";
 
 // The options' own limits; the speed's are in options.h, the recording's come from the recorder.
 constexpr int kLargestScale = 16;
@@ -290,18 +290,18 @@ bool TakeSessionOptions(const std::vector<std::string_view>& sessionWords, int a
 }
 
 const Options& CurrentOptions() { return currentOptions; }
-const char* ProgramName() { return currentProgramName; }
+const char* ProgramName() { return rt::internal::ProgramName(); }
 
 namespace internal {
 
 void ResetOptionsForTest() {
   currentOptions = Options{};
-  currentProgramName = "test";
+  rt::internal::SetProgramName("test");
 }
 
 void SetCurrentOptions(const Options& options, const char* programName) {
   currentOptions = options;
-  currentProgramName = programName;
+  rt::internal::SetProgramName(programName);
 }
 
 }  // namespace internal

@@ -60,7 +60,8 @@ enum class UnitName { Named, Unknown, Lacking };
 UnitName ReadVectorUnit(std::string_view value, std::optional<rt::VectorUnit>* unit, std::string* refusal);
 std::string VectorUnitChoices();  // "plain|sse2|...|widest"
 
-// The options of this run and the program's name ("test" on the in-process test machine).
+// The options of this run and the program's name ("test" on the in-process test machine; the
+// machine keeps it, rt::internal::ProgramName, for the parts below the session).
 const Options& CurrentOptions();
 const char* ProgramName();
 

@@ -12,6 +12,7 @@
 
 #include "input_log.h"
 #include "machine_internal.h"
+#include "options.h"
 #include "numbers.h"
 #include "pc_keys.h"
 #include "picture_files.h"
@@ -350,7 +351,7 @@ void Script::Run(const Command& command) {
       break;
   }
   if (!written) {
-    std::fprintf(stderr, "script:%d: %s\n", command.line, Escaped(error).c_str());
+    std::fprintf(stderr, "%s: script:%d: %s\n", ProgramName(), command.line, Escaped(error).c_str());
     rt::Halt(1);
   }
 }

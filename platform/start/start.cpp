@@ -62,6 +62,7 @@ bool CanRecordInto(const std::string& path, const char* programName) {
 }  // namespace
 
 void StartPlatform(int argc, char** argv, const char* programName) {
+  rt::internal::SetProgramName(programName);  // first: every message names the program
   Options options = ParseOptions(argc, argv, programName);
   SetPointerLocator(nullptr);
 
@@ -71,16 +72,12 @@ void StartPlatform(int argc, char** argv, const char* programName) {
   if (scripted) {
     std::string error;
     if (!script.Load(options.scriptPath, &error)) {
-      if (error.starts_with("script:")) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-      } else {
-        std::fprintf(stderr, "%s: %s\n", programName, error.c_str());
-      }
+      std::fprintf(stderr, "%s: %s\n", programName, error.c_str());
       std::exit(2);
     }
     const std::vector<std::string_view> words(script.SessionOptions().begin(), script.SessionOptions().end());
     if (!TakeSessionOptions(words, argc, argv, &options, &error)) {
-      std::fprintf(stderr, "script:%d: %s\n", script.SessionOptionsLine(), error.c_str());
+      std::fprintf(stderr, "%s: script:%d: %s\n", programName, script.SessionOptionsLine(), error.c_str());
       std::exit(2);
     }
   }
@@ -140,7 +137,7 @@ void StartPlatform(int argc, char** argv, const char* programName) {
     std::string error;
     backend = host::CreateWindowBackend(options, &error);
     if (backend == nullptr) {
-      std::fprintf(stderr, "%s\n", error.c_str());
+      std::fprintf(stderr, "%s: %s\n", programName, error.c_str());
       std::exit(1);
     }
 #endif

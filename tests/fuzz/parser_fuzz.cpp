@@ -29,6 +29,7 @@ namespace platform {
 void NotePictureInInputLog(std::string_view, std::string_view) { std::abort(); }
 int ShotScale() { std::abort(); }
 bool ShotSquarePixels() { std::abort(); }
+const char* ProgramName() { std::abort(); }
 }  // namespace platform
 namespace rt {
 void Halt(int) { std::abort(); }

@@ -81,7 +81,7 @@ TEST(RandomScripts, VerdictsPassStatusZeroAndThreeOnly) {
     std::string kind;
   } cases[] = {
       {FakeProgram("ends0", "exit 0"), false, ""},
-      {FakeProgram("ends3", "echo 'script:1: the script ran out here' >&2; exit 3"), false, ""},
+      {FakeProgram("ends3", "echo 'ends3: script:1: the script ran out here' >&2; exit 3"), false, ""},
       {FakeProgram("ends1", "exit 1"), true, "status 1"},
       {FakeProgram("ends2", "exit 2"), true, "status 2"},
       {FakeProgram("aborts", "kill -ABRT $$"), true, "signal 6"},

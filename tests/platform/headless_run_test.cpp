@@ -36,11 +36,11 @@ TEST(HeadlessRun, EscapeEndsWithZeroAndAnUnfinishedRunWithThree) {
 
   auto stuck = RunHeadless(kProgram, "wait 2\nkey a\n# the end\n");
   EXPECT_EQ(stuck.status, 3);
-  EXPECT_EQ(stuck.err, "script:2: the script ran out here while the program still runs\n");
+  EXPECT_EQ(stuck.err, "platformtest: script:2: the script ran out here while the program still runs\n");
 
   auto empty = RunCommand(kProgram, {"--headless"});
   EXPECT_EQ(empty.status, 3) << "headless without a script still ends";
-  EXPECT_EQ(empty.err, "script: no commands, and the program still runs\n");
+  EXPECT_EQ(empty.err, "platformtest: script: no commands, and the program still runs\n");
 }
 
 // m reads the mouse until the left button is down, as laplace's button bar and tools do: no key
@@ -51,12 +51,14 @@ TEST(HeadlessRun, ALoopThatOnlyReadsTheMouseStillEnds) {
     const char* err;
   } cases[] = {
       {"wait 1\nkey m\nwait 3\nkey 27\n",
-       "script:3: wait 3 saw no key test in 1000000 polls: the program reads only the mouse here (idle counts "
+       "platformtest: script:3: wait 3 saw no key test in 1000000 polls: the program reads only the mouse here (idle "
+       "counts "
        "mouse reads)\n"},
       {"wait 1\nkey m\nkey a\n",
-       "script:3: the script ran out here with a key still queued that the program has not read in 1000000 "
+       "platformtest: script:3: the script ran out here with a key still queued that the program has not read in "
+       "1000000 "
        "polls (it reads only the mouse here)\n"},
-      {"wait 1\nkey m\n", "script:2: the script ran out here while the program still runs\n"},
+      {"wait 1\nkey m\n", "platformtest: script:2: the script ran out here while the program still runs\n"},
   };
   for (const auto& c : cases) {
     const auto run = RunHeadless(kProgram, c.script);
@@ -134,7 +136,7 @@ TEST(HeadlessRun, BadScriptStopsBeforeTheProgramStarts) {
   const std::string early = TempFile("early.dump");
   const auto run = RunHeadless(kProgram, "dump @/early.dump\nkey a\nwait 1\nfly away\n");
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "script:4: unknown command 'fly'\n");
+  EXPECT_EQ(run.err, "platformtest: script:4: unknown command 'fly'\n");
   EXPECT_FALSE(std::filesystem::exists(early)) << "nothing ran";
 
   const auto missing = RunCommand(kProgram, {"--headless", "--script", TempFile("no-such-script")});
@@ -176,7 +178,8 @@ TEST(HeadlessRun, AFailedPictureWriteEndsWithOne) {
 
   const auto odd = RunHeadless(kProgram, "wait 1\ndump @/no-such-folder/\x1B[2J\nkey 27\n");
   EXPECT_EQ(odd.status, 1);
-  EXPECT_EQ(odd.err, "script:2: cannot write " + TempFile("no-such-folder/\\x1B[2J") + ": No such file or directory\n")
+  EXPECT_EQ(odd.err, "platformtest: script:2: cannot write " + TempFile("no-such-folder/\\x1B[2J") +
+                         ": No such file or directory\n")
       << "no raw control bytes reach the terminal";
 }
 
@@ -191,7 +194,7 @@ TEST(HeadlessRun, APictureThatCannotBeWrittenWholeIsNotThere) {
     const auto run = RunCommand(
         "/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 1; exec '" + kProgram + "' --headless --script '" + script + "'"});
     EXPECT_EQ(run.status, 1) << command;
-    EXPECT_EQ(run.err, "script:2: cannot write " + target + ": File too large\n") << command;
+    EXPECT_EQ(run.err, "platformtest: script:2: cannot write " + target + ": File too large\n") << command;
     EXPECT_EQ(ReadWholeFile(target), "earlier") << command << ": the earlier file is left as it was";
   }
   const auto dumpOnly =
@@ -221,7 +224,7 @@ TEST(HeadlessRun, PicturesReplaceTheirFileWholeWithTheUsualMode) {
 TEST(HeadlessRun, RuntimeErrorsAndHaltsWithBlocksHeld) {
   auto run = RunHeadless(kProgram, "wait 1\nkey t\n");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "runtime error: out of memory: no block of 65535 bytes\n");
+  EXPECT_EQ(run.err, "platformtest: runtime error: out of memory: no block of 65535 bytes\n");
 
   // Halting with a block still held is no leak (checked where the build has a leak checker).
   run = RunHeadless(kProgram, "wait 1\nkey g\n");
@@ -234,11 +237,11 @@ TEST(HeadlessRun, SoakRunsCanAskForTheBlocksStillHeldAtTheEnd) {
   std::ofstream(script) << "wait 1\nkey g\n";
   auto run = RunCommand(kProgram, {"--headless", "--script", script}, {"LATTICE_REPORT_BLOCKS=1"});
   EXPECT_EQ(run.status, 4);
-  EXPECT_EQ(run.err, "memory blocks held at the end: 1 (4096 bytes)\n");
+  EXPECT_EQ(run.err, "platformtest: memory blocks held at the end: 1 (4096 bytes)\n");
   std::ofstream(script) << "wait 1\nkey 27\n";
   run = RunCommand(kProgram, {"--headless", "--script", script}, {"LATTICE_REPORT_BLOCKS=1"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "memory blocks held at the end: 0 (0 bytes)\n");
+  EXPECT_EQ(run.err, "platformtest: memory blocks held at the end: 0 (0 bytes)\n");
 }
 
 TEST(HeadlessRun, DelaysAreVirtual) {

@@ -111,7 +111,7 @@ TEST(Keyboard, KeyWithoutCharacterTakesOneSlot) {
 
 TEST(KeyboardDeathTest, ReadingAnEmptyQueueOnTheTestMachineStops) {
   platform::StartHeadlessForTest();
-  EXPECT_EXIT(rt::ReadKey(), testing::ExitedWithCode(1), "ReadKey: no key waiting");
+  EXPECT_EXIT(rt::ReadKey(), testing::ExitedWithCode(1), "^test: ReadKey: no key waiting on the test machine");
 }
 
 TEST(Memory, BlocksAreCountedAndGivenBack) {
@@ -146,10 +146,10 @@ TEST(MemoryDeathTest, WrongUseStopsWithARuntimeError) {
   platform::StartHeadlessForTest();
   void* block = rt::GetMem(4096);
   EXPECT_EXIT(rt::FreeMem(block, 16384), testing::ExitedWithCode(1),
-              "^runtime error: block of 4096 bytes given back as 16384 bytes\n$");
+              "^test: runtime error: block of 4096 bytes given back as 16384 bytes\n$");
   int local = 0;
   EXPECT_EXIT(rt::FreeMem(&local, 16384), testing::ExitedWithCode(1),
-              "^runtime error: block given back that is not held \\(16384 bytes\\)\n$");
+              "^test: runtime error: block given back that is not held \\(16384 bytes\\)\n$");
   rt::FreeMem(block, 4096);
   EXPECT_EXIT(rt::FreeMem(block, 4096), testing::ExitedWithCode(1), "block given back that is not held");
   EXPECT_EXIT(rt::GetMem(0), testing::ExitedWithCode(1), "runtime error: no block of 0 bytes");
@@ -161,7 +161,7 @@ TEST(MemoryDeathTest, OutOfMemoryNamesTheSize) {
   rt::SetHeapLimit(100000);
   rt::GetMem(64000);
   EXPECT_EXIT(rt::GetMem(64000), testing::ExitedWithCode(1),
-              "^runtime error: out of memory: no block of 64000 bytes\n$");
+              "^test: runtime error: out of memory: no block of 64000 bytes\n$");
   platform::StartHeadlessForTest();
 }
 

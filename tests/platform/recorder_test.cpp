@@ -274,7 +274,7 @@ TEST_F(RecorderTest, AFailedWriteStopsTheRecordingAndLeavesNoFile) {
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(change, recorder::Change::kFailed);
   EXPECT_FALSE(recorder::Recording());
-  EXPECT_EQ(said.rfind("recording stopped: cannot write " + path, 0), 0u) << said;
+  EXPECT_EQ(said.rfind("test: recording stopped: cannot write " + path, 0), 0u) << said;
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_FALSE(std::filesystem::exists(path + ".part"));
@@ -293,7 +293,7 @@ TEST_F(RecorderTest, NoPictureNoFileAndAnUnwritableFolderIsSaidAtOnce) {
   testing::internal::CaptureStderr();
   EXPECT_FALSE(recorder::Start(TempFile("no-such-folder/x.gif"), TenAMillisecondClock()));
   const std::string said = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(said.rfind("recording not started: cannot write", 0), 0u) << said;
+  EXPECT_EQ(said.rfind("test: recording not started: cannot write", 0), 0u) << said;
   EXPECT_FALSE(recorder::Recording());
 }
 

@@ -199,7 +199,7 @@ TEST(HeadlessRecording, AFailedWriteEndsTheRunWithOneAndLeavesNoFile) {
       testsupport::RunCommand("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 16; exec '" + kProgram +
                                                     "' --headless --script '" + script + "' --record '" + gif + "'"});
   EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_EQ(run.err.rfind("recording stopped: cannot write " + gif, 0), 0u) << run.err;
+  EXPECT_EQ(run.err.rfind("platformtest: recording stopped: cannot write " + gif, 0), 0u) << run.err;
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   EXPECT_FALSE(std::filesystem::exists(gif));
   EXPECT_FALSE(std::filesystem::exists(gif + ".part"));

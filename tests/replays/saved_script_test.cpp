@@ -123,11 +123,12 @@ TEST(SavedScript, TheOptionsLineIsTakenAndTheCommandLineWins) {
     const char* err;
   } refused[] = {
       {"# options: --record x.gif",
-       "script:2: '--record' is none of the options a script's options line takes (--draws, --seed, --no-mouse, "
+       "wave100: script:2: '--record' is none of the options a script's options line takes (--draws, --seed, "
+       "--no-mouse, "
        "--shot-scale, --square-pixels, --speed, --record-fps)\n"},
-      {"# options: --seed x", "script:2: bad value 'x' for --seed (a whole number 0..18446744073709551615)\n"},
-      {"# options: --seed", "script:2: --seed needs a value\n"},
-      {"# options: stray", "script:2: unexpected argument 'stray' (the program takes options only)\n"},
+      {"# options: --seed x", "wave100: script:2: bad value 'x' for --seed (a whole number 0..18446744073709551615)\n"},
+      {"# options: --seed", "wave100: script:2: --seed needs a value\n"},
+      {"# options: stray", "wave100: script:2: unexpected argument 'stray' (the program takes options only)\n"},
   };
   for (const auto& c : refused) {
     const auto run =

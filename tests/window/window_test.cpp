@@ -416,7 +416,8 @@ TEST_F(WindowTest, CtrlF7StartsAndStopsARecordingUnderAFreshNameAndTheTitleSaysS
   const std::string gif = folder_ + "/windowtest-002.gif";
 
   Type({XK_F7, ControlMask});
-  EXPECT_TRUE(WaitFor([&] { return program_->Err().find("recording to " + gif) != std::string::npos; }, 5.0))
+  EXPECT_TRUE(
+      WaitFor([&] { return program_->Err().find("windowtest: recording to " + gif) != std::string::npos; }, 5.0))
       << program_->Err();
   EXPECT_EQ(WaitForTitle("windowtest - 60 steps/s - recording - F1 help"),
             "windowtest - 60 steps/s - recording - F1 help");
@@ -425,7 +426,8 @@ TEST_F(WindowTest, CtrlF7StartsAndStopsARecordingUnderAFreshNameAndTheTitleSaysS
   EXPECT_EQ(WaitForPixel(layout.WindowX(110), layout.WindowY(110), {255, 255, 255}), (Rgb{255, 255, 255}));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   Type({XK_F7, ControlMask});
-  EXPECT_TRUE(WaitFor([&] { return program_->Err().find("recording written to " + gif) != std::string::npos; }, 5.0))
+  EXPECT_TRUE(WaitFor(
+      [&] { return program_->Err().find("windowtest: recording written to " + gif) != std::string::npos; }, 5.0))
       << program_->Err();
   EXPECT_EQ(WaitForTitle("windowtest - 60 steps/s - F1 help"), "windowtest - 60 steps/s - F1 help");
 
@@ -447,7 +449,8 @@ TEST_F(WindowTest, CtrlF7StartsAndStopsARecordingUnderAFreshNameAndTheTitleSaysS
   // The next one takes the next name; Escape ends the program and writes it whole.
   Type({XK_F7, ControlMask});
   const std::string next = folder_ + "/windowtest-003.gif";
-  EXPECT_TRUE(WaitFor([&] { return program_->Err().find("recording to " + next) != std::string::npos; }, 5.0))
+  EXPECT_TRUE(
+      WaitFor([&] { return program_->Err().find("windowtest: recording to " + next) != std::string::npos; }, 5.0))
       << program_->Err();
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   Type({XK_Escape, 0});
@@ -474,7 +477,7 @@ TEST_F(WindowTest, ARecordingFromTheStartIsWholeAfterSignalsAndClosing) {
       CloseButton();
     }
     EXPECT_EQ(program_->WaitExit(), 0) << program_->Err();
-    EXPECT_NE(program_->Err().find("recording written to " + gif), std::string::npos) << program_->Err();
+    EXPECT_NE(program_->Err().find("windowtest: recording written to " + gif), std::string::npos) << program_->Err();
     const testsupport::GifMovie movie = testsupport::ReadGif(gif);
     ASSERT_EQ(movie.error, "");
     EXPECT_EQ(movie.frames.front().colours[320 * 100 + 100], (testsupport::Rgb{170, 0, 0}));
@@ -528,6 +531,7 @@ TEST_F(WindowTest, ScreenshotsRecordThePixelShapeShownAndTheTitleSaysSo) {
     if (HasFatalFailure()) return;
     Type({XK_F5, ControlMask});
     EXPECT_TRUE(WaitFor([&] { return program_->Err().find("windowtest-001.png") != std::string::npos; }, 5.0));
+    EXPECT_NE(program_->Err().find("windowtest: screenshot written to /"), std::string::npos) << program_->Err();
     const std::string png = ReadWholeFile(folder_ + "/windowtest-001.png");
     EXPECT_EQ(PngSize(png), c.size);
     EXPECT_EQ(PixelsPerUnit(png), c.perUnit);
@@ -629,7 +633,7 @@ TEST(WindowWithoutDisplayTest, SaysSoInOneLineAndEndsWithStatusOne) {
   ASSERT_TRUE(program.Start(WINDOW_TEST_BINARY, {}, EnvironmentOnDisplay(""), testsupport::TempDir()));
   ASSERT_EQ(program.WaitExit(), 1);
   const std::string err = program.Err();
-  EXPECT_NE(err.find("no display"), std::string::npos) << err;
+  EXPECT_TRUE(err.starts_with("windowtest: cannot open a window (no display)")) << err;
   // What runs without a display: a headless run needs a script, and the README's are there.
   EXPECT_NE(err.find("--headless --script FILE"), std::string::npos) << err;
   EXPECT_NE(err.find("docs/scripts"), std::string::npos) << err;

@@ -244,7 +244,10 @@
       if (!replaying) return;
       // The program's parser refused the script: its line is on the page; start without it.
       if (status === 2) {
-        const why = api.page.console.findLast((line) => line.startsWith('script:')) || 'its script was refused';
+        // Its lines begin with the program's name ("noise3d: script:4: ..."), which the notice says.
+        const prefix = `${api.page.program}: script:`;
+        const line = api.page.console.findLast((text) => text.startsWith(prefix));
+        const why = line ? line.slice(api.page.program.length + 2) : 'its script was refused';
         state.refused = why;
         release();
         history.replaceState(null, '', location.href.slice(0, location.href.indexOf('#')));

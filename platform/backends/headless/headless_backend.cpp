@@ -51,7 +51,8 @@ class HeadlessBackend final : public Backend {
 
   void WaitForKey() override {
     if (h_->script == nullptr) {
-      std::fputs("ReadKey: no key waiting on the test machine (feed one with host::KeyStroke)\n", stderr);
+      std::fprintf(stderr, "%s: ReadKey: no key waiting on the test machine (feed one with host::KeyStroke)\n",
+                   platform::ProgramName());
       rt::Halt(1);
     }
     // Each look at the empty queue is a key test for the script's wait.
@@ -76,7 +77,8 @@ class HeadlessBackend final : public Backend {
   // For soak runs: with LATTICE_REPORT_BLOCKS set, what the program still holds when it ends.
   void Shutdown() override {
     if (h_->script != nullptr && std::getenv("LATTICE_REPORT_BLOCKS") != nullptr) {
-      std::fprintf(stderr, "memory blocks held at the end: %zu (%zu bytes)\n", rt::BlocksHeld(), rt::BytesHeld());
+      std::fprintf(stderr, "%s: memory blocks held at the end: %zu (%zu bytes)\n", platform::ProgramName(),
+                   rt::BlocksHeld(), rt::BytesHeld());
     }
     if (!recorder::Stop(h_->virtualTicks)) rt::Halt(1);  // a second way out: ends at once
   }
@@ -94,7 +96,7 @@ class HeadlessBackend final : public Backend {
       why = script.StallMessage();
     }
     if (!why.empty()) {
-      std::fprintf(stderr, "%s\n", why.c_str());
+      std::fprintf(stderr, "%s: %s\n", platform::ProgramName(), why.c_str());
       rt::Halt(3);
     }
   }

@@ -43,12 +43,12 @@ void WriteScreenshot(WindowHost& w) {
   const int scale = ShotScale(w);
   if (media::WritePicturePng(name, &error, w.squarePixels, scale)) {
     const std::filesystem::path where = std::filesystem::absolute(name, ignored);
-    std::fprintf(stderr, "screenshot written to %s\n", where.string().c_str());
+    std::fprintf(stderr, "%s: screenshot written to %s\n", platform::ProgramName(), where.string().c_str());
     platform::NoteShotScaleInInputLog(scale);
     platform::NotePictureInInputLog("shot", name);  // the saved session writes it again
     ShowInTitle(w, "screenshot " + name);
   } else {
-    std::fprintf(stderr, "screenshot not written: %s\n", error.c_str());
+    std::fprintf(stderr, "%s: screenshot not written: %s\n", platform::ProgramName(), error.c_str());
   }
 }
 

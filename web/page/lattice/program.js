@@ -30,11 +30,14 @@ function ended(status) {
   stopFrames();
   keypadLive(false);
   if (locked()) document.exitPointerLock();
-  // The whole script is read before the program begins: a bad line ends it at once.
-  const scriptError = status !== 0 && scriptText !== null && outputLine((line) => /^script:[0-9]+: /.test(line));
+  // The whole script is read before the program begins: a bad line ends it at once. The platform's
+  // lines begin with the program's name ("wave100: script:2: ..."); the notice names it itself.
+  const prefix = `${name}: `;
+  const scriptError = status !== 0 && scriptText !== null &&
+    outputLine((line) => line.startsWith(prefix) && /^script:[0-9]+: /.test(line.slice(prefix.length)));
   if (scriptError) {
     scriptText = null;
-    notice(`${scriptError} (in ${shown(params.get('script'))}): ${name} started without the script.`);
+    notice(`${scriptError.slice(prefix.length)} (in ${shown(params.get('script'))}): ${name} started without the script.`);
     setTimeout(start, 0);
     return;
   }
