@@ -138,6 +138,7 @@ uint64_t RowsBuilt() { return rowsBuilt; }
 void KeepLatestRow(bool keep) {
   if (file != nullptr || registeredWriter == nullptr) return;  // a file's rows are kept anyway
   openWriter = keep ? registeredWriter : nullptr;
+  if (keep) registeredWriter();  // the values now: a paused program builds no row
 }
 
 const RowWriter* StepWriter() { return &openWriter; }

@@ -76,6 +76,27 @@ TEST_F(SessionHooks, TheFiguresWriterRunsAtEachKeyTestWhileTheFileIsOpen) {
   std::remove(path.c_str());
 }
 
+// The window's help keeps the latest row: the values are there at once, also for a paused program
+// whose key tests come no more; a file's rows get none more from it.
+TEST_F(SessionHooks, KeepingTheLatestRowBuildsOneAtOnceWithoutAFile) {
+  figures::Register("step", WriteRow);
+  rowsWritten = 0;
+  const uint64_t before = figures::internal::RowsBuilt();
+  figures::internal::KeepLatestRow(true);
+  EXPECT_EQ(figures::internal::RowsBuilt(), before + 1);
+  EXPECT_EQ(figures::internal::LatestRow(), "1");
+  figures::internal::KeepLatestRow(false);
+  EXPECT_EQ(rowsWritten, 1);
+
+  const std::string path = ::testing::TempDir() + "session_hooks_kept.csv";
+  ASSERT_TRUE(figures::internal::Open(path.c_str(), "test"));
+  figures::internal::KeepLatestRow(true);
+  EXPECT_TRUE(figures::internal::Flush());
+  platform::StartHeadlessForTest();
+  EXPECT_EQ(rowsWritten, 1) << "a row more in the file";
+  std::remove(path.c_str());
+}
+
 // With nothing active the way out keeps its status; figures not all written turn 0 into 1.
 TEST_F(SessionHooks, TheWayOutEndsWithTheStatusWhatTheRunWroteAllows) {
   EXPECT_EXIT(rt::Halt(0), ::testing::ExitedWithCode(0), "");

@@ -48,6 +48,25 @@ TEST(HelpOverlay, WaveHelpListsItsKeysAndItsValuesInEnglish) {
   EXPECT_EQ(help.rows, static_cast<int>(lines.size()));
 }
 
+// The longest helps, with every column of their figures: each line inside the cells, a blank
+// row under the last.
+TEST(HelpOverlay, TheLongestHelpKeepsItsLastValueAndItsBorderInsideTheCells) {
+  const std::string waveHeader =
+      "step [steps],method [index],damping_divisor [1],amplitude [cell value],kinetic [cell value^2],"
+      "potential [cell value^2],energy [cell value^2],pulsation [radians/step],disc_size [cells],"
+      "shield [0 = none; 1 = wall; 2 = ring]";
+  const std::string waveRow = "1,0,32,127,31382,61012,92394,0.5,10,0";
+  for (const char* program : {"wave100", "wave320"}) {
+    SCOPED_TRACE(program);
+    HelpScreen help;
+    ComposeHelp(help, HelpFor(program), waveHeader, waveRow);
+    ASSERT_LE(help.rows, HelpScreen::kRows);
+    const std::vector<std::string> lines = Lines(help);
+    EXPECT_TRUE(Has(lines, "   shield              0 (0 = none; 1 = wall; 2 = ring)"));
+    EXPECT_EQ(lines.back(), "");
+  }
+}
+
 TEST(HelpOverlay, ValuesWaitForAStepAndAProgramWithoutFiguresHasNone) {
   HelpScreen help;
   ComposeHelp(help, HelpFor("noise3d"), "step [steps],mean [1]", "");

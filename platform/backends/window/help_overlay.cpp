@@ -23,7 +23,7 @@ class Writer {
   }
   // `text` from column `at`, `more` after it from column `moreAt`.
   void Line(std::string_view text, int at = 0, std::string_view more = {}, int moreAt = 0) {
-    if (row_ + 2 > HelpScreen::kRows) return;
+    if (row_ + 3 > HelpScreen::kRows) return;  // the line and the blank row under it inside
     ++row_;
     Put(text, 1 + at);
     if (!more.empty()) Put(more, 1 + moreAt);

@@ -16,7 +16,7 @@ namespace host::windowparts {
 struct WindowHost;
 
 struct HelpScreen {
-  static constexpr int kRows = 44;
+  static constexpr int kRows = 48;
   static constexpr int kColumns = 72;
   char32_t cells[kRows][kColumns] = {};
   int rows = 0;     // in use

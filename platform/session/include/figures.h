@@ -80,7 +80,7 @@ std::string_view LatestRow();
 // Rows built so far: a new one is there when this changes.
 uint64_t RowsBuilt();
 // Without a file, the writer runs at the key tests while `keep` (the window's help shows the
-// rows); with one it runs anyway.
+// rows), which builds a row at once; with one it runs anyway.
 void KeepLatestRow(bool keep);
 // Closes without writing, so that key tests write no more rows (tests, benchmarks); the
 // registration stays.
