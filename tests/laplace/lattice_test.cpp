@@ -165,7 +165,7 @@ TEST_P(LatticeTest, TakesAGroupForEach64CellsOfARowHeldOrFree) {
     for (const bool withHeld : {false, true}) {
       for (int y = frame.top + 1; y < frame.bottom; ++y) {
         for (int x = frame.left + 1; x < frame.right; ++x) {
-          Cur(x, y) = withHeld && (x * 7 + y * 3) % 5 == 0 ? static_cast<uint8_t>(128 + (x % 128)) : 0;
+          Cur(x, y) = withHeld && (x * 7 + y * 3) % 5 == 0 ? static_cast<uint8_t>(128 + (x % 128)) : uint8_t{0};
         }
       }
       const rt::DrawLaneState lanes = rt::drawLanes;

@@ -33,7 +33,7 @@ class ReferenceDraws {
   // The next group of 64 draws of `bits` bits: the next bits of each byte of the block.
   void Group(int bits, uint8_t (&out)[64]) {
     if (used_ + bits > 8) NextBlock();
-    for (int j = 0; j < 64; ++j) out[j] = static_cast<uint8_t>((block_[j] >> used_) & ((1u << bits) - 1));
+    for (int j = 0; j < 64; ++j) out[j] = static_cast<uint8_t>((unsigned{block_[j]} >> used_) & ((1u << bits) - 1));
     used_ += bits;
   }
   // The next group of 32 draws of `bits` bits in 16-bit units: the next bits of each unit (low
