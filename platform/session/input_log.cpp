@@ -129,6 +129,8 @@ std::string InputLogText() {
   return text + commands;
 }
 
+std::size_t InputLogLength() { return commands.size(); }
+
 bool WriteInputLog(const std::string& path, std::string* error) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {

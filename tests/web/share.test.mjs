@@ -11,6 +11,7 @@ import { join } from 'node:path';
 import { deflateSync, inflateSync } from 'node:zlib';
 import omggif from 'omggif';
 import { nativeBin } from './support.mjs';
+import { unpackScript } from '../../web/page/share-format.js';
 import { at, base, firstFrame, mouseReady, open as openPage, pause, skipWithoutBrowser, work } from './harness.mjs';
 
 // A page of the site (`address` a whole address, or the query of one) whose downloads are caught
@@ -310,7 +311,7 @@ describe('sharing', () => {
 
     // The address holds the session as a script of the headless machine: it replays there too.
     const data = Buffer.from(first.address.split('~')[1], 'base64url');
-    const script = inflateSync(data).toString('utf8');
+    const script = unpackScript(inflateSync(data), 16000000);
     assert.match(script, /^# noise3d: a session's input/);
     const seed = /^# options: --draws 2 --seed ([0-9]+)$/m.exec(script)[1];
     const folder = nativeRun('noise3d', `${script}idle 10\ndump end.dump\nkey Escape\n`, ['--seed', seed]);
@@ -384,6 +385,72 @@ describe('sharing', () => {
       await second.page.close();
     });
   }
+
+  // Share sets the address; any input after it takes the fragment off, so that the bar never
+  // holds a link that replays an older run. A replayed address stands until the user's input.
+  test('the address holds the run on the page, or no run', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    const first = await pausedSession();
+    const hash = () => first.page.evaluate(() => location.hash);
+    assert.match(await hash(), /^#share=/);
+    await first.page.keyboard.press('Space');
+    await first.page.waitForFunction(() => location.hash === '', { timeout: 5000 })
+      .catch(() => assert.fail('the address still holds the run before the key'));
+    await pause(300);
+    await first.page.keyboard.press('Space');
+    await first.page.click('#share');
+    await first.page.waitForFunction((before) => location.href !== before && /^#share=/.test(location.hash),
+      { timeout: 5000 }, first.address);
+    const address = await first.page.evaluate(() => location.href);
+
+    const second = await open(address);
+    await second.page.waitForFunction(() => window.latticePage.share.replayed, { timeout: 30000 });
+    await pause(300);
+    assert.equal(await second.page.evaluate(() => location.href), address, 'the replayed run\'s address was dropped');
+    await second.page.keyboard.press('Space');
+    await second.page.waitForFunction(() => location.hash === '', { timeout: 5000 })
+      .catch(() => assert.fail('the replayed address stands after the user\'s key'));
+    assert.deepEqual(first.errors, []);
+    assert.deepEqual(second.errors, []);
+    await first.page.close();
+    await second.page.close();
+  });
+
+  // A session whose whole input does not fit in an address (moves to random places, which no
+  // compression shortens): Share gives the longest start that fits, says so, and it replays.
+  test('past the longest address Share gives the start of the run and says how much', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    let seed = 5;
+    const random = (n) => {
+      seed ^= seed << 13;
+      seed ^= seed >>> 17;
+      seed ^= seed << 5;
+      return (seed >>> 0) % n;
+    };
+    const moves = Array.from({ length: 60000 }, () => `move ${random(320)} ${random(200)}\nidle 1`);
+    writeFileSync(join(work, 'long.txt'), `wait 2\n${moves.join('\n')}\nidle 1\nmove 5 5\n`);
+    const { page, errors } = await open('program=diffcomp&script=test-scripts/long.txt&seed=3&speed=max');
+    await firstFrame(page);
+    await page.waitForFunction(() => window.latticePage.share.logLength() >= 0 && !window.latticePage.share.scriptPlays(),
+      { timeout: 120000 });
+    await page.click('#share');
+    await page.waitForFunction(() => /copied|address bar/.test(document.getElementById('message').textContent),
+      { timeout: 30000 });
+    const message = await page.$eval('#message', (e) => e.textContent);
+    assert.match(message, /^The address of the first [0-9]{1,2} % of this session's input \(all of it is too long /);
+    const address = await page.evaluate(() => location.href);
+    assert.ok(address.length - address.indexOf('#') <= 100000, `${address.length} characters`);
+    const script = unpackScript(inflateSync(Buffer.from(address.split('~')[1], 'base64url')), 16000000);
+    const kept = script.split('\n').filter((line) => line.startsWith('move ')).length;
+    assert.ok(kept > 10000 && kept < 60000, `${kept} moves kept`);
+
+    const second = await open(address);
+    await second.page.waitForFunction(() => window.latticePage.share.replayed, { timeout: 60000 });
+    assert.deepEqual(second.errors, []);
+    assert.deepEqual(errors, []);
+    await page.close();
+    await second.page.close();
+  });
 
   test('input is held back while the shared run replays', async (t) => {
     if (skipWithoutBrowser(t)) return;

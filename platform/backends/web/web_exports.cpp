@@ -52,5 +52,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* WebInputLog() {
   return text.c_str();
 }
 
+// The log's length, cheap to ask at every frame: a shared address is stale once it grows.
+extern "C" EMSCRIPTEN_KEEPALIVE int WebInputLogLength() { return static_cast<int>(platform::InputLogLength()); }
+
 // 1 while the run's script still plays (the page holds the user's input back until it ends).
 extern "C" EMSCRIPTEN_KEEPALIVE int WebScriptPlaying() { return host::ScriptPlays() ? 1 : 0; }
