@@ -16,7 +16,9 @@ namespace {
 std::string_view registeredHeader;
 void (*registeredWriter)() = nullptr;
 
-internal::RowWriter openWriter = nullptr;  // the registered writer while the file is open
+internal::RowWriter openWriter = nullptr;  // the registered writer while the run watches its steps
+bool keepLatest = false;
+bool rowForFile = false;  // the row being built goes into the file
 std::FILE* file = nullptr;
 std::string filePath;
 const char* fileOwner = "";  // the program's name, which its messages begin with
@@ -57,6 +59,13 @@ void Append(const char* text, std::size_t length) {
 
 int RowEvery() { return rowEvery; }
 
+bool Writing() { return file != nullptr && !writeFailed; }
+
+bool RowWanted(bool forFile) {
+  rowForFile = forFile;
+  return forFile || keepLatest;
+}
+
 void Register(std::string_view header, void (*writeRow)()) {
   registeredHeader = header;
   registeredWriter = writeRow;
@@ -96,14 +105,18 @@ void Row::End() {
   latestLength = static_cast<std::size_t>(length_);
   ++rowsBuilt;
   text_[length_++] = '\n';
-  Append(text_, static_cast<std::size_t>(length_));
+  if (rowForFile) Append(text_, static_cast<std::size_t>(length_));
+  rowForFile = false;
   length_ = 0;
 }
 
 namespace internal {
 
-bool Open(const char* path, const char* programName) {
-  Close();
+void Watch() { openWriter = registeredWriter; }
+
+bool Begin(const char* path, const char* programName) {
+  if (file != nullptr) std::fclose(file);
+  buffered = 0;
   file = std::fopen(path, "wb");
   if (file == nullptr) {
     std::fprintf(stderr, "%s: cannot write the figures file %s: %s\n", programName, path, std::strerror(errno));
@@ -120,8 +133,13 @@ bool Open(const char* path, const char* programName) {
   Append(registeredHeader.data(), registeredHeader.size());
   Append("\n", 1);
   rowEvery = platform::CurrentOptions().figuresEvery;
-  openWriter = registeredWriter;
+  Watch();
   return true;
+}
+
+bool Open(const char* path, const char* programName) {
+  Close();
+  return Begin(path, programName);
 }
 
 bool Flush() {
@@ -135,15 +153,13 @@ std::string_view LatestRow() { return {latest, latestLength}; }
 
 uint64_t RowsBuilt() { return rowsBuilt; }
 
-void KeepLatestRow(bool keep) {
-  if (file != nullptr || registeredWriter == nullptr) return;  // a file's rows are kept anyway
-  openWriter = keep ? registeredWriter : nullptr;
-}
+void KeepLatestRow(bool keep) { keepLatest = keep; }
 
 const RowWriter* StepWriter() { return &openWriter; }
 
 void Close() {
   openWriter = nullptr;
+  keepLatest = false;
   if (file != nullptr) {
     std::fclose(file);
   }

@@ -184,6 +184,24 @@ describe('the address', () => {
     });
   }
 
+  // What a bad seed's line says is what the run did: the programs that seed themselves took one
+  // from the clock; the others seed nothing and start as they always do (the options of the
+  // session's script say which).
+  for (const [program, { seed }] of Object.entries(TABLE)) {
+    test(`a bad seed for ${program}: the line says how it started, and so it did`, async (t) => {
+      if (skipWithoutBrowser(t)) return;
+      const { page, errors } = await open(`program=${program}&seed=x`);
+      await firstFrame(page);
+      await page.waitForFunction(() => window.latticePage.share.log() !== null, { timeout: 10000 });
+      assert.equal(await text(page, '#message'),
+        `seed=x is not a whole number from 0 to 18446744073709551615: ${program} started ${seed}.`);
+      const options = /^# options:(.*)$/m.exec(await page.evaluate(() => window.latticePage.share.log()))[1];
+      assert.equal(/--seed [0-9]+/.test(options), seed === 'with a random seed', `${program}: options${options}`);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+
   test('values at the ends of their ranges are taken without a word', async (t) => {
     if (skipWithoutBrowser(t)) return;
     const { page, errors } = await open('program=noise3d&seed=18446744073709551615&speed=1');

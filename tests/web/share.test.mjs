@@ -12,7 +12,7 @@ import { deflateSync, inflateSync } from 'node:zlib';
 import omggif from 'omggif';
 import { nativeBin } from './support.mjs';
 import { unpackScript } from '../../web/page/share-format.js';
-import { at, base, firstFrame, mouseReady, open as openPage, pause, skipWithoutBrowser, work } from './harness.mjs';
+import { SCREENS, at, base, firstFrame, mouseReady, open as openPage, pause, skipWithoutBrowser, work } from './harness.mjs';
 
 // A page of the site (`address` a whole address, or the query of one) whose downloads are caught
 // at the link it clicks.
@@ -195,6 +195,38 @@ describe('recording at its size cap', () => {
 describe('figures', () => {
   const header = (csv) => csv.toString('utf8').split('\n')[0];
 
+  // Where the chart starts hidden (a laptop's 768 rows, a touch screen), turning it on charts the
+  // run from that moment: the file's header, then the rows of the steps that follow.
+  for (const [screen, viewport] of [['a 1366 x 768 laptop', { width: 1366, height: 768 }],
+    ['a phone', SCREENS.phoneUpright]]) {
+    test(`on ${screen} the chart shown mid-run charts the same run from then on`, async (t) => {
+      if (skipWithoutBrowser(t)) return;
+      const prepare = (page) => page.evaluateOnNewDocument(() => {
+        localStorage.removeItem('lattice-figures-hidden');
+        window.caught = [];
+        HTMLAnchorElement.prototype.click = function () { window.caught.push({ href: this.href, name: this.download }); };
+      });
+      const { page, errors } = await openPage('program=wave100', { viewport, prepare });
+      await firstFrame(page);
+      assert.equal(await page.$eval('#figures', (e) => e.hidden), true, 'the chart is shown at first');
+      await pause(1000);
+      if (viewport.hasTouch) await page.tap('#figures-toggle');
+      else await page.click('#figures-toggle');
+      await page.waitForFunction(() => window.latticePage.figures.rows > 5, { timeout: 10000 })
+        .catch(async () => assert.fail(`no rows: ${await page.$eval('#figures .figures-note', (e) => e.textContent)}`));
+      if (viewport.hasTouch) await page.tap('#figures-csv');
+      else await page.click('#figures-csv');
+      const { bytes } = await download(page);
+      const [head, ...rows] = bytes.toString('utf8').trim().split('\n');
+      assert.match(head, /^step \[steps\],method \[index\],damping_divisor/);
+      const steps = rows.map((row) => Number(row.split(',')[0]));
+      assert.ok(steps[0] > 20, `the rows begin at step ${steps[0]}, not where the chart was shown`);
+      steps.forEach((step, i) => assert.equal(step, steps[0] + i, 'the rows are not the run\'s steps one by one'));
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+
   // The same rows as the native file; wave100's figures are sums of integers, byte for byte the
   // same, diffcomp's reals are summed in another order by the native vector code.
   const close = (a, b) => a === b || Math.abs(Number(a) - Number(b)) <= 1e-5 * Math.max(1, Math.abs(Number(a)));
@@ -260,16 +292,16 @@ describe('figures', () => {
       { timeout: 5000 });
     const again = await figures();
     assert.ok(again.rows < endRows, `${again.rows} rows after the start, ${endRows} before`);
-    // Hidden stays hidden through a reload, and a run started so writes no figures; shown, the
-    // chart says so until the program starts again (Restart reloads the page).
+    // Hidden stays hidden through a reload, and a run started so writes no figures until the chart
+    // is shown; then its rows begin.
     await page.click('#figures-toggle');
     await page.reload();
     await firstFrame(page);
     assert.equal(await page.$eval('#figures', (e) => e.hidden), true);
-    await page.click('#figures-toggle');
-    await pause(600);
+    await pause(300);
     assert.equal((await figures()).rows, 0);
-    assert.match(await page.$eval('#figures .figures-note', (e) => e.textContent), /writes no figures/);
+    await page.click('#figures-toggle');
+    await page.waitForFunction(() => window.latticePage.figures.rows > 0, { timeout: 5000 });
     await Promise.all([page.waitForNavigation(), page.click('#restart')]);
     await page.waitForFunction(() => window.latticePage.presents > 0 && window.latticePage.figures.rows > 0,
       { timeout: 10000 });

@@ -37,7 +37,11 @@ import { FORMAT, FormatError, cutPoints, packScript, unpackScript } from './shar
       const run = api.run();
       return Boolean(api.page.running && run && run.latticeReady && run._WebScriptPlaying() === 1);
     },
-    // The length of the session's input log (-1 before the program is ready).
+    // The session's input log as a script (null before the program is ready), and its length.
+    log: () => {
+      const run = api.run();
+      return api.page.running && run && run.latticeReady ? run.UTF8ToString(run._WebInputLog()) : null;
+    },
     logLength: () => {
       const run = api.run();
       return api.page.running && run && run.latticeReady ? run._WebInputLogLength() : -1;

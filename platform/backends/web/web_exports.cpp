@@ -42,6 +42,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int WebToggleRecording() {
   return recorder::Recording() ? 1 : 0;
 }
 
+// Begins the figures file now, in the running program, where the page reads it (figures.js): the
+// header, then a row for each step from the next on (the chart turned on mid-run). 0 when the file
+// cannot be made.
+extern "C" EMSCRIPTEN_KEEPALIVE int WebBeginFigures() {
+  return figures::internal::Begin("/figures.csv", platform::ProgramName()) ? 1 : 0;
+}
+
 // The figures' rows so far into the --figures file, for the page to read. 0 after a failed write.
 extern "C" EMSCRIPTEN_KEEPALIVE int WebFlushFigures() { return figures::internal::Flush() ? 1 : 0; }
 
