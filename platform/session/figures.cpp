@@ -18,7 +18,8 @@ void (*registeredWriter)() = nullptr;
 
 internal::RowWriter openWriter = nullptr;  // the registered writer while the run watches its steps
 bool keepLatest = false;
-bool rowForFile = false;  // the row being built goes into the file
+bool sampleWanted = false;  // the next step's row, once (the page's Values line)
+bool rowForFile = false;    // the row being built goes into the file
 std::FILE* file = nullptr;
 std::string filePath;
 const char* fileOwner = "";  // the program's name, which its messages begin with
@@ -63,7 +64,7 @@ bool Writing() { return file != nullptr && !writeFailed; }
 
 bool RowWanted(bool forFile) {
   rowForFile = forFile;
-  return forFile || keepLatest;
+  return forFile || keepLatest || sampleWanted;
 }
 
 void Register(std::string_view header, void (*writeRow)()) {
@@ -104,6 +105,7 @@ void Row::End() {
   std::memcpy(latest, text_, static_cast<std::size_t>(length_));
   latestLength = static_cast<std::size_t>(length_);
   ++rowsBuilt;
+  sampleWanted = false;
   text_[length_++] = '\n';
   if (rowForFile) Append(text_, static_cast<std::size_t>(length_));
   rowForFile = false;
@@ -154,12 +156,14 @@ std::string_view LatestRow() { return {latest, latestLength}; }
 uint64_t RowsBuilt() { return rowsBuilt; }
 
 void KeepLatestRow(bool keep) { keepLatest = keep; }
+void WantLatestRow() { sampleWanted = true; }
 
 const RowWriter* StepWriter() { return &openWriter; }
 
 void Close() {
   openWriter = nullptr;
   keepLatest = false;
+  sampleWanted = false;
   if (file != nullptr) {
     std::fclose(file);
   }

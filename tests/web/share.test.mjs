@@ -259,6 +259,43 @@ describe('figures', () => {
     }
   });
 
+  // The Values line: every program's numbers by the names of its figures' columns, renewed a few
+  // times a second; with the chart hidden, and no figures file written for it.
+  test('the Values line names each program\'s numbers and follows them', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    const names = {
+      diffcomp: /^Values step [0-9,]+ · mean abs real minus byte [-0-9.]+ cell value · .* · mean count [0-9,]+ steps$/,
+      diffvar: /^Values step [0-9,]+ · random round mean error /,
+      laplace: /^Values step [0-9,]+ · run 0 \(0 = title\) · label [0-9,]+ steps · largest change .* · free cells [0-9,]+$/,
+      wave100: /^Values step [0-9,]+ · method 0 · damping divisor 32 · amplitude 127 cell value · kinetic /,
+      wave320: /^Values step [0-9,]+ · method 0 · damping divisor 32 · amplitude 127 cell value · kinetic /,
+      noise3d: /^Values step [0-9,]+ · field rms [-0-9.]+ cell value · average rms [-0-9.]+ cell value · count /,
+    };
+    for (const program of Object.keys(names)) {
+      const prepare = (page) => page.evaluateOnNewDocument(() => localStorage.setItem('lattice-figures-hidden', '1'));
+      const { page, errors } = await openPage(`program=${program}`, { prepare });
+      await firstFrame(page);
+      const line = () => page.$eval('#values', (e) => e.textContent);
+      await page.waitForFunction(() => window.latticePage.values.updates >= 2, { timeout: 10000 });
+      assert.match(await line(), names[program], program);
+      const step = async () => Number(/^Values step ([0-9,]+)/.exec(await line())[1].replace(/,/g, ''));
+      const first = await step();
+      await page.waitForFunction((n) => Number(/step ([0-9,]+)/.exec(document.getElementById('values').textContent)[1]
+        .replace(/,/g, '')) > n, { timeout: 5000 }, first);
+      if (program === 'wave320') {
+        // Its settings show nowhere else while the right button is up.
+        await page.focus('#screen');
+        await page.keyboard.press('a');
+        await page.waitForFunction(() => /damping divisor 64 /.test(document.getElementById('values').textContent),
+          { timeout: 5000 });
+      }
+      assert.equal(await page.evaluate(() => window.latticePage.figures.rows), 0, `${program}: rows charted while hidden`);
+      assert.deepEqual(errors, [], program);
+      await page.evaluate(() => localStorage.removeItem('lattice-figures-hidden'));  // as the other tests find it
+      await page.close();
+    }
+  });
+
   test('the chart moves while the program runs, rests while hidden, and starts again with the program', async (t) => {
     if (skipWithoutBrowser(t)) return;
     const { page, errors } = await open('program=noise3d');

@@ -52,6 +52,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE int WebBeginFigures() {
 // The figures' rows so far into the --figures file, for the page to read. 0 after a failed write.
 extern "C" EMSCRIPTEN_KEEPALIVE int WebFlushFigures() { return figures::internal::Flush() ? 1 : 0; }
 
+// The Values line: asks for the row of the next step, and gives the last one asked for ("" before
+// any) and the header that names its columns.
+extern "C" EMSCRIPTEN_KEEPALIVE void WebWantFiguresSample() { figures::internal::WantLatestRow(); }
+extern "C" EMSCRIPTEN_KEEPALIVE const char* WebFiguresSample() {
+  static std::string row;
+  row = figures::internal::LatestRow();
+  return row.c_str();
+}
+extern "C" EMSCRIPTEN_KEEPALIVE const char* WebFiguresHeader() {
+  static std::string header;
+  header = figures::internal::Header();
+  return header.c_str();
+}
+
 // The session's input so far as a script of the headless machine; valid until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* WebInputLog() {
   static std::string text;

@@ -95,6 +95,9 @@ std::string_view LatestRow();
 uint64_t RowsBuilt();
 // Every step's row is built while `keep` (the window's help shows the rows), file or not.
 void KeepLatestRow(bool keep);
+// The next step's row is built, once, file or not (the page's Values line asks a few times a
+// second); it goes into no file that does not take that step's row.
+void WantLatestRow();
 // Closes without writing, so that key tests write no more rows (tests, benchmarks); the
 // registration stays.
 void Close();
