@@ -4,7 +4,8 @@
 // accessible names, and the README's figures of this build.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync, utimesSync, writeFileSync } from 'node:fs';
+import { brotliCompressSync, brotliDecompressSync, gunzipSync } from 'node:zlib';
 import { request } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -572,7 +573,7 @@ function get(base, path, { method = 'GET', headers = {} } = {}) {
       const parts = [];
       response.on('data', (part) => parts.push(part));
       response.on('end', () => resolve({ status: response.statusCode, headers: response.headers,
-        body: Buffer.concat(parts).toString() }));
+        body: Buffer.concat(parts).toString(), bytes: Buffer.concat(parts) }));
     });
     asking.on('error', reject);
     asking.end();
@@ -588,7 +589,7 @@ describe('the server', () => {
   const served = [];
   before(async () => {
     mkdirSync(join(hosted, 'demos'), { recursive: true });
-    cpSync(site, join(hosted, 'demos', 'lattice'), { recursive: true });
+    cpSync(site, join(hosted, 'demos', 'lattice'), { recursive: true, preserveTimestamps: true });
     writeFileSync(join(outside, 'secret.txt'), 'the secret\n');
     symlinkSync(outside, join(hosted, 'link'));
     hosting = await serve(hosted);
@@ -626,6 +627,56 @@ describe('the server', () => {
     assert.equal(head.status, 200);
     assert.equal(head.body, '');
     assert.equal((await get(hosting.base, '/demos/lattice/index.html', { method: 'POST' })).status, 405);
+  });
+
+  // The build's .br and .gz forms, by the browser's Accept-Encoding, each named in the ETag; Vary
+  // on every answer. The page's own files revalidate; a name that holds its hash is kept a year.
+  test('a file goes out in the best form the browser accepts', async () => {
+    const plain = readFileSync(join(site, 'wave100.wasm'));
+    const CASES = [
+      ['gzip, deflate, br', 'br'], ['br', 'br'], ['gzip', 'gzip'], ['br;q=0, gzip', 'gzip'], ['BR;Q=0.5', 'br'],
+      ['*', 'br'], ['br;q=0, *', 'gzip'], ['br;q=0, gzip;q=0', undefined], ['identity', undefined], ['', undefined],
+      ['deflate', undefined],
+    ];
+    const tags = new Set();
+    for (const [accepted, coding] of CASES) {
+      const answer = await get(hosting.base, '/demos/lattice/wave100.wasm', { headers: { 'accept-encoding': accepted } });
+      assert.equal(answer.status, 200, accepted);
+      assert.equal(answer.headers['content-encoding'], coding, accepted);
+      assert.equal(answer.headers.vary, 'Accept-Encoding', accepted);
+      assert.equal(answer.headers['content-type'], 'application/wasm', accepted);
+      const body = coding === 'br' ? brotliDecompressSync(answer.bytes) : coding === 'gzip' ? gunzipSync(answer.bytes) : answer.bytes;
+      assert.ok(body.equals(plain), `${accepted}: not the file`);
+      if (coding) assert.ok(answer.bytes.length < plain.length * 0.6, `${accepted}: ${answer.bytes.length} bytes`);
+      tags.add(`${coding}:${answer.headers.etag}`);
+      const again = await get(hosting.base, '/demos/lattice/wave100.wasm',
+        { headers: { 'accept-encoding': accepted, 'if-none-match': answer.headers.etag } });
+      assert.equal(again.status, 304, `${accepted}: its own ETag`);
+    }
+    assert.equal(new Set([...tags].map((t) => t.split(':').slice(1).join(':'))).size, 3, [...tags].join(' '));
+    const page = await get(hosting.base, '/demos/lattice/index.html', { headers: { 'accept-encoding': 'br' } });
+    assert.equal(page.headers['cache-control'], 'no-cache');
+    for (const [file, type] of [['lib/fflate-LICENSE', 'text/plain; charset=utf-8'], ['lib/gifenc-LICENSE.md', 'text/markdown; charset=utf-8']]) {
+      assert.equal((await get(hosting.base, `/demos/lattice/${file}`)).headers['content-type'], type, file);
+    }
+  });
+
+  test('a compressed form older than its file is not sent; a hashed name is kept a year', async () => {
+    const folder = mkdtempSync(join(tmpdir(), 'lattice-forms-'));
+    writeFileSync(join(folder, 'page.js'), 'the new text\n');
+    writeFileSync(join(folder, 'page.js.br'), brotliCompressSync('the old text\n'));
+    utimesSync(join(folder, 'page.js.br'), new Date(2000, 0, 1), new Date(2000, 0, 1));
+    writeFileSync(join(folder, 'lib.0123abcd.js'), 'kept\n');
+    const { server, base } = await serve(folder);
+    try {
+      const stale = await get(base, '/page.js', { headers: { 'accept-encoding': 'br' } });
+      assert.equal(stale.headers['content-encoding'], undefined);
+      assert.equal(stale.body, 'the new text\n');
+      assert.equal((await get(base, '/lib.0123abcd.js')).headers['cache-control'], 'public, max-age=31536000, immutable');
+    } finally {
+      server.close();
+      rmSync(folder, { recursive: true, force: true });
+    }
   });
 
   test('nothing outside the served folder comes out', async () => {

@@ -63,8 +63,9 @@ export async function launch(userDataDir) {
 export function pageSizes(program) {
   const wasm = readFileSync(join(site, `${program}.wasm`));
   const files = ['index.html', 'lattice.js', 'style.css', `${program}.js`, 'record.js', 'figures.js', 'share.js',
-    'parts.css', 'lib/uPlot.iife.min.js', 'lib/uPlot.min.css',
-    ...['lattice', 'help'].flatMap((folder) => readdirSync(join(site, folder)).map((f) => join(folder, f)))];
+    'share-format.js', 'values.js', 'parts.css', 'lib/uPlot.iife.min.js', 'lib/uPlot.min.css',
+    ...['lattice', 'help'].flatMap((folder) => readdirSync(join(site, folder))
+      .filter((f) => !/\.(br|gz)$/.test(f)).map((f) => join(folder, f)))];
   let page = wasm.length, pageGzip = gzipSync(wasm).length;
   for (const file of files) {
     const body = readFileSync(join(site, file));
