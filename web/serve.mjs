@@ -107,8 +107,9 @@ export async function serve(root, port = 0, extra = {}) {
         return;
       }
       const body = await readFile(sent);
+      // The page's loading bar counts the bytes as they come unpacked: it is told their number.
       answer(200, { ...headers, 'content-type': typeOf(file), 'content-length': sentInfo.size,
-        ...(coding ? { 'content-encoding': coding } : {}) }, body);
+        ...(coding ? { 'content-encoding': coding, 'x-decoded-length': info.size } : {}) }, body);
     } catch {
       answer(404, { 'content-type': 'text/plain' }, 'not found\n');
     }

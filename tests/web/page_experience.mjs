@@ -314,6 +314,7 @@ describe('loading', () => {
         await page.setCacheEnabled(false);
         const cdp = await page.createCDPSession();
         await cdp.send('Network.enable');
+        await cdp.send('Network.setBypassServiceWorker', { bypass: true });  // a first visit's
         await cdp.send('Network.emulateNetworkConditions',
           { offline: false, latency: 40, downloadThroughput: 200000, uploadThroughput: 100000 });
         // What the loading panel says, every 50 ms until the first picture.
@@ -679,6 +680,35 @@ describe('the server', () => {
     }
   });
 
+  // After one visit the page plays without the network (its service worker), and the manifest
+  // names an icon for a phone's home screen.
+  test('a second visit works offline; the site is an installable app', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    const { page, errors } = await open(null, { address: `${hosting.base}demos/lattice/index.html?program=wave320` });
+    await firstFrame(page);
+    await page.waitForFunction(() => window.latticePage.offline === true, { timeout: 20000 });
+    await page.setOfflineMode(true);
+    try {
+      await page.reload();
+      await firstFrame(page);
+      await page.waitForFunction(() => window.latticePage.running && window.latticePage.presents > 5, { timeout: 20000 });
+      await page.waitForSelector('#help h2');
+      const manifest = await page.evaluate(async () => {
+        const link = document.querySelector('link[rel="manifest"]');
+        const body = await (await fetch(link.href)).json();
+        const icon = await fetch(new URL(body.icons.at(-1).src, link.href));
+        return { body, icon: icon.ok && icon.headers.get('content-type') };
+      });
+      assert.equal(manifest.body.display, 'standalone');
+      assert.ok(manifest.body.icons.some((i) => i.sizes === '512x512') && manifest.body.icons.some((i) => i.sizes === '192x192'));
+      assert.equal(manifest.icon, 'image/png');
+    } finally {
+      await page.setOfflineMode(false);
+    }
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
   test('nothing outside the served folder comes out', async () => {
     const PATHS = ['/../secret.txt', '/%2e%2e/secret.txt', '/..%2fsecret.txt', '/%2e%2e%2fsecret.txt',
       '/demos/..%2f..%2fsecret.txt', '/demos/lattice/..%2F..%2F..%2Fsecret.txt', '/link/secret.txt', '/link/hosted/../secret.txt',
@@ -701,9 +731,11 @@ describe('the server', () => {
     await page.reload();
     await firstFrame(page);
     await page.waitForSelector('#help h2');
+    // Each file came from the service worker or was revalidated (304): none was sent again.
+    const loaded = await page.evaluate(() => performance.getEntriesByType('resource').length + 1);
+    assert.ok(loaded >= 7, `${loaded} files loaded`);
     const files = served.filter(([url]) => url.startsWith('/demos/lattice/'));
-    assert.ok(files.length >= 7, JSON.stringify(served));
-    assert.deepEqual(files.filter(([, status]) => status !== 304), [], 'downloaded again');
+    assert.deepEqual(files.filter(([url, status]) => status !== 304 && !url.endsWith('/sw.js')), [], 'downloaded again');
     assert.deepEqual(errors, []);
     await page.close();
   });

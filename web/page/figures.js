@@ -231,10 +231,8 @@
       chartBox.style.minHeight = `${RESERVED}px`;
       panel.append(bar, chartBox);
       document.getElementById('stage').after(panel);
-      toggleButton = button('Figures', 'Show or hide the chart of the program\'s figures', () => setHidden(!panel.hidden));
-      toggleButton.id = 'figures-toggle';
-      toggleButton.setAttribute('aria-controls', 'figures');
-      document.getElementById('keys-toggle').after(toggleButton);
+      toggleButton = document.getElementById('figures-toggle');
+      toggleButton.addEventListener('click', () => { setHidden(!panel.hidden); api.canvas.focus(); });
       new ResizeObserver(() => { if (plot) plot.setSize({ width: Math.max(200, chartBox.clientWidth), height: HEIGHT }); })
         .observe(chartBox);
       // Shown unless the user hid it; at first hidden where it would take the picture's room: on a

@@ -268,13 +268,7 @@ import { FORMAT, FormatError, cutPoints, packScript, unpackScript } from './shar
     attach(given) {
       api = given;
       api.page.share = state;
-      const button = document.createElement('button');
-      button.type = 'button';
-      button.id = 'share';
-      button.textContent = 'Share';
-      button.title = 'Put this run into the address and copy it: opened elsewhere it replays, then goes on';
-      button.addEventListener('click', () => { share(); api.canvas.focus(); });
-      (document.getElementById('record') || document.getElementById('screenshot')).after(button);
+      document.getElementById('share').addEventListener('click', () => { share(); api.canvas.focus(); });
       if (!location.hash.startsWith(PREFIX)) return;
       // The program starts once the run is read (the library comes beside the program's own files).
       part.loading = loadCompression().then(readAddress, (error) => {
