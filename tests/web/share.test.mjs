@@ -521,6 +521,27 @@ describe('sharing', () => {
     await second.page.close();
   });
 
+  // Ctrl+F8 as in the window: the session so far as a script download, which replays natively.
+  test('Ctrl+F8 saves the session as a script', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    const { page, errors } = await open('program=noise3d&seed=4');
+    await firstFrame(page);
+    await pause(500);
+    await page.keyboard.press('Space');
+    await pause(300);
+    await ctrl(page, 'F8');
+    const { name, bytes } = await download(page);
+    assert.equal(name, 'noise3d-001.txt');
+    const script = bytes.toString('utf8');
+    assert.match(script, /^# noise3d: a session's input; replay it with\n.*\n# options: --seed 4\n/);
+    assert.match(script, /\nkey Space\n/);
+    assert.match(await page.$eval('#message', (e) => e.textContent), /saved as noise3d-001\.txt/);
+    const folder = nativeRun('noise3d', `${script}idle 5\nkey Escape\n`, ['--seed', '4']);
+    assert.ok(folder, 'the native program did not replay it');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
   test('input is held back while the shared run replays', async (t) => {
     if (skipWithoutBrowser(t)) return;
     // A run of 30000 polls, replayed flat out: Escape pressed during its replay does not end it.

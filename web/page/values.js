@@ -36,10 +36,11 @@
       const shown = Number.isFinite(number) ? NUMBER.format(number) : value;
       return `${columns[i].name} ${shown}${columns[i].unit ? ` ${columns[i].unit}` : ''}`;
     });
+    // The space after "Values" comes with the numbers, so that nothing there moves when they come.
     line.replaceChildren(...parts.flatMap((part, i) => {
       const item = document.createElement('span');
       item.textContent = part;
-      return i === 0 ? [item] : [document.createTextNode(' · '), item];
+      return [document.createTextNode(i === 0 ? ' ' : ' · '), item];
     }));
     state.updates++;
   }
