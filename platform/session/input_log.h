@@ -41,7 +41,9 @@ bool ShotSquarePixels();
 std::string InputLogText();
 // The commands' length so far: it grows with every input, and only then.
 std::size_t InputLogLength();
-// Writes InputLogText() and an `end` at this poll to `path`; false with `error` set when it cannot.
+// InputLogText() and an `end` at this poll: a saved session, whose replay ends where it was saved.
+std::string SavedSessionText();
+// Writes SavedSessionText() to `path`; false with `error` set when it cannot.
 bool WriteInputLog(const std::string& path, std::string* error);
 // Writes it and says on stderr, in one line naming the program, where it went and how to replay
 // it, or why not. False when not.

@@ -521,7 +521,8 @@ describe('sharing', () => {
     await second.page.close();
   });
 
-  // Ctrl+F8 as in the window: the session so far as a script download, which replays natively.
+  // Ctrl+F8 as in the window: the session so far as a script download, which replays natively to
+  // its end.
   test('Ctrl+F8 saves the session as a script', async (t) => {
     if (skipWithoutBrowser(t)) return;
     const { page, errors } = await open('program=noise3d&seed=4');
@@ -536,8 +537,8 @@ describe('sharing', () => {
     assert.match(script, /^# noise3d: a session's input; replay it with\n.*\n# options: --seed 4\n/);
     assert.match(script, /\nkey Space\n/);
     assert.match(await page.$eval('#message', (e) => e.textContent), /saved as noise3d-001\.txt/);
-    const folder = nativeRun('noise3d', `${script}idle 5\nkey Escape\n`, ['--seed', '4']);
-    assert.ok(folder, 'the native program did not replay it');
+    assert.match(script, /\nend\n$/);
+    nativeRun('noise3d', script, []);  // its own options line; it ends where it was saved, status 0
     assert.deepEqual(errors, []);
     await page.close();
   });

@@ -244,18 +244,18 @@ import { FORMAT, FormatError, cutPoints, packScript, unpackScript } from './shar
   }
 
   // Ctrl+F8, as in the window: the session's input so far downloaded as PROGRAM-NNN.txt, a script
-  // that `PROGRAM --headless --script FILE` with its options line replays.
+  // that `PROGRAM --headless --script FILE` replays to where it was saved, and ends.
   let savedNumber = 0;
   function saveSession() {
     const run = api.run();
     if (!api.page.running || !run || !run.latticeReady) return;
     const link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([run.UTF8ToString(run._WebInputLog())], { type: 'text/plain' }));
+    link.href = URL.createObjectURL(new Blob([run.UTF8ToString(run._WebSavedSession())], { type: 'text/plain' }));
     link.download = `${api.page.program}-${String(++savedNumber).padStart(3, '0')}.txt`;
     link.click();
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
     api.say(`The session's input is saved as ${link.download}: replay it with ` +
-      `${api.page.program} --headless --script ${link.download} and its options line.`);
+      `${api.page.program} --headless --script ${link.download}.`);
   }
 
   // ---- Replaying --------------------------------------------------------------------------------

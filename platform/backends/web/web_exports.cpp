@@ -52,6 +52,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int WebBeginFigures() {
 // The figures' rows so far into the --figures file, for the page to read. 0 after a failed write.
 extern "C" EMSCRIPTEN_KEEPALIVE int WebFlushFigures() { return figures::internal::Flush() ? 1 : 0; }
 
+// Ctrl+F8: the session as a saved script (it ends where it was saved); valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* WebSavedSession() {
+  static std::string text;
+  text = platform::SavedSessionText();
+  return text.c_str();
+}
+
 // The Values line: asks for the row of the next step, and gives the last one asked for ("" before
 // any) and the header that names its columns.
 extern "C" EMSCRIPTEN_KEEPALIVE void WebWantFiguresSample() { figures::internal::WantLatestRow(); }
