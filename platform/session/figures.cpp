@@ -19,7 +19,7 @@ void (*registeredWriter)() = nullptr;
 internal::RowWriter openWriter = nullptr;  // the registered writer while the run watches its steps
 bool keepLatest = false;
 bool sampleWanted = false;  // the next step's row, once (the page's Values line)
-bool rowForFile = false;    // the row being built goes into the file
+bool rowForFile = true;     // the row being built goes into the file (unless RowWanted said not)
 std::FILE* file = nullptr;
 std::string filePath;
 const char* fileOwner = "";  // the program's name, which its messages begin with
@@ -108,7 +108,7 @@ void Row::End() {
   sampleWanted = false;
   text_[length_++] = '\n';
   if (rowForFile) Append(text_, static_cast<std::size_t>(length_));
-  rowForFile = false;
+  rowForFile = true;
   length_ = 0;
 }
 
