@@ -534,7 +534,7 @@ describe('sharing', () => {
     const { name, bytes } = await download(page);
     assert.equal(name, 'noise3d-001.txt');
     const script = bytes.toString('utf8');
-    assert.match(script, /^# noise3d: a session's input; replay it with\n.*\n# options: --seed 4\n/);
+    assert.match(script, /^# noise3d: a session's input; replay it with\n.*\n# options:(?: --draws [0-9]+)? --seed 4\n/);
     assert.match(script, /\nkey Space\n/);
     assert.match(await page.$eval('#message', (e) => e.textContent), /saved as noise3d-001\.txt/);
     assert.match(script, /\nend\n$/);
