@@ -16,7 +16,11 @@ namespace {
 std::string_view registeredHeader;
 void (*registeredWriter)() = nullptr;
 
-internal::RowWriter openWriter = nullptr;  // the registered writer while the file is open
+internal::RowWriter openWriter = nullptr;  // the registered writer while the run watches its steps
+bool keepLatest = false;
+bool sampleWanted = false;  // the next step's row, once (the page's Values line)
+bool rowAgain = false;      // the row of the step that stands, built again for the help
+bool rowForFile = true;     // the row being built goes into the file (unless RowWanted said not)
 std::FILE* file = nullptr;
 std::string filePath;
 const char* fileOwner = "";  // the program's name, which its messages begin with
@@ -57,6 +61,15 @@ void Append(const char* text, std::size_t length) {
 
 int RowEvery() { return rowEvery; }
 
+bool Writing() { return file != nullptr && !writeFailed; }
+
+bool RowOfThisStepWanted() { return rowAgain; }
+
+bool RowWanted(bool forFile) {
+  rowForFile = forFile;
+  return forFile || keepLatest || sampleWanted;
+}
+
 void Register(std::string_view header, void (*writeRow)()) {
   registeredHeader = header;
   registeredWriter = writeRow;
@@ -95,15 +108,20 @@ void Row::End() {
   std::memcpy(latest, text_, static_cast<std::size_t>(length_));
   latestLength = static_cast<std::size_t>(length_);
   ++rowsBuilt;
+  sampleWanted = false;
   text_[length_++] = '\n';
-  Append(text_, static_cast<std::size_t>(length_));
+  if (rowForFile) Append(text_, static_cast<std::size_t>(length_));
+  rowForFile = true;
   length_ = 0;
 }
 
 namespace internal {
 
-bool Open(const char* path, const char* programName) {
-  Close();
+void Watch() { openWriter = registeredWriter; }
+
+bool Begin(const char* path, const char* programName) {
+  if (file != nullptr) std::fclose(file);
+  buffered = 0;
   file = std::fopen(path, "wb");
   if (file == nullptr) {
     std::fprintf(stderr, "%s: cannot write the figures file %s: %s\n", programName, path, std::strerror(errno));
@@ -120,8 +138,13 @@ bool Open(const char* path, const char* programName) {
   Append(registeredHeader.data(), registeredHeader.size());
   Append("\n", 1);
   rowEvery = platform::CurrentOptions().figuresEvery;
-  openWriter = registeredWriter;
+  Watch();
   return true;
+}
+
+bool Open(const char* path, const char* programName) {
+  Close();
+  return Begin(path, programName);
 }
 
 bool Flush() {
@@ -136,15 +159,23 @@ std::string_view LatestRow() { return {latest, latestLength}; }
 uint64_t RowsBuilt() { return rowsBuilt; }
 
 void KeepLatestRow(bool keep) {
-  if (file != nullptr || registeredWriter == nullptr) return;  // a file's rows are kept anyway
-  openWriter = keep ? registeredWriter : nullptr;
-  if (keep) registeredWriter();  // the values now: a paused program builds no row
+  keepLatest = keep;
+  // The values at once: a paused program builds no row until its next step. With a file open
+  // the rows have been built all along.
+  if (keep && file == nullptr && registeredWriter != nullptr) {
+    rowAgain = true;
+    registeredWriter();
+    rowAgain = false;
+  }
 }
+void WantLatestRow() { sampleWanted = true; }
 
 const RowWriter* StepWriter() { return &openWriter; }
 
 void Close() {
   openWriter = nullptr;
+  keepLatest = false;
+  sampleWanted = false;
   if (file != nullptr) {
     std::fclose(file);
   }

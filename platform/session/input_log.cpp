@@ -129,16 +129,21 @@ std::string InputLogText() {
   return text + commands;
 }
 
+std::size_t InputLogLength() { return commands.size(); }
+
+std::string SavedSessionText() {
+  // Where the session ended, as input now would be: the replay stops there, status 0.
+  const uint64_t at = polls + 1;
+  return InputLogText() + (at > writtenAt ? "idle " + std::to_string(at - writtenAt) + "\n" : "") + "end\n";
+}
+
 bool WriteInputLog(const std::string& path, std::string* error) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
     *error = "cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
-  // Where the session ended, as input now would be: the replay stops there, status 0.
-  const uint64_t at = polls + 1;
-  const std::string text =
-      InputLogText() + (at > writtenAt ? "idle " + std::to_string(at - writtenAt) + "\n" : "") + "end\n";
+  const std::string text = SavedSessionText();
   const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
   const int writeError = errno;
   if (std::fclose(file) != 0 || !written) {

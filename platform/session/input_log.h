@@ -39,7 +39,11 @@ int ShotScale();
 bool ShotSquarePixels();
 // The script so far: the options line, then the commands (the page's shared session goes on).
 std::string InputLogText();
-// Writes InputLogText() and an `end` at this poll to `path`; false with `error` set when it cannot.
+// The commands' length so far: it grows with every input, and only then.
+std::size_t InputLogLength();
+// InputLogText() and an `end` at this poll: a saved session, whose replay ends where it was saved.
+std::string SavedSessionText();
+// Writes SavedSessionText() to `path`; false with `error` set when it cannot.
 bool WriteInputLog(const std::string& path, std::string* error);
 // Writes it and says on stderr, in one line naming the program, where it went and how to replay
 // it, or why not. False when not.

@@ -111,7 +111,9 @@ void StartPlatform(int argc, char** argv, const char* programName) {
     rt::SetRandomSeed(*options.seed);
   }
   rt::internal::SetPollHooks(SessionHooks());
-  if (!options.figuresPath.empty() && !figures::internal::Open(options.figuresPath.c_str(), programName)) {
+  if (options.figuresPath.empty()) {
+    figures::internal::Watch();  // a file may begin later (the page's chart)
+  } else if (!figures::internal::Open(options.figuresPath.c_str(), programName)) {
     std::exit(2);
   }
   if (!options.saveScriptPath.empty() && !CanWrite(options.saveScriptPath, programName)) {

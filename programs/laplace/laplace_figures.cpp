@@ -27,7 +27,7 @@ void WriteRow() {
     inRun = false;
     return;
   }
-  if (!inRun) {
+  if (!inRun && !watch.Again()) {  // the help's row of a standing lattice starts no run
     inRun = true;
     ++run;
   }

@@ -30,6 +30,8 @@ struct Wave100Settings {
   static constexpr uint8_t kHighRampTo = 4, kHighRampFrom = 15;
   // The panel goes after every key in wave100; wave320 shows it only while the right button is down.
   static constexpr bool kPanelNeedsRightButton = false;
+  // The value fields: red on blue in this palette.
+  static constexpr uint8_t kValueColour = 255, kValueBackground = 1;
   // DrawTank plots every cell through the clip window.
   static constexpr bool kBlockCopyPicture = false;
 };
@@ -50,6 +52,8 @@ struct Wave320Settings {
   static constexpr uint8_t kLowRampTo = 1, kLowRampFrom = 15;
   static constexpr uint8_t kHighRampTo = 15, kHighRampFrom = 4;
   static constexpr bool kPanelNeedsRightButton = true;
+  // 255 on 1 would be white on white in this palette; 128 on 127 reads red on blue, as wave100's.
+  static constexpr uint8_t kValueColour = 128, kValueBackground = 127;
   // DrawTank copies the lattice block over the picture in one move.
   static constexpr bool kBlockCopyPicture = true;
 };

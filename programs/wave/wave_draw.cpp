@@ -17,7 +17,6 @@ namespace {
 constexpr int16_t kLabelColumn = 130;
 constexpr int16_t kValueColumn = 138;
 constexpr uint8_t kLabelColour = 127;
-constexpr uint8_t kValueColour = 255;
 constexpr uint8_t kBackground = 1;
 constexpr int kValueWidth = 10;
 
@@ -33,7 +32,9 @@ constexpr Label kLabels[] = {
     {130, "(espace)---->pas a pas"}, {140, "(echap)----->sortie"},
 };
 
-void DrawValue(int16_t row, std::string_view text) { DrawTextAt(kValueColumn, row, kValueColour, kBackground, text); }
+void DrawValue(int16_t row, std::string_view text) {
+  DrawTextAt(kValueColumn, row, TankSettings::kValueColour, TankSettings::kValueBackground, text);
+}
 
 }  // namespace
 

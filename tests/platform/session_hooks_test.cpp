@@ -108,3 +108,47 @@ TEST_F(SessionHooks, TheWayOutEndsWithTheStatusWhatTheRunWroteAllows) {
 }
 
 }  // namespace
+
+namespace watched {
+int mark = 0;  // what a step changes
+figures::StepWatch<int> watch{0};
+void WriteRow() {
+  if (!watch.Stepped(mark) || !watch.RowDue()) return;
+  figures::Row().Add(watch.Step()).End();
+}
+}  // namespace watched
+
+// A program that stands (paused) when the help opens gets its last step's row again, with that
+// step's number, for the help alone: the file takes no row twice and no step is counted.
+TEST_F(SessionHooks, TheHelpOpenedOnAStandingProgramRebuildsItsLastRowOutsideTheFile) {
+  watched::mark = 0;
+  watched::watch = figures::StepWatch<int>{0};
+  figures::Register("step", watched::WriteRow);
+  figures::internal::Watch();
+  const std::string path = ::testing::TempDir() + "session_hooks_again.csv";
+  ASSERT_TRUE(figures::internal::Open(path.c_str(), "test"));
+  for (int k = 0; k < 2; ++k) {
+    ++watched::mark;
+    rt::KeyPressed();
+  }
+  rt::KeyPressed();  // paused: no row
+  const uint64_t before = figures::internal::RowsBuilt();
+  EXPECT_TRUE(figures::internal::Flush());
+  figures::internal::Close();  // the help of a run without a file
+  figures::internal::Watch();
+  figures::internal::KeepLatestRow(true);
+  EXPECT_EQ(figures::internal::RowsBuilt(), before + 1);
+  EXPECT_EQ(figures::internal::LatestRow(), "2") << "the standing step's number";
+  rt::KeyPressed();
+  EXPECT_EQ(figures::internal::RowsBuilt(), before + 1) << "standing, no new row";
+  ++watched::mark;
+  rt::KeyPressed();
+  EXPECT_EQ(figures::internal::LatestRow(), "3");
+  figures::internal::KeepLatestRow(false);
+
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  EXPECT_EQ(text.str(), "step\n1\n2\n");
+  std::remove(path.c_str());
+}

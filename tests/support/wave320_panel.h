@@ -1,5 +1,5 @@
 // wave320_panel.h - wave320's value panel as a recording shows it: six values of ten characters
-// from column 138 on rows 20, 40 .. 120, text 255 on 1. For the tests that look for the panel
+// from column 138 on rows 20, 40 .. 120, text 128 (red) on 127 (blue). For the tests that look for the panel
 // after each key in a recording (headless and in the window).
 #pragma once
 
@@ -10,6 +10,8 @@
 
 namespace testsupport {
 
+inline constexpr uint8_t kWave320PanelText = 128, kWave320PanelBackground = 127;
+
 // The panel's pixels in `frame`; empty when the frame does not show the panel.
 inline std::vector<uint8_t> Wave320PanelIn(const GifFrame& frame) {
   std::vector<uint8_t> panel;
@@ -18,8 +20,8 @@ inline std::vector<uint8_t> Wave320PanelIn(const GifFrame& frame) {
     for (int y = top; y < top + 8; ++y) {
       for (int x = 138; x < 138 + 80; ++x) {
         const uint8_t v = frame.indices[static_cast<size_t>(320 * y + x)];
-        if (v != 1 && v != 255) return {};
-        text = text || v == 255;
+        if (v != kWave320PanelBackground && v != kWave320PanelText) return {};
+        text = text || v == kWave320PanelText;
         panel.push_back(v);
       }
     }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "host.h"
@@ -45,7 +47,7 @@ void StartAfresh() {
 TEST(TankLoopTest, PanelAfterAKeyFollowsTheRightButtonInWave320Only) {
   StartAfresh();
   OpenScreen();
-  DrawTextAt(kLeft, kTop, 255, 1, "    128.00");
+  DrawTextAt(kLeft, kTop, TankSettings::kValueColour, TankSettings::kValueBackground, "    128.00");
   for (size_t row = 0; row < 8; ++row)
     for (size_t col = 0; col < 8 * kChars; ++col)
       expectedAmplitude[8 * kChars * row + col] = pc::Picture()[320 * (kTop + row) + kLeft + col];
@@ -75,6 +77,28 @@ TEST(TankLoopTest, PanelAfterAKeyFollowsTheRightButtonInWave320Only) {
       EXPECT_TRUE(sightings.back());
     }
   }
+}
+
+// Each value field, as the loaded palette shows it, in exactly two colours: text that can be read
+// on its background (wave320's 255 on 1 were both white).
+TEST(TankLoopTest, EveryValueFieldShowsItsTextInAColourOfItsOwn) {
+  StartAfresh();
+  SetUpTank();
+  DrawPanel(0);
+  const uint8_t* registers = pc::ColourRegisters();
+  for (int16_t row = 20; row <= 120; row = static_cast<int16_t>(row + 20)) {
+    SCOPED_TRACE("row " + std::to_string(row));
+    const int chars = row == 100 ? 14 : kChars;  // the method's name
+    std::set<std::array<uint8_t, 3>> colours;
+    for (int y = row; y < row + 8; ++y) {
+      for (int x = kLeft; x < kLeft + 8 * chars; ++x) {
+        const uint8_t* rgb = registers + 3 * pc::Picture()[320 * y + x];
+        colours.insert({rgb[0], rgb[1], rgb[2]});
+      }
+    }
+    EXPECT_EQ(colours.size(), 2u);
+  }
+  ShutDownTank();
 }
 
 }  // namespace wave

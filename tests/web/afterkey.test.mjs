@@ -12,9 +12,8 @@ test('wave320 shows its panel after every key typed with the right button held',
   await firstFrame(page);
 
   // Every animation frame, after the page has presented in it: the share of the damping value's
-  // field (ten characters from column 138, rows 20 to 27) that is not white. The panel's colours
-  // (255 on 1) are both the white of water at rest, so the panel shows as a white band over the
-  // noise of the random update.
+  // field (ten characters from column 138, rows 20 to 27) in neither of the panel's colours, red
+  // text (colour 128) on blue (colour 127); 0 while the panel shows.
   await page.evaluate(() => {
     const context = document.getElementById('screen').getContext('2d');
     const seen = window.fieldSeen = [];
@@ -23,7 +22,9 @@ test('wave320 shows its panel after every key typed with the right button held',
       const data = context.getImageData(138, 20, 80, 8).data;
       let other = 0;
       for (let i = 0; i < data.length; i += 4) {
-        if (data[i] !== 255 || data[i + 1] !== 255 || data[i + 2] !== 255) other++;
+        const red = data[i] === 170 && data[i + 1] === 0 && data[i + 2] === 0;
+        const blue = data[i] === 0 && data[i + 1] === 0 && data[i + 2] === 170;
+        if (!red && !blue) other++;
       }
       seen.push({ at: performance.now(), noise: other / (80 * 8) });
     };

@@ -4,7 +4,8 @@
 // accessible names, and the README's figures of this build.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync, utimesSync, writeFileSync } from 'node:fs';
+import { brotliCompressSync, brotliDecompressSync, gunzipSync } from 'node:zlib';
 import { request } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -184,6 +185,24 @@ describe('the address', () => {
     });
   }
 
+  // What a bad seed's line says is what the run did: the programs that seed themselves took one
+  // from the clock; the others seed nothing and start as they always do (the options of the
+  // session's script say which).
+  for (const [program, { seed }] of Object.entries(TABLE)) {
+    test(`a bad seed for ${program}: the line says how it started, and so it did`, async (t) => {
+      if (skipWithoutBrowser(t)) return;
+      const { page, errors } = await open(`program=${program}&seed=x`);
+      await firstFrame(page);
+      await page.waitForFunction(() => window.latticePage.share.log() !== null, { timeout: 10000 });
+      assert.equal(await text(page, '#message'),
+        `seed=x is not a whole number from 0 to 18446744073709551615: ${program} started ${seed}.`);
+      const options = /^# options:(.*)$/m.exec(await page.evaluate(() => window.latticePage.share.log()))[1];
+      assert.equal(/--seed [0-9]+/.test(options), seed === 'with a random seed', `${program}: options${options}`);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+
   test('values at the ends of their ranges are taken without a word', async (t) => {
     if (skipWithoutBrowser(t)) return;
     const { page, errors } = await open('program=noise3d&seed=18446744073709551615&speed=1');
@@ -295,6 +314,7 @@ describe('loading', () => {
         await page.setCacheEnabled(false);
         const cdp = await page.createCDPSession();
         await cdp.send('Network.enable');
+        await cdp.send('Network.setBypassServiceWorker', { bypass: true });  // a first visit's
         await cdp.send('Network.emulateNetworkConditions',
           { offline: false, latency: 40, downloadThroughput: 200000, uploadThroughput: 100000 });
         // What the loading panel says, every 50 ms until the first picture.
@@ -554,7 +574,7 @@ function get(base, path, { method = 'GET', headers = {} } = {}) {
       const parts = [];
       response.on('data', (part) => parts.push(part));
       response.on('end', () => resolve({ status: response.statusCode, headers: response.headers,
-        body: Buffer.concat(parts).toString() }));
+        body: Buffer.concat(parts).toString(), bytes: Buffer.concat(parts) }));
     });
     asking.on('error', reject);
     asking.end();
@@ -570,7 +590,7 @@ describe('the server', () => {
   const served = [];
   before(async () => {
     mkdirSync(join(hosted, 'demos'), { recursive: true });
-    cpSync(site, join(hosted, 'demos', 'lattice'), { recursive: true });
+    cpSync(site, join(hosted, 'demos', 'lattice'), { recursive: true, preserveTimestamps: true });
     writeFileSync(join(outside, 'secret.txt'), 'the secret\n');
     symlinkSync(outside, join(hosted, 'link'));
     hosting = await serve(hosted);
@@ -610,6 +630,85 @@ describe('the server', () => {
     assert.equal((await get(hosting.base, '/demos/lattice/index.html', { method: 'POST' })).status, 405);
   });
 
+  // The build's .br and .gz forms, by the browser's Accept-Encoding, each named in the ETag; Vary
+  // on every answer. The page's own files revalidate; a name that holds its hash is kept a year.
+  test('a file goes out in the best form the browser accepts', async () => {
+    const plain = readFileSync(join(site, 'wave100.wasm'));
+    const CASES = [
+      ['gzip, deflate, br', 'br'], ['br', 'br'], ['gzip', 'gzip'], ['br;q=0, gzip', 'gzip'], ['BR;Q=0.5', 'br'],
+      ['*', 'br'], ['br;q=0, *', 'gzip'], ['br;q=0, gzip;q=0', undefined], ['identity', undefined], ['', undefined],
+      ['deflate', undefined],
+    ];
+    const tags = new Set();
+    for (const [accepted, coding] of CASES) {
+      const answer = await get(hosting.base, '/demos/lattice/wave100.wasm', { headers: { 'accept-encoding': accepted } });
+      assert.equal(answer.status, 200, accepted);
+      assert.equal(answer.headers['content-encoding'], coding, accepted);
+      assert.equal(answer.headers.vary, 'Accept-Encoding', accepted);
+      assert.equal(answer.headers['content-type'], 'application/wasm', accepted);
+      const body = coding === 'br' ? brotliDecompressSync(answer.bytes) : coding === 'gzip' ? gunzipSync(answer.bytes) : answer.bytes;
+      assert.ok(body.equals(plain), `${accepted}: not the file`);
+      if (coding) assert.ok(answer.bytes.length < plain.length * 0.6, `${accepted}: ${answer.bytes.length} bytes`);
+      tags.add(`${coding}:${answer.headers.etag}`);
+      const again = await get(hosting.base, '/demos/lattice/wave100.wasm',
+        { headers: { 'accept-encoding': accepted, 'if-none-match': answer.headers.etag } });
+      assert.equal(again.status, 304, `${accepted}: its own ETag`);
+    }
+    assert.equal(new Set([...tags].map((t) => t.split(':').slice(1).join(':'))).size, 3, [...tags].join(' '));
+    const page = await get(hosting.base, '/demos/lattice/index.html', { headers: { 'accept-encoding': 'br' } });
+    assert.equal(page.headers['cache-control'], 'no-cache');
+    for (const [file, type] of [['lib/fflate-LICENSE', 'text/plain; charset=utf-8'], ['lib/gifenc-LICENSE.md', 'text/markdown; charset=utf-8']]) {
+      assert.equal((await get(hosting.base, `/demos/lattice/${file}`)).headers['content-type'], type, file);
+    }
+  });
+
+  test('a compressed form older than its file is not sent; a hashed name is kept a year', async () => {
+    const folder = mkdtempSync(join(tmpdir(), 'lattice-forms-'));
+    writeFileSync(join(folder, 'page.js'), 'the new text\n');
+    writeFileSync(join(folder, 'page.js.br'), brotliCompressSync('the old text\n'));
+    utimesSync(join(folder, 'page.js.br'), new Date(2000, 0, 1), new Date(2000, 0, 1));
+    writeFileSync(join(folder, 'lib.0123abcd.js'), 'kept\n');
+    const { server, base } = await serve(folder);
+    try {
+      const stale = await get(base, '/page.js', { headers: { 'accept-encoding': 'br' } });
+      assert.equal(stale.headers['content-encoding'], undefined);
+      assert.equal(stale.body, 'the new text\n');
+      assert.equal((await get(base, '/lib.0123abcd.js')).headers['cache-control'], 'public, max-age=31536000, immutable');
+    } finally {
+      server.close();
+      rmSync(folder, { recursive: true, force: true });
+    }
+  });
+
+  // After one visit the page plays without the network (its service worker), and the manifest
+  // names an icon for a phone's home screen.
+  test('a second visit works offline; the site is an installable app', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    const { page, errors } = await open(null, { address: `${hosting.base}demos/lattice/index.html?program=wave320` });
+    await firstFrame(page);
+    await page.waitForFunction(() => window.latticePage.offline === true, { timeout: 20000 });
+    await page.setOfflineMode(true);
+    try {
+      await page.reload();
+      await firstFrame(page);
+      await page.waitForFunction(() => window.latticePage.running && window.latticePage.presents > 5, { timeout: 20000 });
+      await page.waitForSelector('#help h2');
+      const manifest = await page.evaluate(async () => {
+        const link = document.querySelector('link[rel="manifest"]');
+        const body = await (await fetch(link.href)).json();
+        const icon = await fetch(new URL(body.icons.at(-1).src, link.href));
+        return { body, icon: icon.ok && icon.headers.get('content-type') };
+      });
+      assert.equal(manifest.body.display, 'standalone');
+      assert.ok(manifest.body.icons.some((i) => i.sizes === '512x512') && manifest.body.icons.some((i) => i.sizes === '192x192'));
+      assert.equal(manifest.icon, 'image/png');
+    } finally {
+      await page.setOfflineMode(false);
+    }
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
   test('nothing outside the served folder comes out', async () => {
     const PATHS = ['/../secret.txt', '/%2e%2e/secret.txt', '/..%2fsecret.txt', '/%2e%2e%2fsecret.txt',
       '/demos/..%2f..%2fsecret.txt', '/demos/lattice/..%2F..%2F..%2Fsecret.txt', '/link/secret.txt', '/link/hosted/../secret.txt',
@@ -632,9 +731,11 @@ describe('the server', () => {
     await page.reload();
     await firstFrame(page);
     await page.waitForSelector('#help h2');
+    // Each file came from the service worker or was revalidated (304): none was sent again.
+    const loaded = await page.evaluate(() => performance.getEntriesByType('resource').length + 1);
+    assert.ok(loaded >= 7, `${loaded} files loaded`);
     const files = served.filter(([url]) => url.startsWith('/demos/lattice/'));
-    assert.ok(files.length >= 7, JSON.stringify(served));
-    assert.deepEqual(files.filter(([, status]) => status !== 304), [], 'downloaded again');
+    assert.deepEqual(files.filter(([url, status]) => status !== 304 && !url.endsWith('/sw.js')), [], 'downloaded again');
     assert.deepEqual(errors, []);
     await page.close();
   });

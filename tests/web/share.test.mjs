@@ -11,7 +11,8 @@ import { join } from 'node:path';
 import { deflateSync, inflateSync } from 'node:zlib';
 import omggif from 'omggif';
 import { nativeBin } from './support.mjs';
-import { at, base, firstFrame, mouseReady, open as openPage, pause, skipWithoutBrowser, work } from './harness.mjs';
+import { unpackScript } from '../../web/page/share-format.js';
+import { SCREENS, at, base, firstFrame, mouseReady, open as openPage, pause, skipWithoutBrowser, work } from './harness.mjs';
 
 // A page of the site (`address` a whole address, or the query of one) whose downloads are caught
 // at the link it clicks.
@@ -194,6 +195,38 @@ describe('recording at its size cap', () => {
 describe('figures', () => {
   const header = (csv) => csv.toString('utf8').split('\n')[0];
 
+  // Where the chart starts hidden (a laptop's 768 rows, a touch screen), turning it on charts the
+  // run from that moment: the file's header, then the rows of the steps that follow.
+  for (const [screen, viewport] of [['a 1366 x 768 laptop', { width: 1366, height: 768 }],
+    ['a phone', SCREENS.phoneUpright]]) {
+    test(`on ${screen} the chart shown mid-run charts the same run from then on`, async (t) => {
+      if (skipWithoutBrowser(t)) return;
+      const prepare = (page) => page.evaluateOnNewDocument(() => {
+        localStorage.removeItem('lattice-figures-hidden');
+        window.caught = [];
+        HTMLAnchorElement.prototype.click = function () { window.caught.push({ href: this.href, name: this.download }); };
+      });
+      const { page, errors } = await openPage('program=wave100', { viewport, prepare });
+      await firstFrame(page);
+      assert.equal(await page.$eval('#figures', (e) => e.hidden), true, 'the chart is shown at first');
+      await pause(1000);
+      if (viewport.hasTouch) await page.tap('#figures-toggle');
+      else await page.click('#figures-toggle');
+      await page.waitForFunction(() => window.latticePage.figures.rows > 5, { timeout: 10000 })
+        .catch(async () => assert.fail(`no rows: ${await page.$eval('#figures .figures-note', (e) => e.textContent)}`));
+      if (viewport.hasTouch) await page.tap('#figures-csv');
+      else await page.click('#figures-csv');
+      const { bytes } = await download(page);
+      const [head, ...rows] = bytes.toString('utf8').trim().split('\n');
+      assert.match(head, /^step \[steps\],method \[index\],damping_divisor/);
+      const steps = rows.map((row) => Number(row.split(',')[0]));
+      assert.ok(steps[0] > 20, `the rows begin at step ${steps[0]}, not where the chart was shown`);
+      steps.forEach((step, i) => assert.equal(step, steps[0] + i, 'the rows are not the run\'s steps one by one'));
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+
   // The same rows as the native file; wave100's figures are sums of integers, byte for byte the
   // same, diffcomp's reals are summed in another order by the native vector code.
   const close = (a, b) => a === b || Math.abs(Number(a) - Number(b)) <= 1e-5 * Math.max(1, Math.abs(Number(a)));
@@ -222,6 +255,43 @@ describe('figures', () => {
       // The chart holds every row by the end.
       assert.equal(await page.evaluate(() => window.latticePage.figures.rows), native.toString().split('\n').length - 2);
       assert.deepEqual(errors, []);
+      await page.close();
+    }
+  });
+
+  // The Values line: every program's numbers by the names of its figures' columns, renewed a few
+  // times a second; with the chart hidden, and no figures file written for it.
+  test('the Values line names each program\'s numbers and follows them', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    const names = {
+      diffcomp: /^Values step [0-9,]+ · mean abs real minus byte [-0-9.]+ cell value · .* · mean count [0-9,]+ steps$/,
+      diffvar: /^Values step [0-9,]+ · random round mean error /,
+      laplace: /^Values step [0-9,]+ · run 0 \(0 = title\) · label [0-9,]+ steps · largest change .* · free cells [0-9,]+$/,
+      wave100: /^Values step [0-9,]+ · method 0 · damping divisor 32 · amplitude 127 cell value · kinetic /,
+      wave320: /^Values step [0-9,]+ · method 0 · damping divisor 32 · amplitude 127 cell value · kinetic /,
+      noise3d: /^Values step [0-9,]+ · field rms [-0-9.]+ cell value · average rms [-0-9.]+ cell value · count /,
+    };
+    for (const program of Object.keys(names)) {
+      const prepare = (page) => page.evaluateOnNewDocument(() => localStorage.setItem('lattice-figures-hidden', '1'));
+      const { page, errors } = await openPage(`program=${program}`, { prepare });
+      await firstFrame(page);
+      const line = () => page.$eval('#values', (e) => e.textContent);
+      await page.waitForFunction(() => window.latticePage.values.updates >= 2, { timeout: 10000 });
+      assert.match(await line(), names[program], program);
+      const step = async () => Number(/^Values step ([0-9,]+)/.exec(await line())[1].replace(/,/g, ''));
+      const first = await step();
+      await page.waitForFunction((n) => Number(/step ([0-9,]+)/.exec(document.getElementById('values').textContent)[1]
+        .replace(/,/g, '')) > n, { timeout: 5000 }, first);
+      if (program === 'wave320') {
+        // Its settings show nowhere else while the right button is up.
+        await page.focus('#screen');
+        await page.keyboard.press('a');
+        await page.waitForFunction(() => /damping divisor 64 /.test(document.getElementById('values').textContent),
+          { timeout: 5000 });
+      }
+      assert.equal(await page.evaluate(() => window.latticePage.figures.rows), 0, `${program}: rows charted while hidden`);
+      assert.deepEqual(errors, [], program);
+      await page.evaluate(() => localStorage.removeItem('lattice-figures-hidden'));  // as the other tests find it
       await page.close();
     }
   });
@@ -259,16 +329,16 @@ describe('figures', () => {
       { timeout: 5000 });
     const again = await figures();
     assert.ok(again.rows < endRows, `${again.rows} rows after the start, ${endRows} before`);
-    // Hidden stays hidden through a reload, and a run started so writes no figures; shown, the
-    // chart says so until the program starts again (Restart reloads the page).
+    // Hidden stays hidden through a reload, and a run started so writes no figures until the chart
+    // is shown; then its rows begin.
     await page.click('#figures-toggle');
     await page.reload();
     await firstFrame(page);
     assert.equal(await page.$eval('#figures', (e) => e.hidden), true);
-    await page.click('#figures-toggle');
-    await pause(600);
+    await pause(300);
     assert.equal((await figures()).rows, 0);
-    assert.match(await page.$eval('#figures .figures-note', (e) => e.textContent), /writes no figures/);
+    await page.click('#figures-toggle');
+    await page.waitForFunction(() => window.latticePage.figures.rows > 0, { timeout: 5000 });
     await Promise.all([page.waitForNavigation(), page.click('#restart')]);
     await page.waitForFunction(() => window.latticePage.presents > 0 && window.latticePage.figures.rows > 0,
       { timeout: 10000 });
@@ -310,7 +380,7 @@ describe('sharing', () => {
 
     // The address holds the session as a script of the headless machine: it replays there too.
     const data = Buffer.from(first.address.split('~')[1], 'base64url');
-    const script = inflateSync(data).toString('utf8');
+    const script = unpackScript(inflateSync(data), 16000000);
     assert.match(script, /^# noise3d: a session's input/);
     const seed = /^# options: --draws 2 --seed ([0-9]+)$/m.exec(script)[1];
     const folder = nativeRun('noise3d', `${script}idle 10\ndump end.dump\nkey Escape\n`, ['--seed', seed]);
@@ -384,6 +454,94 @@ describe('sharing', () => {
       await second.page.close();
     });
   }
+
+  // Share sets the address; any input after it takes the fragment off, so that the bar never
+  // holds a link that replays an older run. A replayed address stands until the user's input.
+  test('the address holds the run on the page, or no run', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    const first = await pausedSession();
+    const hash = () => first.page.evaluate(() => location.hash);
+    assert.match(await hash(), /^#share=/);
+    await first.page.keyboard.press('Space');
+    await first.page.waitForFunction(() => location.hash === '', { timeout: 5000 })
+      .catch(() => assert.fail('the address still holds the run before the key'));
+    await pause(300);
+    await first.page.keyboard.press('Space');
+    await first.page.click('#share');
+    await first.page.waitForFunction((before) => location.href !== before && /^#share=/.test(location.hash),
+      { timeout: 5000 }, first.address);
+    const address = await first.page.evaluate(() => location.href);
+
+    const second = await open(address);
+    await second.page.waitForFunction(() => window.latticePage.share.replayed, { timeout: 30000 });
+    await pause(300);
+    assert.equal(await second.page.evaluate(() => location.href), address, 'the replayed run\'s address was dropped');
+    await second.page.keyboard.press('Space');
+    await second.page.waitForFunction(() => location.hash === '', { timeout: 5000 })
+      .catch(() => assert.fail('the replayed address stands after the user\'s key'));
+    assert.deepEqual(first.errors, []);
+    assert.deepEqual(second.errors, []);
+    await first.page.close();
+    await second.page.close();
+  });
+
+  // A session whose whole input does not fit in an address (moves to random places, which no
+  // compression shortens): Share gives the longest start that fits, says so, and it replays.
+  test('past the longest address Share gives the start of the run and says how much', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    let seed = 5;
+    const random = (n) => {
+      seed ^= seed << 13;
+      seed ^= seed >>> 17;
+      seed ^= seed << 5;
+      return (seed >>> 0) % n;
+    };
+    const moves = Array.from({ length: 60000 }, () => `move ${random(320)} ${random(200)}\nidle 1`);
+    writeFileSync(join(work, 'long.txt'), `wait 2\n${moves.join('\n')}\nidle 1\nmove 5 5\n`);
+    const { page, errors } = await open('program=diffcomp&script=test-scripts/long.txt&seed=3&speed=max');
+    await firstFrame(page);
+    await page.waitForFunction(() => window.latticePage.share.logLength() >= 0 && !window.latticePage.share.scriptPlays(),
+      { timeout: 120000 });
+    await page.click('#share');
+    await page.waitForFunction(() => /copied|address bar/.test(document.getElementById('message').textContent),
+      { timeout: 30000 });
+    const message = await page.$eval('#message', (e) => e.textContent);
+    assert.match(message, /^The address of the first [0-9]{1,2} % of this session's input \(all of it is too long /);
+    const address = await page.evaluate(() => location.href);
+    assert.ok(address.length - address.indexOf('#') <= 100000, `${address.length} characters`);
+    const script = unpackScript(inflateSync(Buffer.from(address.split('~')[1], 'base64url')), 16000000);
+    const kept = script.split('\n').filter((line) => line.startsWith('move ')).length;
+    assert.ok(kept > 10000 && kept < 60000, `${kept} moves kept`);
+
+    const second = await open(address);
+    await second.page.waitForFunction(() => window.latticePage.share.replayed, { timeout: 60000 });
+    assert.deepEqual(second.errors, []);
+    assert.deepEqual(errors, []);
+    await page.close();
+    await second.page.close();
+  });
+
+  // Ctrl+F8 as in the window: the session so far as a script download, which replays natively to
+  // its end.
+  test('Ctrl+F8 saves the session as a script', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    const { page, errors } = await open('program=noise3d&seed=4');
+    await firstFrame(page);
+    await pause(500);
+    await page.keyboard.press('Space');
+    await pause(300);
+    await ctrl(page, 'F8');
+    const { name, bytes } = await download(page);
+    assert.equal(name, 'noise3d-001.txt');
+    const script = bytes.toString('utf8');
+    assert.match(script, /^# noise3d: a session's input; replay it with\n.*\n# options:(?: --draws [0-9]+)? --seed 4\n/);
+    assert.match(script, /\nkey Space\n/);
+    assert.match(await page.$eval('#message', (e) => e.textContent), /saved as noise3d-001\.txt/);
+    assert.match(script, /\nend\n$/);
+    nativeRun('noise3d', script, []);  // its own options line; it ends where it was saved, status 0
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
 
   test('input is held back while the shared run replays', async (t) => {
     if (skipWithoutBrowser(t)) return;

@@ -14,7 +14,7 @@ export const site = process.env.LATTICE_SITE || join(top, 'build-web', 'site');
 export const nativeBin = process.env.LATTICE_NATIVE_BIN || join(top, 'build', 'bin');
 
 // The programs' table (programs/programs.tsv), in its order: name -> { help, mouse, about, keys,
-// bar, right }, each row's fields as the table gives them.
+// bar, right, seed }, each row's fields as the table gives them.
 export const TABLE = (() => {
   const table = {};
   const rows = readFileSync(join(top, 'programs', 'programs.tsv'), 'utf8').split('\n')
@@ -24,7 +24,7 @@ export const TABLE = (() => {
   }
   for (const [kind, owners, ...fields] of rows) {
     for (const owner of kind === 'program' ? [] : owners.split(' ')) {
-      if (kind === 'right') table[owner].right = fields[0];
+      if (kind === 'right' || kind === 'seed') table[owner][kind] = fields[0];
       else table[owner][kind === 'key' ? 'keys' : kind].push(fields);
     }
   }
@@ -63,8 +63,9 @@ export async function launch(userDataDir) {
 export function pageSizes(program) {
   const wasm = readFileSync(join(site, `${program}.wasm`));
   const files = ['index.html', 'lattice.js', 'style.css', `${program}.js`, 'record.js', 'figures.js', 'share.js',
-    'parts.css', 'lib/uPlot.iife.min.js', 'lib/uPlot.min.css',
-    ...['lattice', 'help'].flatMap((folder) => readdirSync(join(site, folder)).map((f) => join(folder, f)))];
+    'share-format.js', 'values.js', 'parts.css', 'lib/uPlot.iife.min.js', 'lib/uPlot.min.css',
+    ...['lattice', 'help'].flatMap((folder) => readdirSync(join(site, folder))
+      .filter((f) => !/\.(br|gz)$/.test(f)).map((f) => join(folder, f)))];
   let page = wasm.length, pageGzip = gzipSync(wasm).length;
   for (const file of files) {
     const body = readFileSync(join(site, file));

@@ -223,9 +223,9 @@ class ProgramOnAFullHdScreenTest : public ProgramWindowTest {
 
 // With the right button down wave320 redraws its value panel after a key; the next step's block
 // copy covers it, but only after the step has been computed: on the PC it flashes after every key,
-// also after the keys that change the step (a method, a shield). Its colours (255 on 1) are both
-// the white of water at rest, so it shows as a white band over the noise of the random update. A
-// recording of the session shows it after every key too. On both ways of presenting.
+// also after the keys that change the step (a method, a shield). It reads red on blue over the
+// white of water at rest and the noise of the random update. A recording of the session shows it
+// after every key too. On both ways of presenting.
 TEST_F(ProgramOnAFullHdScreenTest, Wave320PanelFlashesAfterEveryKeyTypedWithTheRightButtonDown) {
 #if defined(__SANITIZE_ADDRESS__)
   // A hand's timing on a 1920 x 1080 screen is what this watches; under AddressSanitizer the
@@ -233,8 +233,9 @@ TEST_F(ProgramOnAFullHdScreenTest, Wave320PanelFlashesAfterEveryKeyTypedWithTheR
   // it for memory faults there).
   GTEST_SKIP() << "timing as a hand meets it: not under the sanitizers";
 #endif
-  const Rgb white = RegisterColour(WAVE320_BINARY, 1);
-  ASSERT_EQ(white, RegisterColour(WAVE320_BINARY, 255));
+  const Rgb text = RegisterColour(WAVE320_BINARY, testsupport::kWave320PanelText);
+  const Rgb background = RegisterColour(WAVE320_BINARY, testsupport::kWave320PanelBackground);
+  ASSERT_NE(text, background);
   // As a hand types them: each held 100 ms.
   const Key keys[] = {{XK_a, 0}, {XK_c, 0},         {XK_m, 0}, {XK_b, 0},        {XK_B, ShiftMask},
                       {XK_p, 0}, {XK_P, ShiftMask}, {XK_r, 0}, {XK_R, ShiftMask}};
@@ -245,12 +246,15 @@ TEST_F(ProgramOnAFullHdScreenTest, Wave320PanelFlashesAfterEveryKeyTypedWithTheR
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(WindowSize(), (std::array<int, 2>{1280, 960})) << "not the default scale";
     // The damping's value: ten characters from column 138, rows 20 to 27; the share of its pixels
-    // not white.
+    // in neither of the panel's colours (0 while the panel shows).
     const auto noise = [&] {
       const std::vector<Rgb> picture = Grab(kFullHd, 138, 20, 217, 27);
       int other = 0;
       for (int y = 20; y <= 27; ++y) {
-        for (int x = 138; x <= 217; ++x) other += picture[static_cast<size_t>(320 * y + x)] != white ? 1 : 0;
+        for (int x = 138; x <= 217; ++x) {
+          const Rgb pixel = picture[static_cast<size_t>(320 * y + x)];
+          other += pixel != text && pixel != background ? 1 : 0;
+        }
       }
       return other / (80.0 * 8.0);
     };

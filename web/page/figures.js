@@ -3,11 +3,13 @@
 // reads the rows that are new and charts them with uPlot in the "Figures" panel (the page's
 // layout puts it where the picture keeps the most room). CSV downloads the file as the program wrote it, the native --figures file's header
 // first. Hidden, the panel reads nothing until it is shown again; a program started while it is
-// hidden writes no figures at all (a row can cost as much as a step flat out).
+// hidden writes no figures (a row can cost as much as a step flat out) until the chart is shown:
+// then its file begins at that moment of the same run (WebBeginFigures), the header, then the
+// rows, numbered as the run's steps.
 'use strict';
 
 (() => {
-  const FILE = '/figures.csv';
+  const FILE = '/figures.csv';  // where WebBeginFigures begins it too
   const EVERY_MS = 250;  // chart updates, at most
   const KEEP = 3000;     // rows charted, the last ones; the file keeps every row
   const HIDDEN_KEY = 'lattice-figures-hidden';
@@ -42,7 +44,7 @@
     offset = 0;
     rest = '';
     state.rows = 0;
-    note.textContent = writing ? 'no rows yet' : 'this run writes no figures: start the program again for them';
+    note.textContent = 'no rows yet';
   }
 
   // The column the left axis shows: the first one shown whose charted values vary.
@@ -88,9 +90,22 @@
     }, columns, chartBox);
   }
 
+  // The chart shown in a run that writes no figures: its file begins now.
+  function begin(run) {
+    if (!api.page.running || !run.latticeReady) {
+      if (api.page.ended) note.textContent = 'the run ended before the chart was shown: start it again for figures';
+      return;
+    }
+    writing = run._WebBeginFigures() === 1;
+    reset();
+    if (!writing) note.textContent = 'the figures file cannot be made';
+  }
+
   // Reads the rows written since the last look (after a flush while the program runs).
   function read(run, flush) {
-    if (!run || !run.FS || hidden() || !writing) return;
+    if (!run || !run.FS || hidden()) return;
+    if (!writing) begin(run);
+    if (!writing) return;
     const started = performance.now();
     if (flush) run._WebFlushFigures();
     let size = 0;
@@ -157,7 +172,7 @@
     const run = api.run();
     if (!run || !run.FS) return;
     if (!writing) {
-      api.say('This run writes no figures: it started with the chart hidden. Start it again with the chart shown.');
+      api.say('No figures yet: this run writes them from when the chart is shown.');
       return;
     }
     if (api.page.running) run._WebFlushFigures();
@@ -216,10 +231,8 @@
       chartBox.style.minHeight = `${RESERVED}px`;
       panel.append(bar, chartBox);
       document.getElementById('stage').after(panel);
-      toggleButton = button('Figures', 'Show or hide the chart of the program\'s figures', () => setHidden(!panel.hidden));
-      toggleButton.id = 'figures-toggle';
-      toggleButton.setAttribute('aria-controls', 'figures');
-      document.getElementById('keys-toggle').after(toggleButton);
+      toggleButton = document.getElementById('figures-toggle');
+      toggleButton.addEventListener('click', () => { setHidden(!panel.hidden); api.canvas.focus(); });
       new ResizeObserver(() => { if (plot) plot.setSize({ width: Math.max(200, chartBox.clientWidth), height: HEIGHT }); })
         .observe(chartBox);
       // Shown unless the user hid it; at first hidden where it would take the picture's room: on a

@@ -99,12 +99,8 @@
       api = given;
       Object.assign(api.calls, calls);
       api.page.recordCosts = costs;
-      button = document.createElement('button');
-      button.type = 'button';
-      button.id = 'record';
-      button.setAttribute('aria-keyshortcuts', 'Control+F7');
+      button = document.getElementById('record');
       button.addEventListener('click', () => { toggle(); api.canvas.focus(); });
-      document.getElementById('screenshot').after(button);
       show();
     },
     // Ctrl+F7's action.

@@ -1,18 +1,22 @@
 // Shared runs: the Share button puts the running session into the page's address and copies it:
 // the program and its speed, and the session's input so far as a script of the headless machine
-// (platform/session/input_log.cpp, through WebInputLog), compressed with fflate (zlib) and
-// base64url-coded, in the fragment:  index.html?program=NAME#share=SPEED~DATA
+// (platform/session/input_log.cpp, through WebInputLog), in compact form (share-format.js),
+// compressed with fflate (zlib) and base64url-coded, in the fragment:
+//   index.html?program=NAME#share=SPEED~DATA
 // Opening such an address runs the program with that script and the seed of its `# options:`
-// line (whose --draws must be this build's), flat out and with the user's input held back until the script has played; then the
-// shared speed and the user take over.
+// line (whose --draws must be this build's), flat out and with the user's input held back until
+// the script has played; then the shared speed and the user take over. Older addresses hold the
+// plain script: they play too. The address bar holds a shared run only while it is the run on the
+// page: new input takes the fragment off, never leaving a link that replays an older run.
 //
 // A shared address is data, never code: its text is only checked here and parsed by the
 // program's own script parser; what the page says about it goes into the page as text.
-'use strict';
+import { FORMAT, FormatError, cutPoints, packScript, unpackScript } from './share-format.js';
 
-(() => {
+{
   const LONGEST_ADDRESS = 100000;   // characters of the fragment
-  const LONGEST_SCRIPT = 4000000;   // bytes of the script it holds
+  const LONGEST_SCRIPT = 16000000;  // bytes of the script it holds
+  const HEADER_LINES = 3;           // the program's name, how to replay, the options
   const HIGHEST_SPEED = 100000;
   const FILE = '/shared-run.txt';
   const PREFIX = '#share=';
@@ -24,6 +28,7 @@
   let shared = null;  // the run to replay: { text, speed, options }
   let replaying = false;
   let speedAfter = 60;  // the shared run's speed, once it has played
+  let sharedLogLength = -1;  // the input log's length when the address was last set, -1: no run in it
   // What tests read.
   const state = {
     replaying: () => replaying, refused: null, replayed: false,
@@ -31,6 +36,15 @@
     scriptPlays: () => {
       const run = api.run();
       return Boolean(api.page.running && run && run.latticeReady && run._WebScriptPlaying() === 1);
+    },
+    // The session's input log as a script (null before the program is ready), and its length.
+    log: () => {
+      const run = api.run();
+      return api.page.running && run && run.latticeReady ? run.UTF8ToString(run._WebInputLog()) : null;
+    },
+    logLength: () => {
+      const run = api.run();
+      return api.page.running && run && run.latticeReady ? run._WebInputLogLength() : -1;
     },
   };
 
@@ -124,9 +138,12 @@
     }
     let text;
     try {
-      text = new TextDecoder('utf-8', { fatal: true }).decode(inflate(data));
+      const bytes = inflate(data);
+      text = bytes[0] === FORMAT ? unpackScript(bytes, LONGEST_SCRIPT)
+        : new TextDecoder('utf-8', { fatal: true }).decode(bytes);
     } catch (error) {
       if (error instanceof Refused) throw error;
+      if (error instanceof FormatError && /longer than/.test(error.message)) throw new Refused(error.message);
       throw new Refused('it is cut short or altered');
     }
     const lines = text.split('\n');
@@ -145,11 +162,48 @@
   // ---- Sharing ----------------------------------------------------------------------------------
 
   function addressOf(text, speed) {
-    const data = window.fflate.zlibSync(window.fflate.strToU8(text), { level: 9 });
+    const data = window.fflate.zlibSync(packScript(text), { level: 9 });
     const url = new URL(location.href);
     url.search = `?program=${encodeURIComponent(api.page.program)}`;
     url.hash = `share=${speed === 0 ? 'max' : speed}~${toBase64url(data)}`;
     return url.href;
+  }
+
+  const fragmentLength = (address) => address.length - address.indexOf('#');
+
+  // The longest start of `text` whose address fits, cut where no button is held: [address, share
+  // of the lines kept], or null when not even the options fit.
+  function addressOfStart(text, speed) {
+    const cuts = cutPoints(text, HEADER_LINES);
+    let low = 0, high = cuts.length - 1, best = null;
+    while (low <= high) {
+      const middle = (low + high) >> 1;
+      const address = addressOf(text.slice(0, cuts[middle]), speed);
+      if (fragmentLength(address) <= LONGEST_ADDRESS) {
+        best = [address, cuts[middle] / text.length];
+        low = middle + 1;
+      } else {
+        high = middle - 1;
+      }
+    }
+    return best;
+  }
+
+  // The address bar shows `address` for the run as its input log now stands.
+  function showInAddress(address) {
+    history.replaceState(null, '', address);
+    state.address = address;
+    sharedLogLength = api.run()._WebInputLogLength();
+  }
+
+  // New input since the address was set: the run there is no longer this one.
+  function forgetIfStale() {
+    if (sharedLogLength < 0 || !location.hash.startsWith(PREFIX)) return;
+    const run = api.run();
+    if (!api.page.running || !run || !run.latticeReady || run._WebInputLogLength() === sharedLogLength) return;
+    sharedLogLength = -1;
+    history.replaceState(null, '', location.href.slice(0, location.href.indexOf('#')));
+    state.address = null;
   }
 
   async function share() {
@@ -168,18 +222,40 @@
       api.say('The shared run is still being replayed: share it once it is yours.');
       return;
     }
-    const address = addressOf(run.UTF8ToString(run._WebInputLog()), api.page.speed);
-    const length = address.length - address.indexOf('#');
-    if (length > LONGEST_ADDRESS) {
-      api.say(`This session is too long to share (${length} characters in the address, at most ${LONGEST_ADDRESS}).`);
-      return;
+    const text = run.UTF8ToString(run._WebInputLog());
+    let address = addressOf(text, api.page.speed);
+    let what = 'this run';
+    if (fragmentLength(address) > LONGEST_ADDRESS) {
+      const start = addressOfStart(text, api.page.speed);
+      if (!start) {
+        api.say(`This session cannot be shared: not even its start fits in ${LONGEST_ADDRESS} characters.`);
+        return;
+      }
+      address = start[0];
+      what = `the first ${Math.floor(100 * start[1])} % of this session's input (all of it is too long for one ` +
+        `address); opened, it replays that much and goes on from there`;
     }
-    history.replaceState(null, '', address);
-    state.address = address;
+    showInAddress(address);
+    state.partial = what !== 'this run';
     const copied = navigator.clipboard && navigator.clipboard.writeText ? navigator.clipboard.writeText(address)
       : Promise.reject(new Error('no clipboard'));
-    copied.then(() => api.say(`The address of this run is copied (${address.length} characters).`),
-      () => api.say(`The address of this run is in the address bar (${address.length} characters).`));
+    copied.then(() => api.say(`The address of ${what} is copied (${address.length} characters).`),
+      () => api.say(`The address of ${what} is in the address bar (${address.length} characters).`));
+  }
+
+  // Ctrl+F8, as in the window: the session's input so far downloaded as PROGRAM-NNN.txt, a script
+  // that `PROGRAM --headless --script FILE` replays to where it was saved, and ends.
+  let savedNumber = 0;
+  function saveSession() {
+    const run = api.run();
+    if (!api.page.running || !run || !run.latticeReady) return;
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([run.UTF8ToString(run._WebSavedSession())], { type: 'text/plain' }));
+    link.download = `${api.page.program}-${String(++savedNumber).padStart(3, '0')}.txt`;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    api.say(`The session's input is saved as ${link.download}: replay it with ` +
+      `${api.page.program} --headless --script ${link.download}.`);
   }
 
   // ---- Replaying --------------------------------------------------------------------------------
@@ -204,16 +280,11 @@
   }
 
   const part = {
+    hotkey: (event) => (event.key === 'F8' ? saveSession : null),
     attach(given) {
       api = given;
       api.page.share = state;
-      const button = document.createElement('button');
-      button.type = 'button';
-      button.id = 'share';
-      button.textContent = 'Share';
-      button.title = 'Put this run into the address and copy it: opened elsewhere it replays, then goes on';
-      button.addEventListener('click', () => { share(); api.canvas.focus(); });
-      (document.getElementById('record') || document.getElementById('screenshot')).after(button);
+      document.getElementById('share').addEventListener('click', () => { share(); api.canvas.focus(); });
       if (!location.hash.startsWith(PREFIX)) return;
       // The program starts once the run is read (the library comes beside the program's own files).
       part.loading = loadCompression().then(readAddress, (error) => {
@@ -238,7 +309,10 @@
         state.replayed = true;
         api.setSpeed(speedAfter);
         release('The shared run has been replayed: it is yours now.');
+        // The address replays the run as it stands: until new input comes.
+        if (location.hash.startsWith(PREFIX)) sharedLogLength = api.run()._WebInputLogLength();
       }
+      forgetIfStale();
     },
     ended(status) {
       if (!replaying) return;
@@ -261,4 +335,4 @@
     },
   };
   (window.latticeParts = window.latticeParts || []).push(part);
-})();
+}

@@ -42,8 +42,36 @@ extern "C" EMSCRIPTEN_KEEPALIVE int WebToggleRecording() {
   return recorder::Recording() ? 1 : 0;
 }
 
+// Begins the figures file now, in the running program, where the page reads it (figures.js): the
+// header, then a row for each step from the next on (the chart turned on mid-run). 0 when the file
+// cannot be made.
+extern "C" EMSCRIPTEN_KEEPALIVE int WebBeginFigures() {
+  return figures::internal::Begin("/figures.csv", platform::ProgramName()) ? 1 : 0;
+}
+
 // The figures' rows so far into the --figures file, for the page to read. 0 after a failed write.
 extern "C" EMSCRIPTEN_KEEPALIVE int WebFlushFigures() { return figures::internal::Flush() ? 1 : 0; }
+
+// Ctrl+F8: the session as a saved script (it ends where it was saved); valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* WebSavedSession() {
+  static std::string text;
+  text = platform::SavedSessionText();
+  return text.c_str();
+}
+
+// The Values line: asks for the row of the next step, and gives the last one asked for ("" before
+// any) and the header that names its columns.
+extern "C" EMSCRIPTEN_KEEPALIVE void WebWantFiguresSample() { figures::internal::WantLatestRow(); }
+extern "C" EMSCRIPTEN_KEEPALIVE const char* WebFiguresSample() {
+  static std::string row;
+  row = figures::internal::LatestRow();
+  return row.c_str();
+}
+extern "C" EMSCRIPTEN_KEEPALIVE const char* WebFiguresHeader() {
+  static std::string header;
+  header = figures::internal::Header();
+  return header.c_str();
+}
 
 // The session's input so far as a script of the headless machine; valid until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* WebInputLog() {
@@ -51,6 +79,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* WebInputLog() {
   text = platform::InputLogText();
   return text.c_str();
 }
+
+// The log's length, cheap to ask at every frame: a shared address is stale once it grows.
+extern "C" EMSCRIPTEN_KEEPALIVE int WebInputLogLength() { return static_cast<int>(platform::InputLogLength()); }
 
 // 1 while the run's script still plays (the page holds the user's input back until it ends).
 extern "C" EMSCRIPTEN_KEEPALIVE int WebScriptPlaying() { return host::ScriptPlays() ? 1 : 0; }

@@ -1,6 +1,6 @@
 // The program's options from the address: index.html?program=NAME[&script=URL][&seed=N][&speed=N|max]
 import { notice } from './messages.js';
-import { name, params, shown } from './page.js';
+import { name, params, program, shown } from './page.js';
 
 // The options' ranges, as the programs check them.
 const SEED_MAX = 18446744073709551615n, SPEED_MAX = 100000;
@@ -14,7 +14,7 @@ export function optionsOfAddress() {
     if (/^[0-9]+$/.test(seed) && BigInt(seed) <= SEED_MAX) {
       options.push('--seed', seed);
     } else {
-      notice(`seed=${shown(seed)} is not a whole number from 0 to ${SEED_MAX}: ${name} started with a random seed.`);
+      notice(`seed=${shown(seed)} is not a whole number from 0 to ${SEED_MAX}: ${name} started ${program.seed}.`);
     }
   }
   const given = params.get('speed');

@@ -6,7 +6,8 @@ import { PROGRAMS } from './programs.js';
 export function showChooser() {
   document.body.classList.add('choosing');
   $('chooser').hidden = false;
-  for (const id of ['speed-group', 'fullscreen', 'screenshot', 'restart', 'keys-toggle', 'help-toggle']) {
+  for (const id of ['speed-group', 'fullscreen', 'screenshot', 'record', 'share', 'restart', 'keys-toggle', 'figures-toggle',
+    'help-toggle']) {
     $(id).hidden = true;
   }
   if (asked !== null) {

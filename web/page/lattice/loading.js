@@ -7,8 +7,10 @@ import { $, name, shown } from './page.js';
 async function counted(url, progress) {
   const response = await fetch(url);
   if (!response.ok) throw new Error(`cannot load ${url} (${response.status})`);
-  // A compressed answer gives its compressed length, not the length read here.
-  const length = response.headers.get('content-encoding') ? 0 : Number(response.headers.get('content-length') || 0);
+  // A compressed answer gives its compressed length, not the length read here: that comes in
+  // X-Decoded-Length where the server says it (web/serve.mjs does).
+  const length = Number((response.headers.get('content-encoding') ? response.headers.get('x-decoded-length')
+    : response.headers.get('content-length')) || 0);
   progress(0, length);
   let read = 0;
   const body = response.body.pipeThrough(new TransformStream({
