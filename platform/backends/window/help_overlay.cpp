@@ -111,17 +111,17 @@ void ComposeHelp(HelpScreen& help, const ProgramHelp& program, std::string_view 
     const std::string_view unit =
         bracket < column.size() ? column.substr(bracket + 2, column.size() - bracket - 3) : std::string_view{};
     const size_t labelLength = std::min(bracket, sizeof label - 1);
-    std::memcpy(label, column.data(), labelLength);
+    std::copy_n(column.data(), labelLength, label);
     std::replace(label, label + labelLength, '_', ' ');
     size_t valueLength = std::min(number.size(), sizeof value - 1);
-    std::memcpy(value, number.data(), valueLength);
+    std::copy_n(number.data(), valueLength, value);
     if (!unit.empty() && unit != "1" && unit != "index" && unit != "steps") {
       // A unit that is a legend ("0 = title") in parentheses.
       const bool legend = unit.find('=') != std::string_view::npos;
       for (const std::string_view part : {legend ? std::string_view(" (") : std::string_view(" "), unit,
-                                          legend ? std::string_view(")") : std::string_view()}) {
+                                          legend ? std::string_view(")") : std::string_view("")}) {
         const size_t partLength = std::min(part.size(), sizeof value - 1 - valueLength);
-        std::memcpy(value + valueLength, part.data(), partLength);
+        std::copy_n(part.data(), partLength, value + valueLength);
         valueLength += partLength;
       }
     }
