@@ -236,6 +236,7 @@ TEST_F(ProgramOnAFullHdScreenTest, Wave320PanelFlashesAfterEveryKeyTypedWithTheR
   const Rgb text = RegisterColour(WAVE320_BINARY, testsupport::kWave320PanelText);
   const Rgb background = RegisterColour(WAVE320_BINARY, testsupport::kWave320PanelBackground);
   ASSERT_NE(text, background);
+  const Rgb stillWater = RegisterColour(WAVE320_BINARY, 1);
   // As a hand types them: each held 100 ms.
   const Key keys[] = {{XK_a, 0}, {XK_c, 0},         {XK_m, 0}, {XK_b, 0},        {XK_B, ShiftMask},
                       {XK_p, 0}, {XK_P, ShiftMask}, {XK_r, 0}, {XK_R, ShiftMask}};
@@ -258,9 +259,18 @@ TEST_F(ProgramOnAFullHdScreenTest, Wave320PanelFlashesAfterEveryKeyTypedWithTheR
       }
       return other / (80.0 * 8.0);
     };
+    // The random update's noise in the damping's field: the share of its pixels off still water.
+    const auto stirred = [&] {
+      const std::vector<Rgb> picture = Grab(kFullHd, 138, 20, 217, 27);
+      int off = 0;
+      for (int y = 20; y <= 27; ++y) {
+        for (int x = 138; x <= 217; ++x) off += picture[static_cast<size_t>(320 * y + x)] != stillWater ? 1 : 0;
+      }
+      return off / (80.0 * 8.0);
+    };
     ASSERT_TRUE(WaitFor(
         [&] {
-          return PixelAt(5, 5) != Rgb{0, 0, 0} && noise() > 0.2;
+          return PixelAt(5, 5) != Rgb{0, 0, 0} && stirred() > 0.2;
         },
         20.0))
         << "the random update's noise did not reach the panel";
