@@ -4,12 +4,12 @@
 
 using noise3d::kGridLast;
 
-// (r - 0.5) * 128 for r the real in [0, 1) of the 32 bits u in each lane, u / 2^32: u is set into
-// the mantissa of 2^52, and 2^52 + 2^31 taken away leaves u - 2^31, which 2^-25 scales to the same
-// value. Every step is exact.
-inline F64 CentredDraw(U64 u) {
+// (r - 0.5) * 128 + cell for r the real in [0, 1) of the 32 bits u in each lane, u / 2^32: u is
+// set into the mantissa of 2^52, and 2^52 + 2^31 taken away leaves u - 2^31, which 2^-25 scales to
+// (r - 0.5) * 128. Every step is exact but the sum, rounded once as in the plain loop.
+inline F64 WithCentredDraw(U64 u, F64 cell) {
   const U64 magic = U64{} + 0x4330000000000000ULL;
-  return ((F64)(u | magic) - (0x1p52 + 0x1p31)) * 0x1p-25;
+  return MultiplyAdd((F64)(u | magic) - (0x1p52 + 0x1p31), F64{} + 0x1p-25, cell);
 }
 
 using Groups = DrawGroups<U64>;
@@ -26,13 +26,13 @@ inline void AddNoise() {
       float* at = cells + kLatticeSide * y + x0;
       Groups::Group words;
       draws.TakeBlock(words);
-      const auto real = [&](int j) __attribute__((always_inline)) {
+      const auto noisy = [&](int j, F64 cell) __attribute__((always_inline)) {
         const U64 w = words[j % kRegisters];
-        return CentredDraw(j < kRegisters ? w >> 32 : w & 0xFFFFFFFFu);
+        return WithCentredDraw(j < kRegisters ? w >> 32 : w & 0xFFFFFFFFu, cell);
       };
       for (int m = 0; m < kRegisters; ++m) {
         const F32 before = Load<F32>(at + m * kLanes<F32>);
-        F32 after = NarrowPair(real(2 * m) + WidenHalf<0>(before), real(2 * m + 1) + WidenHalf<1>(before));
+        F32 after = NarrowPair(noisy(2 * m, WidenHalf<0>(before)), noisy(2 * m + 1, WidenHalf<1>(before)));
         if (c == noise3d::kRowChunks - 1) {
           // The last chunk's last cells lie past the interior: the edge and the next row's edge.
           const I32 x = LaneNumbers<I32>() + (x0 + m * kLanes<F32>);
@@ -45,8 +45,9 @@ inline void AddNoise() {
   draws.Save();
 }
 
-// The rows of the field in 8-byte reals, each widened once into a ring of four, two rows before
-// it is read (so that loads straddling its stores find them written).
+// For units of two 8-byte lanes, which gain nothing from the strips (SmoothDownStrips): the rows of
+// the field in 8-byte reals, each widened once into a ring of four, two rows before it is read (so
+// that loads straddling its stores find them written).
 inline constexpr int kRingRows = 4;
 struct WideRows {
   alignas(64) double cells[kRingRows][kLatticeSide];
@@ -75,7 +76,7 @@ inline F64 SmoothLanes(const double* prior, const double* row, const double* fol
   return sum * 0.125;
 }
 
-inline void Smooth() {
+inline void SmoothAlongRows() {
   const float* f = noise3d::field->cells;
   float* s = noise3d::scratch->cells;
   WideRows wide;
@@ -97,16 +98,67 @@ inline void Smooth() {
   }
 }
 
+// Down strips of kLanes<F64> columns from x = 1 (the last strip overlapping the one before: s is
+// not read), each row of a strip widened once as it enters and held while it is the next row, the
+// row and the row before. Each cell's eight neighbours are summed in the plain loop's order (rows
+// y + 1 and y - 1 first, then y's, then the diagonals), then an eighth of it; every other sum on
+// the multiplying pipes, a + 1 * b rounding as a + b, since the adding ones bound the step.
+inline void SmoothDownStrips() {
+  const float* f = noise3d::field->cells;
+  float* s = noise3d::scratch->cells;
+  constexpr int kStrip = kLanes<F64>;
+  constexpr int kLast = kGridLast - kStrip;
+  const F64 one = F64{} + 1.0;
+  for (int x = 1;; x += kStrip) {
+    if (x > kLast) x = kLast;
+    const float* column = f + x;
+    F64 left0 = LoadWidenedReals(column - 1);
+    F64 middle0 = LoadWidenedReals(column);
+    F64 right0 = LoadWidenedReals(column + 1);
+    F64 left1 = LoadWidenedReals(column + kLatticeSide - 1);
+    F64 middle1 = LoadWidenedReals(column + kLatticeSide);
+    F64 right1 = LoadWidenedReals(column + kLatticeSide + 1);
+    for (int y = 1; y < kGridLast; ++y) {
+      const float* next = column + kLatticeSide * (y + 1);
+      const F64 left2 = Held(LoadWidenedReals(next - 1));
+      const F64 middle2 = Held(LoadWidenedReals(next));
+      const F64 right2 = Held(LoadWidenedReals(next + 1));
+      F64 sum = middle2 + middle0;
+      sum = MultiplyAdd(right1, one, sum);
+      sum += left1;
+      sum = MultiplyAdd(right2, one, sum);
+      sum += right0;
+      sum = MultiplyAdd(left2, one, sum);
+      sum += left0;
+      StoreNarrowedReals(s + kLatticeSide * y + x, sum * 0.125);
+      left0 = left1, middle0 = middle1, right0 = right1;
+      left1 = left2, middle1 = middle2, right1 = right2;
+    }
+    if (x == kLast) break;
+  }
+}
+
+inline void Smooth() {
+  if constexpr (kLanes<F64> >= 4) {
+    SmoothDownStrips();
+  } else {
+    SmoothAlongRows();
+  }
+}
+
 inline void Accumulate() {
   const float* f = noise3d::field->cells;
   float* a = noise3d::average->cells;
   const double count = noise3d::averageCount;
+  const F64 counts = F64{} + count;
   const double divisor = count + 1.0;
+  // count a is exact (24 bits times 24), so one rounding of count a + f is the plain loop's. The
+  // division bounds this loop; it must round as the plain loop's does.
   for (int i = 0; i < kLatticeCells; i += kLanes<F32>) {
     const F32 fv = Load<F32>(f + i);
     const F32 av = Load<F32>(a + i);
-    const F64 low = (count * WidenHalf<0>(av) + WidenHalf<0>(fv)) / divisor;
-    const F64 high = (count * WidenHalf<1>(av) + WidenHalf<1>(fv)) / divisor;
+    const F64 low = MultiplyAdd(counts, WidenHalf<0>(av), WidenHalf<0>(fv)) / divisor;
+    const F64 high = MultiplyAdd(counts, WidenHalf<1>(av), WidenHalf<1>(fv)) / divisor;
     Store(a + i, NarrowPair(low, high));
   }
 }

@@ -28,7 +28,7 @@ namespace sse2 {
 #undef VECTOR_UNIT_SSE2
 
 #pragma GCC push_options
-#pragma GCC target("avx2,popcnt")
+#pragma GCC target("avx2,fma,popcnt")
 #define VECTOR_UNIT_AVX2
 namespace avx2 {
 #include "vector_kit.h"
@@ -38,7 +38,7 @@ namespace avx2 {
 #pragma GCC pop_options
 
 #pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw,avx512dq,avx512vl,avx2,popcnt")
+#pragma GCC target("avx512f,avx512bw,avx512dq,avx512vl,avx2,fma,popcnt")
 #define VECTOR_UNIT_AVX512
 namespace avx512 {
 #include "vector_kit.h"

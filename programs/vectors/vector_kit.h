@@ -166,6 +166,52 @@ inline F32 NarrowPair(F64 low, F64 high) {
 #endif
 }
 
+// a * b + c rounded once, for callers whose a * b is exact (so that it equals a * b + c rounded
+// twice): where the unit has the instruction it runs on the multiplying pipes, leaving the adding
+// ones free; a sum x + y is MultiplyAdd(x, 1, y).
+inline F64 MultiplyAdd(F64 a, F64 b, F64 c) {
+#if defined(VECTOR_UNIT_AVX512)
+  return (F64)_mm512_fmadd_pd((__m512d)a, (__m512d)b, (__m512d)c);
+#elif defined(VECTOR_UNIT_AVX2)
+  return (F64)_mm256_fmadd_pd((__m256d)a, (__m256d)b, (__m256d)c);
+#else
+  return a * b + c;
+#endif
+}
+
+// kLanes<F64> 4-byte reals from `from` as 8-byte reals, and back (rounded) into `to`.
+inline F64 LoadWidenedReals(const float* from) {
+#if defined(VECTOR_UNIT_AVX512)
+  return (F64)_mm512_maskz_cvtps_pd(0xFF, _mm256_loadu_ps(from));  // zero-masked: see WidenHalf
+#elif defined(VECTOR_UNIT_AVX2)
+  return (F64)_mm256_cvtps_pd(_mm_loadu_ps(from));
+#elif defined(VECTOR_UNIT_SIMD128)
+  return (F64)wasm_f64x2_promote_low_f32x4(wasm_v128_load64_zero(from));
+#else
+  return (F64)_mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from))));
+#endif
+}
+inline void StoreNarrowedReals(float* to, F64 v) {
+#if defined(VECTOR_UNIT_AVX512)
+  _mm256_storeu_ps(to, _mm512_maskz_cvtpd_ps(0xFF, (__m512d)v));
+#elif defined(VECTOR_UNIT_AVX2)
+  _mm_storeu_ps(to, _mm256_cvtpd_ps((__m256d)v));
+#elif defined(VECTOR_UNIT_SIMD128)
+  wasm_v128_store64_lane(to, wasm_f32x4_demote_f64x2_zero((v128_t)v), 0);
+#else
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_castps_si128(_mm_cvtpd_ps((__m128d)v)));
+#endif
+}
+
+// v as it is, held in a register: the compiler may not redo its making at each use instead.
+template <class V>
+inline V Held(V v) {
+#if defined(__x86_64__)
+  asm("" : "+x"(v));
+#endif
+  return v;
+}
+
 // 16-bit lanes stored as bytes, each brought into -128 .. 127 (saturated), or stored as they are.
 inline void StoreNarrowed(int8_t* to, I16 v) {
 #if defined(VECTOR_UNIT_AVX512)

@@ -119,13 +119,24 @@ template <int kNeighbours, bool kRandom, int kShift, class Sum>
         const I16 u = (I16)units[r];
         return level(first + kStep * static_cast<int>(r), u & static_cast<int16_t>((1 << kLogN) - 1), u >> kLogN);
       };
+      // The last whole chunk's vectors that lie in the tail are not worked out: the tail's
+      // cells, stored last, replace theirs (their draws are taken all the same).
+      const int kept = wave::kLineHasTail && c == wave::kWholeChunks - 1 ? wave::kTailStart : kLineCells;
       if constexpr (Groups::kRegisters % 2 == 0) {
         // Two vectors narrowed at once.
         for (std::size_t r = 0; r < Groups::kRegisters; r += 2) {
+          const int at = first + kStep * static_cast<int>(r);
+          if (at >= kept) break;
+          if (at + kStep >= kept) {
+            StoreNarrowed(to + kStep * static_cast<int>(r), vector(r));
+            break;
+          }
           StoreNarrowedPair(to + kStep * static_cast<int>(r), vector(r), vector(r + 1));
         }
       } else {
-        for (std::size_t r = 0; r < Groups::kRegisters; ++r) StoreNarrowed(to + kStep * static_cast<int>(r), vector(r));
+        for (std::size_t r = 0; r < Groups::kRegisters && first + kStep * static_cast<int>(r) < kept; ++r) {
+          StoreNarrowed(to + kStep * static_cast<int>(r), vector(r));
+        }
       }
     }
     if constexpr (wave::kLineHasTail) std::memcpy(out + wave::kTailStart, tail, sizeof tail);

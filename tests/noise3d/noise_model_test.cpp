@@ -248,6 +248,35 @@ TEST_P(NoiseModel, CountGrowsByOneUpToTheLimit) {
   EXPECT_EQ(averageCount, k2p24);
 }
 
+// Averages whose quotient lies at or near a midpoint between 4-byte reals, where a product by the
+// rounded reciprocal rounds the other way: the mean must still be the quotient rounded (every cell
+// holds the case, so every lane position meets it). The last four are below 2^-126.
+TEST_P(NoiseModel, MeanIsTheQuotientRoundedNextToARoundingBoundary) {
+  struct MeanCase {
+    float count, average, field;
+  };
+  const MeanCase cases[] = {
+      {102.0f, 0x1.61e7ep-3f, -0x1.2cp-21f},   {196.0f, -0x1.976f44p-4f, -0x1.d8p-23f},
+      {106.0f, 0x1.e7ff5ap-4f, 0x1.04p-22f},   {104.0f, 0x1.52f11cp+6f, 0x1.28p-13f},
+      {153.0f, -0x1.b7b58ep-4f, -0x1.28p-21f}, {76.0f, 0x1.e0b0a8p-5f, 0x1.08p-24f},
+      {104.0f, -0x1.dc455ap-7f, -0x1.04p-25f}, {106.0f, 0x1.9cd654p-1f, 0x1p-25f},
+      {197.0f, 0x1.ef6p-138f, -0x1.8p-143f},   {195.0f, 0x1.e56p-138f, 0x1.e8p-144f},
+      {195.0f, 0x1.b12p-138f, 0x1.18p-144f},   {97.0f, 0x1.682p-138f, -0x1.4p-146f},
+  };
+  for (const MeanCase& c : cases) {
+    SCOPED_TRACE(c.count);
+    const double sum = static_cast<double>(c.count) * c.average + c.field;
+    const double divisor = c.count + 1.0;
+    const float expected = static_cast<float>(sum / divisor);
+    ASSERT_NE(static_cast<float>(sum * (1.0 / divisor)), expected) << "the case must round otherwise as a product";
+    averageCount = c.count;
+    Fill(*average, c.average);
+    Fill(*field, c.field);
+    AccumulateAverage();
+    for (int i = 0; i < kLatticeCells; ++i) ASSERT_EQ(average->cells[i], expected) << i;
+  }
+}
+
 // Sixty steps on the unit and on the plain loops from the same seed: the three blocks and the
 // lanes equal after every step, bit for bit.
 TEST_P(NoiseModel, EveryStepEqualsThePlainLoops) {
