@@ -234,7 +234,8 @@ describe('figures', () => {
     if (skipWithoutBrowser(t)) return;
     for (const [program, exact] of [['wave100', true], ['diffcomp', false]]) {
       const script = 'wait 300\nkey Escape\n';
-      const folder = nativeRun(program, script, ['--seed', '7', '--figures', 'native.csv']);
+      // At full speed the page keeps one row in 16, as --figures-every 16 does.
+      const folder = nativeRun(program, script, ['--seed', '7', '--figures', 'native.csv', '--figures-every', '16']);
       const native = readFileSync(join(folder, 'native.csv'));
       writeFileSync(join(work, `${program}-figures.txt`), script);
       const { page, errors } = await open(`program=${program}&script=test-scripts/${program}-figures.txt&seed=7&speed=max`);

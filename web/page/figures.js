@@ -90,6 +90,18 @@
     }, columns, chartBox);
   }
 
+  // A row every N steps, so that a run writes at most about ROWS_A_SECOND rows a second at the
+  // speed it starts with (flat out: as if it ran EVERY_AT_MAX × that).
+  const ROWS_A_SECOND = 60;
+  const EVERY_AT_MAX = 16;
+  function rowEvery(args) {
+    const at = args.lastIndexOf('--speed');
+    const speed = at >= 0 ? args[at + 1] : '60';
+    if (String(speed).toLowerCase() === 'max') return EVERY_AT_MAX;
+    const stepsASecond = Number(speed);
+    return Number.isFinite(stepsASecond) && stepsASecond > 0 ? Math.max(1, Math.ceil(stepsASecond / ROWS_A_SECOND)) : 1;
+  }
+
   // The chart shown in a run that writes no figures: its file begins now.
   function begin(run) {
     if (!api.page.running || !run.latticeReady) {
@@ -254,6 +266,7 @@
     },
     starting(module) {
       writing = !hidden();
+      module.arguments.push('--figures-every', String(rowEvery(module.arguments)));
       if (writing) module.arguments.push('--figures', FILE);
       reset();
     },
