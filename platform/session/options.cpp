@@ -299,10 +299,7 @@ void ResetOptionsForTest() {
   rt::internal::SetProgramName("test");
 }
 
-void SetCurrentOptions(const Options& options, const char* programName) {
-  currentOptions = options;
-  rt::internal::SetProgramName(programName);
-}
+void SetCurrentOptions(const Options& options) { currentOptions = options; }
 
 }  // namespace internal
 }  // namespace platform

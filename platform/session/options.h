@@ -66,8 +66,8 @@ const Options& CurrentOptions();
 const char* ProgramName();
 
 namespace internal {
-// Records what the start-up parsed.
-void SetCurrentOptions(const Options& options, const char* programName);
+// Records what the start-up parsed (the program's name the start-up gave the machine first).
+void SetCurrentOptions(const Options& options);
 // Options back to their defaults, program name "test" (the in-process test machine).
 void ResetOptionsForTest();
 }  // namespace internal

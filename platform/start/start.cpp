@@ -99,7 +99,7 @@ void StartPlatform(int argc, char** argv, const char* programName) {
                    programName, drawsVersion);
     }
   }
-  internal::SetCurrentOptions(options, programName);
+  internal::SetCurrentOptions(options);
   SetRunScript(scripted ? &script : nullptr);
 
   pc::internal::ResetMachine(!options.noMouse);
