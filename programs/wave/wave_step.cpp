@@ -162,18 +162,14 @@ void Step() {
     case 64:
       Advance<kNeighbours, kRandom, 6>(ConstantDivider<64>{});
       break;
+    case 128:
+      Advance<kNeighbours, kRandom, 7>(PlainDivider{tank.dampingDivisor});
+      break;
+    case 256:
+      Advance<kNeighbours, kRandom, 8>(PlainDivider{tank.dampingDivisor});
+      break;
     default:
-      switch (tank.dampingDivisor) {
-        case 128:
-          Advance<kNeighbours, kRandom, 7>(PlainDivider{tank.dampingDivisor});
-          break;
-        case 256:
-          Advance<kNeighbours, kRandom, 8>(PlainDivider{tank.dampingDivisor});
-          break;
-        default:
-          Advance<kNeighbours, kRandom, 0>(PlainDivider{tank.dampingDivisor});
-          break;
-      }
+      Advance<kNeighbours, kRandom, 0>(PlainDivider{tank.dampingDivisor});
       break;
   }
   std::swap(tank.current, tank.previous);
