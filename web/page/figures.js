@@ -195,11 +195,8 @@
       api.say('No figures yet.');
       return;
     }
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([bytes], { type: 'text/csv' }));
-    link.download = `${api.page.program}-${String(++csvNumber).padStart(3, '0')}.csv`;
-    link.click();
-    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    const file = `${api.page.program}-${String(++csvNumber).padStart(3, '0')}.csv`;
+    api.download(new Blob([bytes], { type: 'text/csv' }), file);
   }
 
   function showPressed(shown) {
