@@ -84,6 +84,20 @@ export async function region(page, x0, y0, x1, y1) {
 
 export const pause = (ms) => new Promise((done) => setTimeout(done, ms));
 
+// A finger dragged from picture pixel (x0, y0) to (x1, y1) in eight moves.
+export async function touchDrag(page, [x0, y0], [x1, y1]) {
+  const [px0, py0] = await at(page, x0, y0);
+  const [px1, py1] = await at(page, x1, y1);
+  await page.touchscreen.touchStart(px0, py0);
+  await pause(150);
+  for (let i = 1; i <= 8; i++) {
+    await page.touchscreen.touchMove(px0 + (px1 - px0) * i / 8, py0 + (py1 - py0) * i / 8);
+    await pause(20);
+  }
+  await pause(150);
+  await page.touchscreen.touchEnd();
+}
+
 // Polls `probe` until it returns true (every 50 ms, at most `ms`).
 export async function until(probe, ms = 10000) {
   const end = Date.now() + ms;

@@ -10,7 +10,7 @@ import { request } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { PROGRAMS, TABLE, pageSizes, serve, site, top } from './support.mjs';
-import { SCREENS, at, ended, firstFrame, open, pause, region, skipWithoutBrowser, until } from './harness.mjs';
+import { SCREENS, at, ended, firstFrame, open, pause, region, skipWithoutBrowser, touchDrag, until } from './harness.mjs';
 
 const TOUCH_TARGET = 40;  // CSS px, the least a finger can hit
 
@@ -457,16 +457,7 @@ describe('layouts', () => {
     await pause(300);
     await tap(page, '#keypad [data-bar="cadre"]');
     await pause(300);
-    const [x0, y0] = await at(page, 40, 30);
-    const [x1, y1] = await at(page, 200, 150);
-    await page.touchscreen.touchStart(x0, y0);
-    await pause(150);
-    for (let i = 1; i <= 8; i++) {
-      await page.touchscreen.touchMove(x0 + (x1 - x0) * i / 8, y0 + (y1 - y0) * i / 8);
-      await pause(20);
-    }
-    await pause(150);
-    await page.touchscreen.touchEnd();
+    await touchDrag(page, [40, 30], [200, 150]);
     assert.ok(await until(() => black(120, 90)), 'no black frame');
     await pause(200);
     await tap(page, '#keypad [data-bar="dessine"]');

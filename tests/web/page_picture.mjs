@@ -1,18 +1,9 @@
 // The README's picture of the page: wave100 in Chromium after a disc was stamped.
 //   node tests/web/page_picture.mjs OUT.png
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { launch, serve, site } from './support.mjs';
+import { pictureBrowser } from './support.mjs';
 
 const out = process.argv[2] || 'web-page.png';
-const work = mkdtempSync(join(tmpdir(), 'lattice-web-picture-'));
-const { server, base } = await serve(site);
-const { browser, why } = await launch(join(work, 'profile'));
-if (!browser) {
-  console.error(`no picture: ${why}`);
-  process.exit(1);
-}
+const { browser, base, close } = await pictureBrowser('lattice-web-picture-');
 try {
   const page = await browser.newPage();
   await page.setViewport({ width: 1280, height: 720 });
@@ -30,7 +21,5 @@ try {
   await page.screenshot({ path: out });
   console.log(out);
 } finally {
-  await browser.close();
-  server.close();
-  rmSync(work, { recursive: true, force: true });
+  await close();
 }

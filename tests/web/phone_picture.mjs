@@ -1,19 +1,10 @@
 // The README's picture of the page on a phone held upright: wave100 with its keys as buttons
 // under the picture, after a finger stamped a disc into the tank.
 //   node tests/web/phone_picture.mjs OUT.png
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { launch, serve, site } from './support.mjs';
+import { pictureBrowser } from './support.mjs';
 
 const out = process.argv[2] || 'web-phone.png';
-const work = mkdtempSync(join(tmpdir(), 'lattice-web-phone-'));
-const { server, base } = await serve(site);
-const { browser, why } = await launch(join(work, 'profile'));
-if (!browser) {
-  console.error(`no picture: ${why}`);
-  process.exit(1);
-}
+const { browser, base, close } = await pictureBrowser('lattice-web-phone-');
 const pause = (ms) => new Promise((done) => setTimeout(done, ms));
 try {
   const page = await browser.newPage();
@@ -28,7 +19,5 @@ try {
   await page.screenshot({ path: out });
   console.log(out);
 } finally {
-  await browser.close();
-  server.close();
-  rmSync(work, { recursive: true, force: true });
+  await close();
 }

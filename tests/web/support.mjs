@@ -1,6 +1,7 @@
 // What the browser tests and the benchmark share: where the built site and the native programs
 // are, the static server, Debian's Chromium driven through puppeteer-core, and the page's weight.
-import { existsSync, readFileSync, readdirSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
@@ -55,6 +56,24 @@ export async function launch(userDataDir) {
   } catch (error) {
     return { browser: null, why: `chromium did not start: ${error.message.split('\n')[0]}` };
   }
+}
+
+// A picture script's browser: the site served and Chromium with its profile in a scratch folder
+// named from `label`; without Chromium the script says why and fails. `close` undoes all three.
+export async function pictureBrowser(label) {
+  const work = mkdtempSync(join(tmpdir(), label));
+  const { server, base } = await serve(site);
+  const { browser, why } = await launch(join(work, 'profile'));
+  if (!browser) {
+    console.error(`no picture: ${why}`);
+    process.exit(1);
+  }
+  const close = async () => {
+    await browser.close();
+    server.close();
+    rmSync(work, { recursive: true, force: true });
+  };
+  return { browser, base, close };
 }
 
 // The bytes of a program's wasm and of its whole page (the wasm, its JS and the page's own files,

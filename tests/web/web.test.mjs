@@ -7,7 +7,9 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { PROGRAMS, TABLE, nativeBin, top } from './support.mjs';
-import { SCREENS, at, base, ended, firstFrame, mouseReady, open, pause, region, skipWithoutBrowser, until, work } from './harness.mjs';
+import {
+  SCREENS, at, base, ended, firstFrame, mouseReady, open, pause, region, skipWithoutBrowser, touchDrag, until, work,
+} from './harness.mjs';
 import './page_experience.mjs';
 import './page_layout.mjs';
 import './page_controls.mjs';
@@ -231,18 +233,7 @@ describe('input through the browser', () => {
       await pause(60);
       await page.touchscreen.touchEnd();
     };
-    const drag = async ([x0, y0], [x1, y1]) => {
-      const [px0, py0] = await at(page, x0, y0);
-      const [px1, py1] = await at(page, x1, y1);
-      await page.touchscreen.touchStart(px0, py0);
-      await pause(150);
-      for (let i = 1; i <= 8; i++) {
-        await page.touchscreen.touchMove(px0 + (px1 - px0) * i / 8, py0 + (py1 - py0) * i / 8);
-        await pause(20);
-      }
-      await pause(150);
-      await page.touchscreen.touchEnd();
-    };
+    const drag = (from, to) => touchDrag(page, from, to);
     await laplaceSession(page, tap, drag);
     assert.deepEqual(errors, []);
     await page.close();

@@ -195,17 +195,18 @@
       api.say('No figures yet.');
       return;
     }
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([bytes], { type: 'text/csv' }));
-    link.download = `${api.page.program}-${String(++csvNumber).padStart(3, '0')}.csv`;
-    link.click();
-    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    const file = `${api.page.program}-${String(++csvNumber).padStart(3, '0')}.csv`;
+    api.download(new Blob([bytes], { type: 'text/csv' }), file);
+  }
+
+  function showPressed(shown) {
+    toggleButton.classList.toggle('on', shown);
+    toggleButton.setAttribute('aria-pressed', String(shown));
   }
 
   function setHidden(value) {
     panel.hidden = value;
-    toggleButton.classList.toggle('on', !value);
-    toggleButton.setAttribute('aria-pressed', String(!value));
+    showPressed(!value);
     try {
       localStorage.setItem(HIDDEN_KEY, value ? '1' : '');
     } catch { /* storage may be refused */ }
@@ -249,15 +250,13 @@
         .observe(chartBox);
       // Shown unless the user hid it; at first hidden where it would take the picture's room: on a
       // touch screen (the keys' buttons go there) and in a window lower than 800 pixels.
-      let stored = (matchMedia('(any-pointer: coarse)').matches && !matchMedia('(any-pointer: fine)').matches) ||
-        matchMedia('(max-height: 799px)').matches;
+      let stored = api.touchOnly() || matchMedia('(max-height: 799px)').matches;
       try {
         const choice = localStorage.getItem(HIDDEN_KEY);
         if (choice !== null) stored = choice === '1';
       } catch { /* as shown */ }
       panel.hidden = stored;
-      toggleButton.classList.toggle('on', !stored);
-      toggleButton.setAttribute('aria-pressed', String(!stored));
+      showPressed(!stored);
       // The chart's library comes beside the program's files, not before the page's own script.
       // The program waits for it, so that the chart takes its room with the first picture and the
       // picture keeps its size.

@@ -12,7 +12,7 @@ import { showKeypad } from './lattice/keypad.js';
 import { chooseHelp, layout } from './lattice/layout.js';
 import { dismiss, notice, say } from './lattice/messages.js';
 import { isExit, open, start } from './lattice/program.js';
-import { $, asked, canvas, hook, name, page, params, program, run } from './lattice/page.js';
+import { $, asked, canvas, download, hook, name, page, params, program, run, touchOnly } from './lattice/page.js';
 import {
   onLockChange, onLockRefused, onPointerCancel, onPointerDown, onPointerLeave, onPointerMove, onPointerUp,
   releaseButtons,
@@ -73,7 +73,7 @@ resized.observe($('main'));
 resized.observe($('stage'));
 document.addEventListener('fullscreenchange', layout);
 if (program) {
-  hook('attach', { page, calls: backendCalls, canvas, say, notice, start, layout, run: () => run,
+  hook('attach', { page, calls: backendCalls, canvas, say, notice, start, layout, run: () => run, touchOnly, download,
     setSpeed: (stepsPerSecond) => queueInput(SPEED, SET_SPEED, stepsPerSecond) });
   if (asked !== name) {
     params.set('program', name);

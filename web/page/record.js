@@ -24,14 +24,6 @@
     document.title = on ? `${base} - recording` : base;
   }
 
-  function download(blob, name) {
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(blob);
-    link.download = name;
-    link.click();
-    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-  }
-
   function onWorkerMessage({ data }) {
     if (data.kind === 'capped') {
       if (file && file.name === data.name) file.capped = true;
@@ -44,7 +36,7 @@
       api.say(`Recording not written: no picture was shown (${data.name}).`);
       return;
     }
-    download(data.blob, data.name);
+    api.download(data.blob, data.name);
     const size = data.blob.size >= 1e6 ? `${(data.blob.size / 1e6).toFixed(1)} MB` : `${Math.ceil(data.blob.size / 1e3)} kB`;
     api.say(data.capped ? `Recording stopped at its size cap: ${data.name} (${size}).`
       : `Recording downloaded: ${data.name} (${size}).`);

@@ -249,13 +249,9 @@ import { FORMAT, FormatError, cutPoints, packScript, unpackScript } from './shar
   function saveSession() {
     const run = api.run();
     if (!api.page.running || !run || !run.latticeReady) return;
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([run.UTF8ToString(run._WebSavedSession())], { type: 'text/plain' }));
-    link.download = `${api.page.program}-${String(++savedNumber).padStart(3, '0')}.txt`;
-    link.click();
-    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-    api.say(`The session's input is saved as ${link.download}: replay it with ` +
-      `${api.page.program} --headless --script ${link.download}.`);
+    const file = `${api.page.program}-${String(++savedNumber).padStart(3, '0')}.txt`;
+    api.download(new Blob([run.UTF8ToString(run._WebSavedSession())], { type: 'text/plain' }), file);
+    api.say(`The session's input is saved as ${file}: replay it with ${api.page.program} --headless --script ${file}.`);
   }
 
   // ---- Replaying --------------------------------------------------------------------------------

@@ -34,6 +34,15 @@ export function setRun(module) {
 // A screen without a keyboard or a mouse.
 export const touchOnly = () => matchMedia('(any-pointer: coarse)').matches && !matchMedia('(any-pointer: fine)').matches;
 
+// `blob` downloaded as the file `name`.
+export function download(blob, name) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(blob);
+  link.download = name;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+}
+
 // A value of the address as the user typed it, shortened.
 export function shown(value) {
   return value.length > 40 ? value.slice(0, 40) + '…' : value;

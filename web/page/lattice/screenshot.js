@@ -1,6 +1,6 @@
 // Ctrl+F5 and the Screenshot button: the picture downloaded as PROGRAM-NNN.png, its name said
 // for a moment.
-import { HEIGHT, WIDTH, canvas, name } from './page.js';
+import { HEIGHT, WIDTH, canvas, download, name } from './page.js';
 import { toast } from './toast.js';
 
 let shotNumber = 0;
@@ -14,11 +14,8 @@ export function screenshot() {
   shotContext.imageSmoothingEnabled = false;
   shotContext.drawImage(canvas, 0, 0, shot.width, shot.height);
   shot.toBlob((blob) => {
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(blob);
-    link.download = `${name}-${String(++shotNumber).padStart(3, '0')}.png`;
-    link.click();
-    toast(`Saved ${link.download}`);
-    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+    const file = `${name}-${String(++shotNumber).padStart(3, '0')}.png`;
+    download(blob, file);
+    toast(`Saved ${file}`);
   }, 'image/png');
 }
