@@ -40,6 +40,11 @@ describe('scripted runs give the native pictures', () => {
       const dump = Buffer.from(await page.evaluate((name) => window.latticePage.readFile(name), dumpName));
       assert.equal(dump.length, native.length);
       assert.ok(dump.equals(native), `the browser's ${dumpName} differs from the native one`);
+      // The program closed its screen at its end: the page shows the text screen's black, also
+      // when the run ended before an animation frame came (at full speed it often does).
+      const shown = await region(page, 0, 0, 320, 200);
+      const lit = shown.filter((v, i) => i % 4 !== 3 && v !== 0).length;
+      assert.equal(lit, 0, `the ended page still shows the program's picture (${lit} colour bytes not black)`);
       assert.deepEqual(errors, []);
       await page.close();
     });

@@ -279,7 +279,9 @@ class WebBackend final : public Backend {
   std::unique_ptr<PageHost> p_ = std::make_unique<PageHost>();
 };
 
-WebBackend backend;
+// Never destroyed: the page shows the last picture after the program's exit has run the
+// destructors (the runtime exits, then tells the page).
+[[clang::no_destroy]] WebBackend backend;
 
 }  // namespace
 
