@@ -18,6 +18,7 @@
 #include "colour.h"
 #include "pc.h"
 #include "picture_files.h"
+#include "shown_shape.h"
 
 namespace media {
 namespace {
@@ -101,11 +102,10 @@ void PngError(png_structp png, png_const_charp message) {
 void PngWarning(png_structp, png_const_charp) {}
 
 // All libpng work in one frame without objects that need destruction, for its longjmp.
-bool WritePng(std::FILE* file, bool squarePixels, int scale, std::string* pngError) {
-  // The shown size: the picture itself at scale 1 (its pixel shape in pHYs), else square pixels.
+// `height`: the shown height, the picture's own at scale 1 (its pixel shape in pHYs), else in
+// square pixels (worked out by the caller, out of longjmp's way).
+bool WritePng(std::FILE* file, bool squarePixels, int scale, int height, std::string* pngError) {
   const int width = pc::kScreenWidth * scale;
-  const int height =
-      scale == 1 ? pc::kScreenHeight : (squarePixels ? pc::kScreenHeight : pc::kScreenHeight * 6 / 5) * scale;
   uint8_t widened[pc::kScreenWidth * kLargestShotScale];
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, pngError, PngError, PngWarning);
   if (png == nullptr) {
@@ -141,9 +141,9 @@ bool WritePng(std::FILE* file, bool squarePixels, int scale, std::string* pngErr
     for (int y = 0; y < pc::kScreenHeight; ++y) png_write_row(png, pc::Picture() + pc::kScreenWidth * y);
   } else {
     for (int y = 0; y < height; ++y) {
-      // The window's row for row: picture row y * 200 / height.
-      const uint8_t* row = pc::Picture() + pc::kScreenWidth * (y * pc::kScreenHeight / height);
-      for (int x = 0; x < width; ++x) widened[x] = row[x / scale];
+      // The window's row for row.
+      const uint8_t* row = pc::Picture() + pc::kScreenWidth * PictureRowOf(y, height);
+      for (int x = 0; x < width; ++x) widened[x] = row[PictureColumnOf(x, width)];
       png_write_row(png, widened);
     }
   }
@@ -167,7 +167,8 @@ bool WritePicturePng(const std::string& path, std::string* error, bool squarePix
   scale = std::clamp(scale, 1, kLargestShotScale);
   return WriteWhole(path, error, [squarePixels, scale](std::FILE* file, std::string* writeError) {
     std::string pngError;
-    if (!WritePng(file, squarePixels, scale, &pngError)) {
+    const int height = scale == 1 ? pc::kScreenHeight : ShownHeight(scale, squarePixels);
+    if (!WritePng(file, squarePixels, scale, height, &pngError)) {
       *writeError = pngError;
       return false;
     }

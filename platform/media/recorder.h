@@ -24,7 +24,11 @@ struct Settings {
   uint64_t ticksPerSecond = 1000;         // the backend's clock
   bool announce = false;                  // say on stderr where it records and where it wrote
   std::string programName = "recording";  // fresh names are PROGRAM-001.gif and on
+  // 1: the picture itself, 320 x 200; N from 2 to kLargestScale: the picture as the window shows
+  // it, 320N x 240N in square pixels, its rows spread by media::PictureRowOf.
+  int scale = 1;
 };
+inline constexpr int kLargestScale = 4;
 
 // Starts recording into `path`; the first frame is the first screen shown in the graphics mode.
 // On failure says why on stderr (one line) and returns false.

@@ -3,19 +3,24 @@
 // downloads the file when the recording stops.
 #include <emscripten.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
 #include "frames.h"
 #include "machine_internal.h"
 #include "recorder.h"
+#include "shown_shape.h"
 
 // The JavaScript inside these macros is not C++: clang-format must leave it alone.
 // clang-format off
-// A new file named `name`, at most `maxBytes` long; 0 when the page cannot record.
-EM_JS(int, JsRecordStart, (const char* name, double maxBytes), {
+// A new file named `name`, at most `maxBytes` long, `scale` times the picture's width and
+// `height` rows high, shown row y being picture row rows[y]; 0 when the page cannot record.
+EM_JS(int, JsRecordStart, (const char* name, double maxBytes, int scale, const uint16_t* rows, int height), {
   const calls = Module.lattice;
-  return calls.recordStart ? calls.recordStart(UTF8ToString(name), maxBytes) : 0;
+  if (!calls.recordStart) return 0;
+  return calls.recordStart(UTF8ToString(name), maxBytes, scale, HEAPU16.slice(rows >> 1, (rows >> 1) + height));
 });
 // The global colour table from the first screen's registers.
 EM_JS(void, JsRecordBegin, (const uint8_t* registers), {
@@ -54,6 +59,7 @@ Grid grid;
 Frames frames;
 PageEncoder encoder;
 std::unique_ptr<Screen> scratch;
+uint16_t shownRows[media::ShownHeight(kLargestScale, false)];
 
 void Take(uint64_t index, const uint8_t* picture, const uint8_t* registers) {
   if (over) return;
@@ -71,7 +77,11 @@ void Close() {
 
 bool Start(const std::string& target, const Settings& settings) {
   if (recording) return true;
-  if (JsRecordStart(target.c_str(), static_cast<double>(settings.maxBytes)) == 0) {
+  // The page's worker spreads the frames; the rows come from the window's rule.
+  const int scale = std::clamp(settings.scale, 1, kLargestScale);
+  const int height = scale == 1 ? pc::kScreenHeight : media::ShownHeight(scale, false);
+  for (int y = 0; y < height; ++y) shownRows[y] = static_cast<uint16_t>(media::PictureRowOf(y, height));
+  if (JsRecordStart(target.c_str(), static_cast<double>(settings.maxBytes), scale, shownRows, height) == 0) {
     std::fprintf(stderr, "%s: cannot record %s: this page cannot encode a GIF\n", rt::internal::ProgramName(),
                  target.c_str());
     return false;

@@ -10,7 +10,7 @@ import { request } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { PROGRAMS, TABLE, pageSizes, serve, site, top } from './support.mjs';
-import { SCREENS, at, ended, firstFrame, open, pause, region, skipWithoutBrowser, touchDrag, until } from './harness.mjs';
+import { SCREENS, at, base, browser, ended, firstFrame, open, pause, region, skipWithoutBrowser, touchDrag, until, work } from './harness.mjs';
 
 const TOUCH_TARGET = 40;  // CSS px, the least a finger can hit
 
@@ -303,6 +303,36 @@ describe('the address', () => {
       await page.close();
     });
   }
+
+  // Where the site's service worker runs (after a first visit), a script that is not there is the
+  // same one line, and no failed load on the console, neither the page's nor the worker's.
+  test('script= of a missing file after a first visit: the notice and no console error', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    const first = await open('program=wave100');
+    await first.page.waitForFunction(() => window.latticePage.offline === true, { timeout: 20000 });
+    const worker = await (await browser.waitForTarget((target) => target.type() === 'service_worker' &&
+      target.url().startsWith(base))).worker();
+    const workerLog = [];
+    const cdp = worker.client;
+    cdp.on('Log.entryAdded', ({ entry }) => { if (entry.level === 'error') workerLog.push(entry.text); });
+    cdp.on('Runtime.consoleAPICalled', ({ type, args }) => {
+      if (type === 'error') workerLog.push(args.map((a) => a.value).join(' '));
+    });
+    await cdp.send('Log.enable');
+    const { page, errors } = await open(`program=wave100&script=${encodeURIComponent('test-scripts/missing.txt')}`);
+    assert.equal(await page.evaluate(() => Boolean(navigator.serviceWorker.controller)), true);
+    await firstFrame(page);
+    assert.equal(await text(page, '#message'),
+      'cannot read the script test-scripts/missing.txt (404 Not Found): wave100 started without it.');
+    // A script that is there still plays through it.
+    writeFileSync(join(work, 'there.txt'), 'wait 3\nkey Escape\n');
+    const played = await open('program=wave100&script=test-scripts/there.txt');
+    assert.equal(await ended(played.page, 20000), 0);
+    assert.deepEqual(errors, []);
+    assert.deepEqual(played.errors, []);
+    assert.deepEqual(workerLog, []);
+    await Promise.all([first.page.close(), page.close(), played.page.close()]);
+  });
 });
 
 describe('loading', () => {

@@ -85,14 +85,33 @@ function changedRectangle(now, before) {
 
 const digest = (buffer) => createHash('sha1').update(buffer).digest('hex');
 
+// A 320 x 200 RGBA picture as the window shows it at 640 x 480: each column twice, shown row y
+// picture row y * 200 / 480 (the window's rule, written here again as the test's own).
+function shownAt640x480(rgba) {
+  const out = Buffer.alloc(640 * 480 * 4);
+  for (let y = 0; y < 480; y++) {
+    const row = Math.floor(y * 200 / 480);
+    for (let x = 0; x < 640; x++) rgba.copy(out, (y * 640 + x) * 4, (row * 320 + (x >> 1)) * 4, (row * 320 + (x >> 1)) * 4 + 4);
+  }
+  return out;
+}
+
+// noise3d's picture moves on at every step and nowhere else: at 20 steps a second, with one grid
+// moment a step, the native recording holds every picture of the run (made once).
+let nativeNoise = null;
+function nativeNoise3d() {
+  if (!nativeNoise) {
+    const folder = nativeRun('noise3d', 'wait 1200\nkey Escape\n',
+      ['--seed', '7', '--speed', '20', '--record', 'native.gif', '--record-fps', '20']);
+    nativeNoise = gifFrames(readFileSync(join(folder, 'native.gif')));
+  }
+  return nativeNoise;
+}
+
 describe('recording', () => {
   test('Ctrl+F7 twice gives a GIF of pictures the program showed, on the grid and tables of the native recorder', async (t) => {
     if (skipWithoutBrowser(t)) return;
-    // noise3d's picture moves on at every step and nowhere else: at 20 steps a second, with one
-    // grid moment a step, the native recording holds every picture of the run.
-    const folder = nativeRun('noise3d', 'wait 1200\nkey Escape\n',
-      ['--seed', '7', '--speed', '20', '--record', 'native.gif', '--record-fps', '20']);
-    const native = gifFrames(readFileSync(join(folder, 'native.gif')));
+    const native = nativeNoise3d();
     const shown = new Map(native.frames.map((f) => [digest(f.rgba), f.table]));
     assert.ok(shown.size > 1000, `${shown.size} distinct native pictures`);
 
@@ -143,6 +162,61 @@ describe('recording', () => {
     await pause(300);
     await page.click('#record');
     assert.equal((await download(page, 1)).name, 'noise3d-002.gif');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test('with "4:3 GIF" pressed the recording is the picture as shown, 640 x 480, its rows spread as the window spreads them', async (t) => {
+    if (skipWithoutBrowser(t)) return;
+    const native = nativeNoise3d();
+    const spread = new Map(native.frames.map((f) => [digest(shownAt640x480(f.rgba)), f.table]));
+    const prepare = (page) => page.evaluateOnNewDocument(() => {
+      if (!sessionStorage.getItem('opened')) localStorage.removeItem('lattice-record-shape');
+      sessionStorage.setItem('opened', '1');
+      window.caught = [];
+      HTMLAnchorElement.prototype.click = function () { window.caught.push({ href: this.href, name: this.download }); };
+    });
+    const { page, errors } = await openPage('program=noise3d&seed=7&speed=20', { prepare });
+    await firstFrame(page);
+    const pressed = () => page.$eval('#record-shape', (b) => b.getAttribute('aria-pressed'));
+    assert.equal(await pressed(), 'false', 'the recording is not the exact picture at first');
+    // From the keyboard as well as by a click; the choice outlives the page.
+    await page.focus('#record-shape');
+    await page.keyboard.press('Space');
+    assert.equal(await pressed(), 'true');
+    await page.reload();
+    await firstFrame(page);
+    assert.equal(await pressed(), 'true', 'the choice is not remembered');
+    await pause(500);
+    await ctrl(page, 'F7');
+    assert.ok(await page.waitForFunction(() => / - recording$/.test(document.title), { timeout: 5000 }));
+    assert.equal(await page.$eval('#record-shape', (b) => b.disabled), true, 'the shape changes mid-recording');
+    await pause(2000);
+    await ctrl(page, 'F7');
+    const shownGif = await download(page);
+    assert.match(await page.$eval('#message', (e) => e.textContent), /\(640 × 480, /);
+    const gif = gifFrames(shownGif.bytes);
+    assert.deepEqual([gif.width, gif.height, gif.loops], [640, 480, 0]);
+    assert.ok(gif.frames.length >= 20, `${gif.frames.length} frames in 2 s at 20 steps a second`);
+    for (const [i, frame] of gif.frames.entries()) {
+      const table = spread.get(digest(frame.rgba));
+      assert.ok(table, `frame ${i} is no picture of the native run spread to 640 x 480`);
+      assert.ok(table.equals(frame.table), `frame ${i} has another colour table than the native frame`);
+    }
+    // A frame after the first holds only the rows and columns its change spreads to.
+    for (let i = 1; i < gif.frames.length; i++) assert.ok(gif.frames[i].width * gif.frames[i].height < 640 * 480);
+
+    // The exact recording again, for the size a frame: LZW takes the repeated rows cheaply.
+    await page.click('#record-shape');
+    assert.equal(await pressed(), 'false');
+    await ctrl(page, 'F7');
+    await pause(2000);
+    await ctrl(page, 'F7');
+    const exact = gifFrames((await download(page, 1)).bytes);
+    assert.deepEqual([exact.width, exact.height], [320, 200]);
+    const perFrame = (g, bytes) => bytes.length / g.frames.length;
+    const ratio = perFrame(gif, shownGif.bytes) / perFrame(exact, (await download(page, 1)).bytes);
+    assert.ok(ratio < 4, `a 640 x 480 frame takes ${ratio.toFixed(2)} times an exact one's bytes (4.8 times the pixels)`);
     assert.deepEqual(errors, []);
     await page.close();
   });

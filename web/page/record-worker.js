@@ -3,7 +3,9 @@
 // encodes them with giflib: the first frame's registers are the global colour table, a frame whose
 // registers differ from it carries a local one; a frame whose registers differ from the previous
 // frame's is whole, otherwise only the rectangle that changed, its unchanged pixels transparent
-// where that is smaller. Nothing is disposed; the animation loops forever.
+// where that is smaller. Nothing is disposed; the animation loops forever. A recording of the
+// picture as shown (4:3) is the same frames spread: each column `scale` times, the rows as the
+// program's table says (the window's rule).
 import { GIFEncoder } from './lib/gifenc.esm.js';
 
 const WIDTH = 320, HEIGHT = 200, AREA = WIDTH * HEIGHT, REGISTERS = 768;
@@ -60,9 +62,35 @@ function rectanglePixels(pixels, r) {
   return rows;
 }
 
+// The rectangle `r` of the picture's pixels `rows` as shown: each column `scale` wide, shown row y
+// picture row shownRows[y]. Returns the spread pixels and their rectangle.
+function spread(rows, r, scale, shownRows) {
+  let top = 0;
+  while (shownRows[top] < r.top) top++;
+  let bottom = top;
+  while (bottom < shownRows.length && shownRows[bottom] < r.top + r.height) bottom++;
+  const width = r.width * scale, height = bottom - top;
+  const out = new Uint8Array(width * height);
+  for (let y = 0; y < height; y++) {
+    const line = y * width;
+    if (y > 0 && shownRows[top + y] === shownRows[top + y - 1]) {
+      out.copyWithin(line, line - width, line);
+      continue;
+    }
+    const from = (shownRows[top + y] - r.top) * r.width;
+    for (let x = 0; x < r.width; x++) {
+      const v = rows[from + x];
+      for (let k = 0, at = line + x * scale; k < scale; k++) out[at + k] = v;
+    }
+  }
+  return { rows: out, r: { left: r.left * scale, top, width, height } };
+}
+
 // One GIF frame (its control extension and image) as bytes; gifenc places every image at the
 // top-left corner, so the rectangle's place is written into the image descriptor after it.
-function encodeFrame(rows, r, options) {
+function encodeFrame(pictureRows, pictureRectangle, options) {
+  const { rows, r } = file.scale === 1 ? { rows: pictureRows, r: pictureRectangle }
+    : spread(pictureRows, pictureRectangle, file.scale, file.shownRows);
   encoder.reset();
   if (options.first) encoder.writeHeader();
   encoder.writeFrame(rows, r.width, r.height, { ...options, dispose: DO_NOT_DISPOSE, repeat: 0 });
@@ -126,8 +154,8 @@ function addFrame(screen, delay) {
 onmessage = ({ data }) => {
   switch (data.kind) {
     case 'start':
-      file = { name: data.name, maxBytes: data.maxBytes, chunks: [], size: 0, capped: false, global: null,
-        previous: null, frames: 0, encodeMs: 0 };
+      file = { name: data.name, maxBytes: data.maxBytes, scale: data.scale, shownRows: data.shownRows, chunks: [],
+        size: 0, capped: false, global: null, previous: null, frames: 0, encodeMs: 0 };
       break;
     case 'begin':
       file.global = data.registers;
@@ -142,11 +170,13 @@ onmessage = ({ data }) => {
     }
     case 'end': {
       const { name, capped, frames, encodeMs } = file;
+      const done = { kind: 'done', name, capped, frames, encodeMs, width: WIDTH * file.scale,
+        height: file.shownRows.length };
       if (!data.shown) {
-        postMessage({ kind: 'done', name, blob: null, capped, frames, encodeMs });
+        postMessage({ ...done, blob: null });
       } else {
         file.chunks.push(new Uint8Array([0x3b]));
-        postMessage({ kind: 'done', name, blob: new Blob(file.chunks, { type: 'image/gif' }), capped, frames, encodeMs });
+        postMessage({ ...done, blob: new Blob(file.chunks, { type: 'image/gif' }) });
       }
       file = null;
       break;

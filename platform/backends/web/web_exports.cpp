@@ -32,12 +32,13 @@ void StopRecording() { recorder::Stop(RecordClock()); }
 
 }  // namespace host
 
-// Ctrl+F7 and the Record button: starts a recording into PROGRAM-NNN.gif, or stops the one
-// running. Returns whether one runs now.
-extern "C" EMSCRIPTEN_KEEPALIVE int WebToggleRecording() {
+// Ctrl+F7 and the Record button: starts a recording into PROGRAM-NNN.gif at `scale` (1: the
+// picture itself; 2: 640 x 480 as shown), or stops the one running. Returns whether one runs now.
+extern "C" EMSCRIPTEN_KEEPALIVE int WebToggleRecording(int scale) {
   // The grid of the window's recordings: the page presents at the display's rate as well.
-  const recorder::Settings settings =
+  recorder::Settings settings =
       host::RecordSettingsFor(platform::CurrentOptions(), 1000000, recorder::kMostFramesPerSecond, false);
+  settings.scale = scale;
   recorder::Toggle(settings, host::RecordClock());
   return recorder::Recording() ? 1 : 0;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "pc.h"
+#include "shown_shape.h"
 
 namespace host::windowparts {
 
@@ -20,9 +21,7 @@ struct Rect {
 
 // The picture's height in the units its width is 320 of: 240 shown 4:3 (each pixel 1.2 high), 200
 // with square pixels.
-constexpr int ShownHeightUnits(bool squarePixels) {
-  return squarePixels ? pc::kScreenHeight : pc::kScreenHeight * 6 / 5;
-}
+constexpr int ShownHeightUnits(bool squarePixels) { return media::ShownHeight(1, squarePixels); }
 
 struct Placement {
   Rect picture{0, 0, pc::kScreenWidth, pc::kScreenHeight};

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "shown_shape.h"
+
 namespace host::windowparts {
 namespace {
 
@@ -54,11 +56,11 @@ void RowScaler::Layout(const Rect& place) {
   rowBuffer_.resize(static_cast<size_t>(r.w));
   columnStart_.assign(pc::kScreenWidth + 1, static_cast<uint16_t>(r.w));
   for (int x = r.w - 1; x >= 0; --x) {
-    const int column = x * pc::kScreenWidth / r.w;
+    const int column = media::PictureColumnOf(x, r.w);
     sourceColumn_[static_cast<size_t>(x)] = static_cast<uint16_t>(column);
     columnStart_[static_cast<size_t>(column)] = static_cast<uint16_t>(x);
   }
-  for (int y = 0; y < r.h; ++y) sourceRow_[static_cast<size_t>(y)] = static_cast<uint16_t>(y * pc::kScreenHeight / r.h);
+  for (int y = 0; y < r.h; ++y) sourceRow_[static_cast<size_t>(y)] = static_cast<uint16_t>(media::PictureRowOf(y, r.h));
   wholeScaleX_ = r.w % pc::kScreenWidth == 0 ? r.w / pc::kScreenWidth : 0;
 }
 

@@ -59,9 +59,12 @@ export function loadScript(src) {
 export async function fetchScript(address) {
   const url = new URL(address, location.href);
   if (url.origin !== location.origin) throw new Error(`the script ${shown(address)} is not on this site`);
-  const response = await fetch(url);
-  if (!response.ok) {
-    throw new Error(`cannot read the script ${shown(address)} (${response.status} ${response.statusText})`);
+  // Where the site's service worker runs, it answers a file that is not there with why in
+  // X-Lattice-Status rather than a failed load, which the browser would log as an error.
+  const response = await fetch(url, { headers: { 'X-Lattice-Script': '1' } });
+  const unread = response.headers.get('x-lattice-status');
+  if (!response.ok || unread !== null) {
+    throw new Error(`cannot read the script ${shown(address)} (${unread ?? `${response.status} ${response.statusText}`})`);
   }
   return response.text();
 }
