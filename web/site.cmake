@@ -1,5 +1,6 @@
 # The site's files made from the programs' table (programs/programs.tsv): lattice/programs.js,
-# which the page imports, and index.html with the program menu filled in.
+# which the page imports, lattice/files.js, the files it names from a program's name, and
+# index.html with the program menu filled in.
 #   cmake -DTABLE=programs.tsv -DPAGE=web/page -DSITE=build-web/site -P web/site.cmake
 cmake_minimum_required(VERSION 3.25)
 file(READ ${TABLE} text)
@@ -15,6 +16,7 @@ function(quoted out value)
 endfunction()
 
 set(names)
+set(named_files)
 foreach(row IN LISTS rows)
   string(REPLACE "\t" ";" fields "${row}")
   list(POP_FRONT fields kind)
@@ -22,6 +24,7 @@ foreach(row IN LISTS rows)
     list(GET fields 0 name)
     list(APPEND names ${name})
     list(GET fields 1 help)
+    list(APPEND named_files ${name}.js ${name}.wasm help/${help}.html)
     list(GET fields 2 mouse)
     list(GET fields 3 about)
     quoted(about "${about}")
@@ -81,6 +84,22 @@ foreach(name IN LISTS names)
 endforeach()
 string(APPEND js "};\n")
 file(WRITE ${SITE}/lattice/programs.js "${js}")
+
+# Each string here is a file's address, which the site's build (hash-names.mjs) rewrites to the
+# file's hashed name.
+list(REMOVE_DUPLICATES named_files)
+list(SORT named_files)
+set(js "// The files the page names from a program's name, by those names, made by the build.\n")
+string(APPEND js "const FILES = {\n")
+foreach(file IN LISTS named_files)
+  string(APPEND js "  '${file}': '${file}',\n")
+endforeach()
+string(APPEND js "};\n\n")
+string(APPEND js "export function siteFile(file) {\n")
+string(APPEND js "  if (!Object.hasOwn(FILES, file)) throw new Error(`\${file} is not a file of the site`);\n")
+string(APPEND js "  return FILES[file];\n")
+string(APPEND js "}\n")
+file(WRITE ${SITE}/lattice/files.js "${js}")
 
 set(marker "      <!-- the programs, filled in by the build -->")
 file(READ ${PAGE}/index.html page)

@@ -9,7 +9,7 @@ import { brotliCompressSync, brotliDecompressSync, gunzipSync } from 'node:zlib'
 import { request } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { PROGRAMS, TABLE, pageSizes, serve, site, top } from './support.mjs';
+import { PROGRAMS, TABLE, pageSizes, serve, site, siteFile, top } from './support.mjs';
 import { SCREENS, at, base, browser, ended, firstFrame, open, pause, region, skipWithoutBrowser, touchDrag, until, work } from './harness.mjs';
 
 const TOUCH_TARGET = 40;  // CSS px, the least a finger can hit
@@ -631,7 +631,7 @@ describe('the server', () => {
   });
 
   test('answers carry an ETag and a date; a browser\'s copy that is still good gets a 304', async () => {
-    const first = await get(hosting.base, '/demos/lattice/wave100.wasm');
+    const first = await get(hosting.base, `/demos/lattice/${siteFile('wave100.wasm')}`);
     assert.equal(first.status, 200);
     const { etag, 'last-modified': modified } = first.headers;
     assert.ok(etag && modified, JSON.stringify(first.headers));
@@ -641,7 +641,7 @@ describe('the server', () => {
       [{ 'if-none-match': 'W/"0-0"', 'if-modified-since': modified }, 200],
     ];
     for (const [headers, status] of CASES) {
-      const answer = await get(hosting.base, '/demos/lattice/wave100.wasm', { headers });
+      const answer = await get(hosting.base, `/demos/lattice/${siteFile('wave100.wasm')}`, { headers });
       assert.equal(answer.status, status, JSON.stringify(headers));
       assert.equal(answer.body.length, status === 304 ? 0 : first.body.length);
     }
@@ -654,7 +654,7 @@ describe('the server', () => {
   // The build's .br and .gz forms, by the browser's Accept-Encoding, each named in the ETag; Vary
   // on every answer. The page's own files revalidate; a name that holds its hash is kept a year.
   test('a file goes out in the best form the browser accepts', async () => {
-    const plain = readFileSync(join(site, 'wave100.wasm'));
+    const plain = readFileSync(join(site, siteFile('wave100.wasm')));
     const CASES = [
       ['gzip, deflate, br', 'br'], ['br', 'br'], ['gzip', 'gzip'], ['br;q=0, gzip', 'gzip'], ['BR;Q=0.5', 'br'],
       ['*', 'br'], ['br;q=0, *', 'gzip'], ['br;q=0, gzip;q=0', undefined], ['identity', undefined], ['', undefined],
@@ -662,7 +662,7 @@ describe('the server', () => {
     ];
     const tags = new Set();
     for (const [accepted, coding] of CASES) {
-      const answer = await get(hosting.base, '/demos/lattice/wave100.wasm', { headers: { 'accept-encoding': accepted } });
+      const answer = await get(hosting.base, `/demos/lattice/${siteFile('wave100.wasm')}`, { headers: { 'accept-encoding': accepted } });
       assert.equal(answer.status, 200, accepted);
       assert.equal(answer.headers['content-encoding'], coding, accepted);
       assert.equal(answer.headers.vary, 'Accept-Encoding', accepted);
@@ -671,7 +671,7 @@ describe('the server', () => {
       assert.ok(body.equals(plain), `${accepted}: not the file`);
       if (coding) assert.ok(answer.bytes.length < plain.length * 0.6, `${accepted}: ${answer.bytes.length} bytes`);
       tags.add(`${coding}:${answer.headers.etag}`);
-      const again = await get(hosting.base, '/demos/lattice/wave100.wasm',
+      const again = await get(hosting.base, `/demos/lattice/${siteFile('wave100.wasm')}`,
         { headers: { 'accept-encoding': accepted, 'if-none-match': answer.headers.etag } });
       assert.equal(again.status, 304, `${accepted}: its own ETag`);
     }

@@ -1,6 +1,6 @@
 // What the browser tests and the benchmark share: where the built site and the native programs
 // are, the static server, Debian's Chromium driven through puppeteer-core, and the page's weight.
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -13,6 +13,20 @@ export { serve };
 export const top = resolve(fileURLToPath(new URL('.', import.meta.url)), '..', '..');
 export const site = process.env.LATTICE_SITE || join(top, 'build-web', 'site');
 export const nativeBin = process.env.LATTICE_NATIVE_BIN || join(top, 'build', 'bin');
+// The build's table of the site's files: each one's name in the site (with its content's hash) by
+// its name in the sources.
+export const namesFile = process.env.LATTICE_SITE_NAMES || join(site, '..', 'site-names.json');
+let names = null;
+export function siteNames() {
+  names ??= JSON.parse(readFileSync(namesFile, 'utf8'));
+  return names;
+}
+// The site's name of the file the sources call `file` (e.g. wave100.wasm -> wave100.0123abcd.wasm).
+export function siteFile(file) {
+  const name = siteNames()[file];
+  if (name === undefined) throw new Error(`${file} is not a file of the site (${namesFile})`);
+  return name;
+}
 
 // The programs' table (programs/programs.tsv), in its order: name -> { help, mouse, about, keys,
 // bar, right, seed }, each row's fields as the table gives them.
@@ -80,14 +94,13 @@ export async function pictureBrowser(label) {
 // the help and the chart included; not what only a recording or a shared run loads), and the same
 // gzipped.
 export function pageSizes(program) {
-  const wasm = readFileSync(join(site, `${program}.wasm`));
+  const wasm = readFileSync(join(site, siteFile(`${program}.wasm`)));
   const files = ['index.html', 'lattice.js', 'style.css', `${program}.js`, 'record.js', 'figures.js', 'share.js',
     'share-format.js', 'values.js', 'parts.css', 'lib/uPlot.iife.min.js', 'lib/uPlot.min.css',
-    ...['lattice', 'help'].flatMap((folder) => readdirSync(join(site, folder))
-      .filter((f) => !/\.(br|gz)$/.test(f)).map((f) => join(folder, f)))];
+    ...Object.keys(siteNames()).filter((file) => /^(lattice|help)\//.test(file))];
   let page = wasm.length, pageGzip = gzipSync(wasm).length;
   for (const file of files) {
-    const body = readFileSync(join(site, file));
+    const body = readFileSync(join(site, siteFile(file)));
     page += body.length;
     pageGzip += gzipSync(body).length;
   }

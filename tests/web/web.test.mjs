@@ -6,13 +6,14 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { PROGRAMS, TABLE, nativeBin, top } from './support.mjs';
+import { PROGRAMS, TABLE, nativeBin, siteFile, top } from './support.mjs';
 import {
   SCREENS, at, base, ended, firstFrame, mouseReady, open, pause, region, skipWithoutBrowser, touchDrag, until, work,
 } from './harness.mjs';
 import './page_experience.mjs';
 import './page_layout.mjs';
 import './page_controls.mjs';
+import './site_names.mjs';
 
 const README = { diffcomp: 'diffcomp', diffvar: 'diffvar', laplace: 'laplace', wave100: 'wave', wave320: 'wave',
   noise3d: 'noise3d' };
@@ -508,7 +509,7 @@ describe('help', () => {
 
   for (const program of PROGRAMS) {
     test(`${program}'s help lists every key it answers`, async () => {
-      const response = await fetch(`${base}help/${TABLE[program].help}.html`);
+      const response = await fetch(`${base}${siteFile(`help/${TABLE[program].help}.html`)}`);
       assert.equal(response.status, 200);
       const html = await response.text();
       const listed = new Set([...html.matchAll(/<kbd>([^<]+)<\/kbd>/g)].map((m) => m[1]));

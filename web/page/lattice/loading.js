@@ -1,5 +1,6 @@
 // The program's files: its WebAssembly (compiled as it comes, its progress shown), its
 // JavaScript, and the script of the address.
+import { siteFile } from './files.js';
 import { $, name, shown } from './page.js';
 
 // The answer for `url`, its body reporting the bytes read so far (and the whole size when it is
@@ -25,7 +26,7 @@ async function counted(url, progress) {
 
 // The program's WebAssembly, compiled while it comes in where the host says what it is.
 export async function compiledWasm(progress) {
-  const response = await counted(`${name}.wasm`, progress);
+  const response = await counted(siteFile(`${name}.wasm`), progress);
   if (/^application\/wasm\b/.test(response.headers.get('content-type'))) return WebAssembly.compileStreaming(response);
   return WebAssembly.compile(await response.arrayBuffer());
 }

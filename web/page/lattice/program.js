@@ -2,6 +2,7 @@
 // "Start again", a start without a bad script) and its end.
 import { optionsOfAddress } from './address.js';
 import { backendCalls } from './backend.js';
+import { siteFile } from './files.js';
 import { clearInput } from './input.js';
 import { fillKeypad, keypadLive } from './keypad.js';
 import { layout } from './layout.js';
@@ -94,13 +95,13 @@ export async function open() {
   // The files first, the page's own work while they come.
   $('loading-text').textContent = `Loading ${name}…`;
   const compiling = compiledWasm(showLoading);
-  const code = loadScript(`${name}.js`);
+  const code = loadScript(siteFile(`${name}.js`));
   const address = params.get('script');
   const script = address === null ? Promise.resolve(null) : fetchScript(address).catch((error) => {
     notice(`${error.message}: ${name} started without it.`);
     return null;
   });
-  const helpFiles = [`help/${program.help}.html`, 'help/page.html'];
+  const helpFiles = [siteFile(`help/${program.help}.html`), 'help/page.html'];
   Promise.all(helpFiles.map((file) => fetch(file).then((r) => (r.ok ? r.text() : ''))))
     .then((texts) => { $('help-text').innerHTML = texts.join('\n'); });
   document.title = `${name} - lattice demos`;
