@@ -147,6 +147,8 @@ describe('the built site\'s names', () => {
     for (const file of ['wave100.js', 'wave100.wasm', 'help/wave.html', 'help/page.html', 'lattice/files.js', 'lib/uPlot.iife.min.js']) {
       assert.ok(first.has(siteFile(file)), `${file} was not loaded`);
     }
+    // The service worker's install fetches the rest of the site: done before the count begins.
+    await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
     served.length = 0;
     await page.goto(address);
     await firstFrame(page);
