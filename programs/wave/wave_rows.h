@@ -106,38 +106,76 @@ template <int kNeighbours, bool kRandom, int kShift, class Sum>
     const auto level = [&](int k, I16 r1, I16 r2) __attribute__((always_inline)) {
       return NextLevel<kNeighbours, true, kShift>(sum(k), LoadWidened(out + k), r1, r2);
     };
-    // The chunks in their order: the tail first (c = -1) into a buffer stored last, then the
-    // whole chunks, in one loop so that the chunk's code is there once: a vector from each
-    // register of the chunk's group, r1 in the low bits of each lane and r2 above.
-    [[maybe_unused]] alignas(64) Cell tail[wave::kChunkCells];
-    for (int c = wave::kLineHasTail ? -1 : 0; c < wave::kWholeChunks; ++c) {
-      const int first = c < 0 ? wave::kTailStart : wave::kChunkCells * c;
-      Cell* const to = c < 0 ? tail : out + first;
-      Groups::Group units;
-      draws->Take<kLogN + kShift>(units);
+    // One chunk of the line from cell `first` into `to`, a vector from each register of its group
+    // `units` (r1 in the low bits of each lane and r2 above); only the vectors that start before
+    // cell kKept of the chunk are worked out and stored.
+    const auto chunk = [&]<int kKept>(std::integral_constant<int, kKept>, int first, Cell* to,
+                                      const Groups::Group& units) __attribute__((always_inline)) {
       const auto vector = [&](std::size_t r) __attribute__((always_inline)) {
         const I16 u = (I16)units[r];
         return level(first + kStep * static_cast<int>(r), u & static_cast<int16_t>((1 << kLogN) - 1), u >> kLogN);
       };
-      // The last whole chunk's vectors that lie in the tail are not worked out: the tail's
-      // cells, stored last, replace theirs (their draws are taken all the same).
-      const int kept = wave::kLineHasTail && c == wave::kWholeChunks - 1 ? wave::kTailStart : kLineCells;
+      constexpr std::size_t kVectors = (kKept + kStep - 1) / kStep;
+      static_assert(kVectors >= 1 && kVectors <= Groups::kRegisters);
       if constexpr (Groups::kRegisters % 2 == 0) {
         // Two vectors narrowed at once.
-        for (std::size_t r = 0; r < Groups::kRegisters; r += 2) {
-          const int at = first + kStep * static_cast<int>(r);
-          if (at >= kept) break;
-          if (at + kStep >= kept) {
-            StoreNarrowed(to + kStep * static_cast<int>(r), vector(r));
-            break;
-          }
-          StoreNarrowedPair(to + kStep * static_cast<int>(r), vector(r), vector(r + 1));
+        [&]<std::size_t... kPair>(std::index_sequence<kPair...>) __attribute__((always_inline)) {
+          (StoreNarrowedPair(to + kStep * static_cast<int>(2 * kPair), vector(2 * kPair), vector(2 * kPair + 1)), ...);
         }
+        (std::make_index_sequence<kVectors / 2>{});
+        if constexpr (kVectors % 2 != 0)
+          StoreNarrowed(to + kStep * static_cast<int>(kVectors - 1), vector(kVectors - 1));
       } else {
-        for (std::size_t r = 0; r < Groups::kRegisters && first + kStep * static_cast<int>(r) < kept; ++r) {
-          StoreNarrowed(to + kStep * static_cast<int>(r), vector(r));
+        [&]<std::size_t... kVector>(std::index_sequence<kVector...>) __attribute__((always_inline)) {
+          (StoreNarrowed(to + kStep * static_cast<int>(kVector), vector(kVector)), ...);
         }
+        (std::make_index_sequence<kVectors>{});
       }
+    };
+    // The chunks in their order: the tail first into a buffer stored last, then the whole chunks.
+    // The last whole chunk's vectors that lie in the tail are not worked out: the tail's cells,
+    // stored last, replace theirs (their draws are taken all the same).
+    [[maybe_unused]] alignas(64) Cell tail[wave::kChunkCells];
+    constexpr int kBits = kLogN + kShift;
+    constexpr int kGroupsPerBlock = wave::kDrawUnitBits / kBits;
+    constexpr int kChunks = wave::kWholeChunks + (wave::kLineHasTail ? 1 : 0);
+    if constexpr (kChunks % kGroupsPerBlock == 0) {
+      // Every line then starts on a fresh block, and the line's chunks are laid out here whole,
+      // each block's groups taken from it by constant shifts.
+      [&]<std::size_t... kChunk>(std::index_sequence<kChunk...>) __attribute__((always_inline)) {
+        Groups::Group words;
+        (
+            [&] {
+              constexpr int g = static_cast<int>(kChunk) % kGroupsPerBlock;
+              if constexpr (g == 0) draws->TakeBlock(words);
+              Groups::Group units;
+              Groups::GroupOfBlock<kBits, g>(words, units);
+              constexpr bool kTail = wave::kLineHasTail && kChunk == 0;
+              constexpr int c = static_cast<int>(kChunk) - (wave::kLineHasTail ? 1 : 0);
+              constexpr int first = kTail ? wave::kTailStart : wave::kChunkCells * c;
+              constexpr int kept =
+                  wave::kLineHasTail && c == wave::kWholeChunks - 1 ? wave::kTailStart - first : wave::kChunkCells;
+              chunk(std::integral_constant<int, kept>{}, first, kTail ? tail : out + first, units);
+            }(),
+            ...);
+      }
+      (std::make_index_sequence<kChunks>{});
+    } else {
+      // Else the groups as they come, a block straddling lines.
+      const auto takenChunk = [&]<int kKept>(std::integral_constant<int, kKept> kept, int first, Cell* to)
+          __attribute__((always_inline)) {
+        Groups::Group units;
+        draws->Take<kBits>(units);
+        chunk(kept, first, to, units);
+      };
+      using WholeChunk = std::integral_constant<int, wave::kChunkCells>;
+      if constexpr (wave::kLineHasTail) takenChunk(WholeChunk{}, wave::kTailStart, tail);
+      constexpr int kLastChunk = wave::kWholeChunks - 1;
+      for (int c = 0; c < kLastChunk; ++c) takenChunk(WholeChunk{}, wave::kChunkCells * c, out + wave::kChunkCells * c);
+      constexpr int kLastFirst = wave::kChunkCells * kLastChunk;
+      using LastChunk =
+          std::integral_constant<int, wave::kLineHasTail ? wave::kTailStart - kLastFirst : wave::kChunkCells>;
+      takenChunk(LastChunk{}, kLastFirst, out + kLastFirst);
     }
     if constexpr (wave::kLineHasTail) std::memcpy(out + wave::kTailStart, tail, sizeof tail);
   } else {
