@@ -71,9 +71,8 @@ inline I16 NextLevel(I16 s, I16 p, [[maybe_unused]] I16 r1, [[maybe_unused]] I16
   I16 t;
   I16 d;
   if constexpr (kRandom) {
-    // As the plain step: both offsets take the sign of s. With up all ones where s > 0 (one
-    // compare; s <= 0 takes two), down & (n - 1) is ~up & (n - 1), and r2 with the sign of s is
-    // (r2 ^ down) - down = up - (r2 ^ up).
+    // As the plain step: both offsets take the sign of s. Where s <= 0 (down all ones) r1 becomes
+    // r1 ^ (n - 1) = n - 1 - r1 before the floor shift, and r2 becomes (r2 ^ down) - down = -r2.
     if constexpr (kHasSignedMagnitude) {
       // With signed magnitudes: (s + r1) div n for s > 0 and (s + (r1 ^ (n - 1))) div n (a floor
       // shift) for s <= 0 are both (|s| + r1) div n with the sign of s (0 where s is 0, as
@@ -81,9 +80,12 @@ inline I16 NextLevel(I16 s, I16 p, [[maybe_unused]] I16 r1, [[maybe_unused]] I16
       t = WithSignOf((Magnitude(s) + r1) >> kLogN, s) - p;
       d = DivideByPowerOfTwo<kShift>(t + WithSignOf(r2, s + s - 1));
     } else {
-      const I16 up = s > 0;
-      t = ((s + (r1 ^ (~up & kLowN))) >> kLogN) - p;
-      d = DivideByPowerOfTwo<kShift>(t + (up - (r2 ^ up)));
+      // down all ones where s <= 0: a compare with 1 (one instruction) where registers are free;
+      // with eight neighbours (s - 1) >> 15, whose constant of all ones takes no register (in
+      // SIMD128 the eight neighbours' step is 6 % faster so, the four neighbours' 7 % slower).
+      const I16 down = kNeighbours == 8 ? (s - 1) >> 15 : s < 1;
+      t = ((s + (r1 ^ (down & kLowN))) >> kLogN) - p;
+      d = DivideByPowerOfTwo<kShift>(t + ((r2 ^ down) - down));
     }
   } else {
     t = (n == 2 ? Halve(s) : DivideByPowerOfTwo<kLogN>(s)) - p;
