@@ -141,43 +141,67 @@ template <int kNeighbours, bool kRandom, int kShift, class Sum>
     constexpr int kBits = kLogN + kShift;
     constexpr int kGroupsPerBlock = wave::kDrawUnitBits / kBits;
     constexpr int kChunks = wave::kWholeChunks + (wave::kLineHasTail ? 1 : 0);
+    // The last whole chunk keeps fewer vectors only where the tail covers some wholly (wave100).
+    constexpr int kLastKept =
+        wave::kLineHasTail ? wave::kTailStart - wave::kChunkCells * (wave::kWholeChunks - 1) : wave::kChunkCells;
+    constexpr bool kLastIsWhole = (kLastKept + kStep - 1) / kStep == static_cast<int>(Groups::kRegisters);
     if constexpr (kChunks % kGroupsPerBlock == 0) {
-      // Every line then starts on a fresh block, and the line's chunks are laid out here whole,
-      // each block's groups taken from it by constant shifts.
-      [&]<std::size_t... kChunk>(std::index_sequence<kChunk...>) __attribute__((always_inline)) {
-        Groups::Group words;
-        (
-            [&] {
-              constexpr int g = static_cast<int>(kChunk) % kGroupsPerBlock;
-              if constexpr (g == 0) draws->TakeBlock(words);
-              Groups::Group units;
-              Groups::GroupOfBlock<kBits, g>(words, units);
-              constexpr bool kTail = wave::kLineHasTail && kChunk == 0;
-              constexpr int c = static_cast<int>(kChunk) - (wave::kLineHasTail ? 1 : 0);
-              constexpr int first = kTail ? wave::kTailStart : wave::kChunkCells * c;
-              constexpr int kept =
-                  wave::kLineHasTail && c == wave::kWholeChunks - 1 ? wave::kTailStart - first : wave::kChunkCells;
-              chunk(std::integral_constant<int, kept>{}, first, kTail ? tail : out + first, units);
-            }(),
-            ...);
+      // Every line then starts on a fresh block, each block's groups taken from it by constant
+      // shifts. Chunk i of the line in draw order is the tail first where there is one.
+      constexpr int kBlocks = kChunks / kGroupsPerBlock;
+      const auto ofBlock = [&]<int kGroup>(std::integral_constant<int, kGroup>, const Groups::Group& words, int i,
+                                           bool last) __attribute__((always_inline)) {
+        const bool isTail = wave::kLineHasTail && i == 0;
+        const int first = isTail ? wave::kTailStart : wave::kChunkCells * (i - (wave::kLineHasTail ? 1 : 0));
+        Cell* const to = isTail ? tail : out + first;
+        Groups::Group units;
+        Groups::GroupOfBlock<kBits, kGroup>(words, units);
+        if (!kLastIsWhole && last) {
+          chunk(std::integral_constant<int, kLastKept>{}, first, to, units);
+        } else {
+          chunk(std::integral_constant<int, wave::kChunkCells>{}, first, to, units);
+        }
+      };
+      if constexpr (kBlocks <= 2) {
+        // A short line (wave100's) laid out whole at compile time.
+        [&]<int... kChunk>(std::integer_sequence<int, kChunk...>) __attribute__((always_inline)) {
+          Groups::Group words;
+          (
+              [&] {
+                constexpr int g = kChunk % kGroupsPerBlock;
+                if constexpr (g == 0) draws->TakeBlock(words);
+                ofBlock(std::integral_constant<int, g>{}, words, kChunk, kChunk == kChunks - 1);
+              }(),
+              ...);
+        }
+        (std::make_integer_sequence<int, kChunks>{});
+      } else {
+        // A loop over the line's blocks: only the last has the last chunk.
+        for (int b = 0; b < kBlocks; ++b) {
+          Groups::Group words;
+          draws->TakeBlock(words);
+          [&]<int... kGroup>(std::integer_sequence<int, kGroup...>) __attribute__((always_inline)) {
+            (ofBlock(std::integral_constant<int, kGroup>{}, words, b * kGroupsPerBlock + kGroup,
+                     kGroup == kGroupsPerBlock - 1 && b == kBlocks - 1),
+             ...);
+          }
+          (std::make_integer_sequence<int, kGroupsPerBlock>{});
+        }
       }
-      (std::make_index_sequence<kChunks>{});
     } else {
-      // Else the groups as they come, a block straddling lines.
-      const auto takenChunk = [&]<int kKept>(std::integral_constant<int, kKept> kept, int first, Cell* to)
-          __attribute__((always_inline)) {
+      // Else the groups as they come, a block straddling lines, all chunks in one loop so that
+      // the chunk's code is there once (the divisors seldom chosen).
+      for (int c = wave::kLineHasTail ? -1 : 0; c < wave::kWholeChunks; ++c) {
+        const int first = c < 0 ? wave::kTailStart : wave::kChunkCells * c;
+        Cell* const to = c < 0 ? tail : out + first;
         Groups::Group units;
         draws->Take<kBits>(units);
-        chunk(kept, first, to, units);
-      };
-      using WholeChunk = std::integral_constant<int, wave::kChunkCells>;
-      if constexpr (wave::kLineHasTail) takenChunk(WholeChunk{}, wave::kTailStart, tail);
-      constexpr int kLastChunk = wave::kWholeChunks - 1;
-      for (int c = 0; c < kLastChunk; ++c) takenChunk(WholeChunk{}, wave::kChunkCells * c, out + wave::kChunkCells * c);
-      constexpr int kLastFirst = wave::kChunkCells * kLastChunk;
-      using LastChunk =
-          std::integral_constant<int, wave::kLineHasTail ? wave::kTailStart - kLastFirst : wave::kChunkCells>;
-      takenChunk(LastChunk{}, kLastFirst, out + kLastFirst);
+        if (!kLastIsWhole && c == wave::kWholeChunks - 1) {
+          chunk(std::integral_constant<int, kLastKept>{}, first, to, units);
+        } else {
+          chunk(std::integral_constant<int, wave::kChunkCells>{}, first, to, units);
+        }
+      }
     }
     if constexpr (wave::kLineHasTail) std::memcpy(out + wave::kTailStart, tail, sizeof tail);
   } else {
