@@ -243,6 +243,13 @@ void NoiseRows(std::vector<Row>& rows) {
   for (int k = 0; k < 50; ++k) step();
   rows.push_back(Measure("noise3d model step", CopyFloor({kRealGridBytes, kRealGridBytes, kRealGridBytes}),
                          noise3d::SetNoiseUnit, step));
+  // Its parts, each against the same floor, to tell what bounds the step.
+  rows.push_back(Measure("noise3d noise alone", CopyFloor({kRealGridBytes, kRealGridBytes, kRealGridBytes}),
+                         noise3d::SetNoiseUnit, noise3d::AddNoise));
+  rows.push_back(Measure("noise3d smoothing alone", CopyFloor({kRealGridBytes, kRealGridBytes, kRealGridBytes}),
+                         noise3d::SetNoiseUnit, noise3d::Smooth));
+  rows.push_back(Measure("noise3d average alone", CopyFloor({kRealGridBytes, kRealGridBytes, kRealGridBytes}),
+                         noise3d::SetNoiseUnit, noise3d::AccumulateAverage));
   noise3d::FreeModel();
 }
 

@@ -30,15 +30,30 @@ inline void AddNoise() {
         const U64 w = words[j % kRegisters];
         return WithCentredDraw(j < kRegisters ? w >> 32 : w & 0xFFFFFFFFu, cell);
       };
-      for (int m = 0; m < kRegisters; ++m) {
-        const F32 before = Load<F32>(at + m * kLanes<F32>);
-        F32 after = NarrowPair(noisy(2 * m, WidenHalf<0>(before)), noisy(2 * m + 1, WidenHalf<1>(before)));
-        if (c == noise3d::kRowChunks - 1) {
-          // The last chunk's last cells lie past the interior: the edge and the next row's edge.
-          const I32 x = LaneNumbers<I32>() + (x0 + m * kLanes<F32>);
-          after = x < kGridLast ? after : before;
+      // The last chunk's last cells lie past the interior: the edge and the next row's edge.
+      const bool last = c == noise3d::kRowChunks - 1;
+      if constexpr (kLanes<F64> >= 4) {
+        // A vector of 8-byte lanes at a time, widened as read and narrowed as stored: no moves
+        // between halves of registers.
+        for (int j = 0; j < 2 * kRegisters; ++j) {
+          const F64 before = LoadWidenedReals(at + j * kLanes<F64>);
+          F64 after = noisy(j, before);
+          if (last) {
+            const I64 x = LaneNumbers<I64>() + (x0 + j * kLanes<F64>);
+            after = x < kGridLast ? after : before;
+          }
+          StoreNarrowedReals(at + j * kLanes<F64>, after);
         }
-        Store(at + m * kLanes<F32>, after);
+      } else {
+        for (int m = 0; m < kRegisters; ++m) {
+          const F32 before = Load<F32>(at + m * kLanes<F32>);
+          F32 after = NarrowPair(noisy(2 * m, WidenHalf<0>(before)), noisy(2 * m + 1, WidenHalf<1>(before)));
+          if (last) {
+            const I32 x = LaneNumbers<I32>() + (x0 + m * kLanes<F32>);
+            after = x < kGridLast ? after : before;
+          }
+          Store(at + m * kLanes<F32>, after);
+        }
       }
     }
   }
@@ -146,20 +161,44 @@ inline void Smooth() {
   }
 }
 
+// n / d rounded as a division rounds it, for d a whole number 1 .. 2^24 + 1 and y = 1 / d rounded,
+// with fused multiply-adds. With q = n y rounded, |q - n/d| <= 2 ulp(n/d), and the residual n - d q,
+// a multiple of the smaller ulp of q and n/d of at most 4 d of them, is exact. q + (n - d q) y,
+// rounded once, then lies within 2^-52 ulp(n/d) of n/d, and a midpoint between 8-byte reals at
+// least ulp(n/d) / 2d from it (n - d m is a nonzero multiple of ulp(n/d) / 2: n is a multiple of its
+// own ulp, and n/d is never a midpoint, which would take 54 + log2 d bits of n), so both round
+// alike. The sum is made negated and negated back so that n = -0 gives -0 (its residual is +0).
+inline F64 DivideByWhole(F64 n, F64 d, F64 y) {
+  const F64 negatedQ = n * -y;
+  const F64 r = MultiplyAdd(negatedQ, d, n);
+  return -MultiplyAdd(-r, y, negatedQ);
+}
+
 inline void Accumulate() {
   const float* f = noise3d::field->cells;
   float* a = noise3d::average->cells;
   const double count = noise3d::averageCount;
   const F64 counts = F64{} + count;
   const double divisor = count + 1.0;
-  // count a is exact (24 bits times 24), so one rounding of count a + f is the plain loop's. The
-  // division bounds this loop; it must round as the plain loop's does.
-  for (int i = 0; i < kLatticeCells; i += kLanes<F32>) {
-    const F32 fv = Load<F32>(f + i);
-    const F32 av = Load<F32>(a + i);
-    const F64 low = MultiplyAdd(counts, WidenHalf<0>(av), WidenHalf<0>(fv)) / divisor;
-    const F64 high = MultiplyAdd(counts, WidenHalf<1>(av), WidenHalf<1>(fv)) / divisor;
-    Store(a + i, NarrowPair(low, high));
+  const F64 divisors = F64{} + divisor;
+  const F64 reciprocals = F64{} + 1.0 / divisor;
+  // count a is exact (24 bits times 24), so one rounding of count a + f is the plain loop's.
+  if constexpr (kMultiplyAddIsFused) {
+    // The reals widened as they are read and narrowed as they are stored, a vector of 8-byte lanes
+    // at a time: no moves between halves of registers.
+    for (int i = 0; i < kLatticeCells; i += kLanes<F64>) {
+      const F64 n = MultiplyAdd(counts, LoadWidenedReals(a + i), LoadWidenedReals(f + i));
+      StoreNarrowedReals(a + i, DivideByWhole(n, divisors, reciprocals));
+    }
+  } else {
+    // Units of two 8-byte lanes: four reals read and stored at once, the halves divided.
+    for (int i = 0; i < kLatticeCells; i += kLanes<F32>) {
+      const F32 fv = Load<F32>(f + i);
+      const F32 av = Load<F32>(a + i);
+      const F64 low = MultiplyAdd(counts, WidenHalf<0>(av), WidenHalf<0>(fv)) / divisors;
+      const F64 high = MultiplyAdd(counts, WidenHalf<1>(av), WidenHalf<1>(fv)) / divisors;
+      Store(a + i, NarrowPair(low, high));
+    }
   }
 }
 

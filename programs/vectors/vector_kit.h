@@ -178,6 +178,12 @@ inline F64 MultiplyAdd(F64 a, F64 b, F64 c) {
   return a * b + c;
 #endif
 }
+// Whether MultiplyAdd rounds once whatever a * b is, for callers that need that.
+#if defined(VECTOR_UNIT_AVX512) || defined(VECTOR_UNIT_AVX2)
+inline constexpr bool kMultiplyAddIsFused = true;
+#else
+inline constexpr bool kMultiplyAddIsFused = false;
+#endif
 
 // kLanes<F64> 4-byte reals from `from` as 8-byte reals, and back (rounded) into `to`.
 inline F64 LoadWidenedReals(const float* from) {

@@ -71,9 +71,8 @@ inline I16 NextLevel(I16 s, I16 p, [[maybe_unused]] I16 r1, [[maybe_unused]] I16
   I16 t;
   I16 d;
   if constexpr (kRandom) {
-    // As the plain step: both offsets take the sign of s. With up all ones where s > 0 (one
-    // compare; s <= 0 takes two), down & (n - 1) is ~up & (n - 1), and r2 with the sign of s is
-    // (r2 ^ down) - down = up - (r2 ^ up).
+    // As the plain step: both offsets take the sign of s. Where s <= 0 (down all ones) r1 becomes
+    // r1 ^ (n - 1) = n - 1 - r1 before the floor shift, and r2 becomes (r2 ^ down) - down = -r2.
     if constexpr (kHasSignedMagnitude) {
       // With signed magnitudes: (s + r1) div n for s > 0 and (s + (r1 ^ (n - 1))) div n (a floor
       // shift) for s <= 0 are both (|s| + r1) div n with the sign of s (0 where s is 0, as
@@ -81,9 +80,12 @@ inline I16 NextLevel(I16 s, I16 p, [[maybe_unused]] I16 r1, [[maybe_unused]] I16
       t = WithSignOf((Magnitude(s) + r1) >> kLogN, s) - p;
       d = DivideByPowerOfTwo<kShift>(t + WithSignOf(r2, s + s - 1));
     } else {
-      const I16 up = s > 0;
-      t = ((s + (r1 ^ (~up & kLowN))) >> kLogN) - p;
-      d = DivideByPowerOfTwo<kShift>(t + (up - (r2 ^ up)));
+      // down all ones where s <= 0: a compare with 1 (one instruction) where registers are free;
+      // with eight neighbours (s - 1) >> 15, whose constant of all ones takes no register (in
+      // SIMD128 the eight neighbours' step is 6 % faster so, the four neighbours' 7 % slower).
+      const I16 down = kNeighbours == 8 ? (s - 1) >> 15 : s < 1;
+      t = ((s + (r1 ^ (down & kLowN))) >> kLogN) - p;
+      d = DivideByPowerOfTwo<kShift>(t + ((r2 ^ down) - down));
     }
   } else {
     t = (n == 2 ? Halve(s) : DivideByPowerOfTwo<kLogN>(s)) - p;
@@ -106,36 +108,98 @@ template <int kNeighbours, bool kRandom, int kShift, class Sum>
     const auto level = [&](int k, I16 r1, I16 r2) __attribute__((always_inline)) {
       return NextLevel<kNeighbours, true, kShift>(sum(k), LoadWidened(out + k), r1, r2);
     };
-    // The chunks in their order: the tail first (c = -1) into a buffer stored last, then the
-    // whole chunks, in one loop so that the chunk's code is there once: a vector from each
-    // register of the chunk's group, r1 in the low bits of each lane and r2 above.
-    [[maybe_unused]] alignas(64) Cell tail[wave::kChunkCells];
-    for (int c = wave::kLineHasTail ? -1 : 0; c < wave::kWholeChunks; ++c) {
-      const int first = c < 0 ? wave::kTailStart : wave::kChunkCells * c;
-      Cell* const to = c < 0 ? tail : out + first;
-      Groups::Group units;
-      draws->Take<kLogN + kShift>(units);
+    // One chunk of the line from cell `first` into `to`, a vector from each register of its group
+    // `units` (r1 in the low bits of each lane and r2 above); only the vectors that start before
+    // cell kKept of the chunk are worked out and stored.
+    const auto chunk = [&]<int kKept>(std::integral_constant<int, kKept>, int first, Cell* to,
+                                      const Groups::Group& units) __attribute__((always_inline)) {
       const auto vector = [&](std::size_t r) __attribute__((always_inline)) {
         const I16 u = (I16)units[r];
         return level(first + kStep * static_cast<int>(r), u & static_cast<int16_t>((1 << kLogN) - 1), u >> kLogN);
       };
-      // The last whole chunk's vectors that lie in the tail are not worked out: the tail's
-      // cells, stored last, replace theirs (their draws are taken all the same).
-      const int kept = wave::kLineHasTail && c == wave::kWholeChunks - 1 ? wave::kTailStart : kLineCells;
+      constexpr std::size_t kVectors = (kKept + kStep - 1) / kStep;
+      static_assert(kVectors >= 1 && kVectors <= Groups::kRegisters);
       if constexpr (Groups::kRegisters % 2 == 0) {
         // Two vectors narrowed at once.
-        for (std::size_t r = 0; r < Groups::kRegisters; r += 2) {
-          const int at = first + kStep * static_cast<int>(r);
-          if (at >= kept) break;
-          if (at + kStep >= kept) {
-            StoreNarrowed(to + kStep * static_cast<int>(r), vector(r));
-            break;
-          }
-          StoreNarrowedPair(to + kStep * static_cast<int>(r), vector(r), vector(r + 1));
+        [&]<std::size_t... kPair>(std::index_sequence<kPair...>) __attribute__((always_inline)) {
+          (StoreNarrowedPair(to + kStep * static_cast<int>(2 * kPair), vector(2 * kPair), vector(2 * kPair + 1)), ...);
         }
+        (std::make_index_sequence<kVectors / 2>{});
+        if constexpr (kVectors % 2 != 0)
+          StoreNarrowed(to + kStep * static_cast<int>(kVectors - 1), vector(kVectors - 1));
       } else {
-        for (std::size_t r = 0; r < Groups::kRegisters && first + kStep * static_cast<int>(r) < kept; ++r) {
-          StoreNarrowed(to + kStep * static_cast<int>(r), vector(r));
+        [&]<std::size_t... kVector>(std::index_sequence<kVector...>) __attribute__((always_inline)) {
+          (StoreNarrowed(to + kStep * static_cast<int>(kVector), vector(kVector)), ...);
+        }
+        (std::make_index_sequence<kVectors>{});
+      }
+    };
+    // The chunks in their order: the tail first into a buffer stored last, then the whole chunks.
+    // The last whole chunk's vectors that lie in the tail are not worked out: the tail's cells,
+    // stored last, replace theirs (their draws are taken all the same).
+    [[maybe_unused]] alignas(64) Cell tail[wave::kChunkCells];
+    constexpr int kBits = kLogN + kShift;
+    constexpr int kGroupsPerBlock = wave::kDrawUnitBits / kBits;
+    constexpr int kChunks = wave::kWholeChunks + (wave::kLineHasTail ? 1 : 0);
+    // The last whole chunk keeps fewer vectors only where the tail covers some wholly (wave100).
+    constexpr int kLastKept =
+        wave::kLineHasTail ? wave::kTailStart - wave::kChunkCells * (wave::kWholeChunks - 1) : wave::kChunkCells;
+    constexpr bool kLastIsWhole = (kLastKept + kStep - 1) / kStep == static_cast<int>(Groups::kRegisters);
+    if constexpr (kChunks % kGroupsPerBlock == 0) {
+      // Every line then starts on a fresh block, each block's groups taken from it by constant
+      // shifts. Chunk i of the line in draw order is the tail first where there is one.
+      constexpr int kBlocks = kChunks / kGroupsPerBlock;
+      const auto ofBlock = [&]<int kGroup>(std::integral_constant<int, kGroup>, const Groups::Group& words, int i,
+                                           bool last) __attribute__((always_inline)) {
+        const bool isTail = wave::kLineHasTail && i == 0;
+        const int first = isTail ? wave::kTailStart : wave::kChunkCells * (i - (wave::kLineHasTail ? 1 : 0));
+        Cell* const to = isTail ? tail : out + first;
+        Groups::Group units;
+        Groups::GroupOfBlock<kBits, kGroup>(words, units);
+        if (!kLastIsWhole && last) {
+          chunk(std::integral_constant<int, kLastKept>{}, first, to, units);
+        } else {
+          chunk(std::integral_constant<int, wave::kChunkCells>{}, first, to, units);
+        }
+      };
+      if constexpr (kBlocks <= 2) {
+        // A short line (wave100's) laid out whole at compile time.
+        [&]<int... kChunk>(std::integer_sequence<int, kChunk...>) __attribute__((always_inline)) {
+          Groups::Group words;
+          (
+              [&] {
+                constexpr int g = kChunk % kGroupsPerBlock;
+                if constexpr (g == 0) draws->TakeBlock(words);
+                ofBlock(std::integral_constant<int, g>{}, words, kChunk, kChunk == kChunks - 1);
+              }(),
+              ...);
+        }
+        (std::make_integer_sequence<int, kChunks>{});
+      } else {
+        // A loop over the line's blocks: only the last has the last chunk.
+        for (int b = 0; b < kBlocks; ++b) {
+          Groups::Group words;
+          draws->TakeBlock(words);
+          [&]<int... kGroup>(std::integer_sequence<int, kGroup...>) __attribute__((always_inline)) {
+            (ofBlock(std::integral_constant<int, kGroup>{}, words, b * kGroupsPerBlock + kGroup,
+                     kGroup == kGroupsPerBlock - 1 && b == kBlocks - 1),
+             ...);
+          }
+          (std::make_integer_sequence<int, kGroupsPerBlock>{});
+        }
+      }
+    } else {
+      // Else the groups as they come, a block straddling lines, all chunks in one loop so that
+      // the chunk's code is there once (the divisors seldom chosen).
+      for (int c = wave::kLineHasTail ? -1 : 0; c < wave::kWholeChunks; ++c) {
+        const int first = c < 0 ? wave::kTailStart : wave::kChunkCells * c;
+        Cell* const to = c < 0 ? tail : out + first;
+        Groups::Group units;
+        draws->Take<kBits>(units);
+        if (!kLastIsWhole && c == wave::kWholeChunks - 1) {
+          chunk(std::integral_constant<int, kLastKept>{}, first, to, units);
+        } else {
+          chunk(std::integral_constant<int, wave::kChunkCells>{}, first, to, units);
         }
       }
     }

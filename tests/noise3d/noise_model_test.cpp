@@ -277,6 +277,45 @@ TEST_P(NoiseModel, MeanIsTheQuotientRoundedNextToARoundingBoundary) {
   }
 }
 
+// The running mean against the division cell by cell, for counts up to the limit (divisors with
+// many bits, powers of two and their neighbours) and averages and fields of every size and sign,
+// zeros of both signs among them: a unit that takes the quotient from the reciprocal must round
+// each one as the division does.
+TEST_P(NoiseModel, MeanEqualsTheDivisionForEveryCount) {
+  const float counts[] = {0.0f,     1.0f,       2.0f,       3.0f,         6.0f,         7.0f, 100.0f,
+                          12345.0f, 1048575.0f, 8388609.0f, k2p24 - 3.0f, k2p24 - 1.0f, k2p24};
+  uint64_t seed = 0x9E3779B97F4A7C15ULL;
+  const auto next = [&seed] {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return seed;
+  };
+  // A real of 24 random bits, a random sign and a scale of 2^-40 .. 2^9, or a zero.
+  const auto real = [&] {
+    const uint64_t bits = next();
+    if (bits % 61 == 0) return (bits >> 8) % 2 == 0 ? 0.0f : -0.0f;
+    const float mantissa = static_cast<float>((bits >> 8) & 0xFFFFFF) / 16777216.0f + 0.5f;
+    const float magnitude = std::ldexp(mantissa, static_cast<int>((bits >> 40) % 50) - 40);
+    return (bits >> 63) != 0 ? -magnitude : magnitude;
+  };
+  for (const float count : counts) {
+    SCOPED_TRACE(count);
+    for (int round = 0; round < 4; ++round) {
+      std::vector<float> expected(kLatticeCells);
+      for (int i = 0; i < kLatticeCells; ++i) {
+        average->cells[i] = real();
+        field->cells[i] = round % 2 == 0 ? real() : average->cells[i] * 0.75f;
+        const double sum = static_cast<double>(count) * average->cells[i] + field->cells[i];
+        expected[static_cast<size_t>(i)] = static_cast<float>(sum / (count + 1.0));
+      }
+      averageCount = count;
+      AccumulateAverage();
+      ASSERT_EQ(std::memcmp(average->cells, expected.data(), sizeof average->cells), 0);
+    }
+  }
+}
+
 // Sixty steps on the unit and on the plain loops from the same seed: the three blocks and the
 // lanes equal after every step, bit for bit.
 TEST_P(NoiseModel, EveryStepEqualsThePlainLoops) {

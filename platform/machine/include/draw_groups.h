@@ -42,8 +42,7 @@ class DrawGroups {
   template <int kBits>
   [[gnu::always_inline]] void Take(Group& out) {
     static_assert(kBits >= 1 && kBits <= kUnitBits);
-    constexpr uint64_t kOnes = kUnitBits == 8 ? 0x0101010101010101ULL : 0x0001000100010001ULL;
-    constexpr uint64_t kMask = kOnes * ((uint64_t{1} << kBits) - 1);
+    constexpr uint64_t kMask = kUnitMask<kBits>;
     if (left_ < kBits) {
       for (std::size_t r = 0; r < kRegisters; ++r) words_[r] = AdvanceDrawLanes(a_[r], b_[r]);
       left_ = kUnitBits;
@@ -55,13 +54,25 @@ class DrawGroups {
     left_ -= kBits;
   }
 
-  // The next block whole: the words of the lanes, for draws of reals (RealOfBlock).
+  // The next block whole: the words of the lanes, for draws of reals (RealOfBlock), or for groups
+  // laid out by the caller (GroupOfBlock).
   [[gnu::always_inline]] void TakeBlock(Group& out) {
     for (std::size_t r = 0; r < kRegisters; ++r) out[r] = AdvanceDrawLanes(a_[r], b_[r]);
     left_ = 0;
   }
+  // Group kGroup of a block, as the Take<kBits> that many after the one that took the block gives it.
+  template <int kBits, int kGroup>
+  [[gnu::always_inline]] static void GroupOfBlock(const Group& block, Group& out) {
+    static_assert(kBits >= 1 && (kGroup + 1) * kBits <= kUnitBits);
+    for (std::size_t r = 0; r < kRegisters; ++r) out[r] = (block[r] >> (kGroup * kBits)) & kUnitMask<kBits>;
+  }
 
  private:
+  // The low kBits bits of each unit.
+  template <int kBits>
+  static constexpr uint64_t kUnitMask = (kUnitBits == 8 ? 0x0101010101010101ULL : 0x0001000100010001ULL) *
+                                        ((uint64_t{1} << kBits) - 1);
+
   V a_[kRegisters];
   V b_[kRegisters];
   V words_[kRegisters] = {};
