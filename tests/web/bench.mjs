@@ -1,12 +1,13 @@
 // The web page's figures beside the native build's, at its widest unit and at SSE2 (the page's
-// SIMD128 width): steps a second flat out at steady state (the
-// same scripted run at two lengths, STEPS / 5 and STEPS key tests, timed from the first frame to
-// the end in Chromium and as a whole process natively: the difference of the two times is what
-// the extra steps took, start-up and the way out left out on both sides),
+// SIMD128 width): steps a second flat out at steady state (the same scripted run at two lengths,
+// LONG / 5 and LONG key tests, timed from the first frame to the end in Chromium and as a whole
+// process natively: the difference of the two times is what the extra steps took, start-up and
+// the way out left out on both sides; LONG is what native SSE2 runs in about RUN_SECONDS, so that
+// the first frame's place between two animation frames and a process's start are a small part),
 // frames a second at the default pace, and the sizes of the wasm and of the page; then what the
 // page costs while nothing runs: Chromium's CPU and animation frames on the chooser, after a
 // program ended and while one is paused.
-//   node tests/web/bench.mjs [STEPS] [--idle]    (STEPS: 30000 unless given; --idle: only the page at rest)
+//   node tests/web/bench.mjs [STEPS] [--idle]    (STEPS: LONG for every program; --idle: only the page at rest)
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -14,7 +15,8 @@ import { join } from 'node:path';
 import { PROGRAMS, launch, nativeBin, pageSizes, serve, site } from './support.mjs';
 
 const idleOnly = process.argv.includes('--idle');
-const steps = Number(process.argv.slice(2).find((arg) => /^\d+$/.test(arg)) || 30000);
+const steps = Number(process.argv.slice(2).find((arg) => /^\d+$/.test(arg)) || 0);
+const RUN_SECONDS = 2;
 const work = mkdtempSync(join(tmpdir(), 'lattice-web-bench-'));
 
 // `count` key tests flat out, then the way out: Escape, or laplace's title stopped and "fin" clicked.
@@ -25,25 +27,35 @@ function script(program, count) {
   return [`wait ${count}`, ...end, ''].join('\n');
 }
 
-// The two lengths of run, and the scripts of both for `program` in `work` (file names).
-const LENGTHS = [Math.round(steps / 5), steps];
-function writeScripts(program) {
-  return LENGTHS.map((count) => {
+// The scripts of the two lengths `long` / 5 and `long` for `program` in `work` (file names).
+function writeScripts(program, long) {
+  return [Math.round(long / 5), long].map((count) => {
     const name = `${program}-${count}.txt`;
     writeFileSync(join(work, name), script(program, count));
     return name;
   });
 }
 
-// Steps a second at steady state from the best of three times of each length.
-async function steadyStepsPerSecond(timeRun, names) {
+// The steps in the scripts of `names` (wait COUNT).
+const stepsOf = (name) => Number(/-(\d+)\.txt$/.exec(name)[1]);
+
+// Steps a second at steady state from the best of `times` times of each length.
+async function steadyStepsPerSecond(timeRun, names, times = 3) {
   const best = [];
   for (const name of names) {
     let seconds = Infinity;
-    for (let i = 0; i < 3; i++) seconds = Math.min(seconds, await timeRun(name));
+    for (let i = 0; i < times; i++) seconds = Math.min(seconds, await timeRun(name));
     best.push(seconds);
   }
-  return (LENGTHS[1] - LENGTHS[0]) / (best[1] - best[0]);
+  return (stepsOf(names[1]) - stepsOf(names[0])) / (best[1] - best[0]);
+}
+
+// The longer run's steps for `program`: about RUN_SECONDS of native SSE2, from a short measure.
+async function longRun(program) {
+  if (steps > 0) return steps;
+  const rate = await steadyStepsPerSecond(async (name) => nativeSeconds(program, name, 'sse2'),
+    writeScripts(program, 20000), 1);
+  return Math.max(20000, Math.round((rate * RUN_SECONDS) / 1000) * 1000);
 }
 
 // `unit`: the native run's --vector-unit (widest or sse2, the page's width).
@@ -180,20 +192,22 @@ if (!browser) {
 }
 try {
   if (!idleOnly) {
-    console.log(`steady state from runs of ${LENGTHS.join(' and ')} steps flat out; Chromium ` +
-      `${await browser.version()}; sizes gzipped in brackets`);
-    console.log('| program | native steps/s (widest) | native steps/s (SSE2) | browser steps/s | browser / native | ' +
+    console.log(`steady state from runs of LONG / 5 and LONG steps flat out, LONG about ${RUN_SECONDS} s of ` +
+      `native SSE2; Chromium ${await browser.version()}; sizes gzipped in brackets; \`uptime\`: ` +
+      `${execFileSync('uptime', { encoding: 'utf8' }).trim()}`);
+    console.log('| program | LONG | native steps/s (widest) | native steps/s (SSE2) | browser steps/s | browser / native | ' +
       'browser / native SSE2 | frames/s at 60 steps/s | first frame | wasm | page |');
-    console.log('|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|');
+    console.log('|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|');
   }
   for (const program of idleOnly ? [] : PROGRAMS) {
-    const names = writeScripts(program);
+    const long = await longRun(program);
+    const names = writeScripts(program, long);
     const native = await steadyStepsPerSecond(async (name) => nativeSeconds(program, name, 'widest'), names);
     const sse2 = await steadyStepsPerSecond(async (name) => nativeSeconds(program, name, 'sse2'), names);
     const web = await steadyStepsPerSecond((name) => browserSeconds(browser, base, program, name), names);
     const { fps, first } = await framesPerSecond(browser, base, program);
     const size = pageSizes(program);
-    console.log(`| ${program} | ${native.toFixed(0)} | ${sse2.toFixed(0)} | ${web.toFixed(0)} | ` +
+    console.log(`| ${program} | ${long} | ${native.toFixed(0)} | ${sse2.toFixed(0)} | ${web.toFixed(0)} | ` +
       `${(web / native).toFixed(2)} | ${(web / sse2).toFixed(2)} | ` +
       `${fps.toFixed(1)} | ${first.toFixed(0)} ms | ${kb(size.wasm)} (${kb(size.wasmGzip)}) | ${kb(size.page)} (${kb(size.pageGzip)}) |`);
   }

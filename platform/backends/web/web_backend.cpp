@@ -70,6 +70,10 @@ constexpr int32_t kCtrl = 1, kAlt = 2;
 
 constexpr double kYieldIntervalMs = 4.0;  // a busy program lets the browser run this often
 constexpr double kIdleAfterMs = 50.0;     // quiet this long: polls sleep until input
+// The page's clock is a call out of WebAssembly, as long as a short step's drawing: a poll that
+// keeps no pace reads it only every few polls, as many as come in about this time.
+constexpr double kClockReadEveryMs = 0.05;
+constexpr uint32_t kMostPollsAClockRead = 64;
 constexpr double kUntilInput = std::numeric_limits<double>::infinity();
 
 // The page's clock (performance.now(), in milliseconds) in nanoseconds: the pacer's and the idle
@@ -84,6 +88,9 @@ struct PageHost {
   StepPacer pacer;
   IdleWatch idle;
   uint64_t nextYield = 0;
+  uint64_t lastRead = 0;  // the clock at its last reading
+  uint32_t pollsAClockRead = 1;
+  uint32_t pollsToClockRead = 0;
   bool inputArrived = false;
   PointerFeed pointer;  // presses held until seen; a polled program's strokes every pixel of the way
   std::optional<std::pair<int32_t, int32_t>> meetAt;  // the second half of a meeting, for the next poll
@@ -115,6 +122,26 @@ void Convert(PageHost& p) {
   PictureThroughColours(p.shownPicture, pc::kScreenWidth, pc::kScreenHeight, p.colourOf,
                         reinterpret_cast<uint8_t*>(p.rgba),
                         pc::kScreenWidth * static_cast<ptrdiff_t>(sizeof p.rgba[0]));
+}
+
+// ---- The clock ---------------------------------------------------------------------------------
+
+uint64_t ReadClock(PageHost& p) { return p.lastRead = Now(); }
+
+// The clock at a poll: read when `mustRead`, else the last reading until a few polls have gone,
+// their number set so that the readings come about kClockReadEveryMs apart.
+uint64_t PollClock(PageHost& p, bool mustRead) {
+  if (!mustRead && p.pollsToClockRead > 0) {
+    --p.pollsToClockRead;
+    return p.lastRead;
+  }
+  const uint64_t before = p.lastRead;
+  const uint64_t now = ReadClock(p);
+  const uint64_t span = std::max<uint64_t>(now - before, 1);
+  const uint64_t polls = p.pollsAClockRead * Ticks(kClockReadEveryMs) / span;
+  p.pollsAClockRead = static_cast<uint32_t>(std::clamp<uint64_t>(polls, 1, kMostPollsAClockRead));
+  p.pollsToClockRead = p.pollsAClockRead - 1;
+  return now;
 }
 
 // ---- Input ---------------------------------------------------------------------------------------
@@ -195,7 +222,7 @@ void Yield(PageHost& p) {
   const uint64_t from = Now();
   JsYield();
   NotQuietWhileHeldBack(p, from, 0);
-  p.nextYield = Now() + Ticks(kYieldIntervalMs);
+  p.nextYield = ReadClock(p) + Ticks(kYieldIntervalMs);
   TakeInput(p);
 }
 
@@ -203,7 +230,7 @@ void Sleep(PageHost& p, double ms, bool wakeOnInput) {
   const uint64_t from = Now();
   if (ms > 0.0) JsSleep(ms, wakeOnInput ? 1 : 0);
   if (ms != kUntilInput) NotQuietWhileHeldBack(p, from, Ticks(std::max(ms, 0.0)));
-  p.nextYield = Now() + Ticks(kYieldIntervalMs);
+  p.nextYield = ReadClock(p) + Ticks(kYieldIntervalMs);
   TakeInput(p);
 }
 
@@ -216,6 +243,7 @@ class WebBackend final : public Backend {
     p.pacer.Start(options.speed, kTicksPerSecond, now);
     p.idle.Start(now, Ticks(kIdleAfterMs));
     p.nextYield = now;
+    p.lastRead = now;
     JsSpeedChanged(p.pacer.Speed());
   }
   PageHost& Page() { return *p_; }
@@ -223,13 +251,15 @@ class WebBackend final : public Backend {
   void Poll(PollKind kind) override {
     PageHost& p = *p_;
     p.pointer.PollBegins();
-    // The clock is asked once a poll unless the program slept or yielded.
-    uint64_t now = Now();
-    switch (PacingAt(kind, p.pacer.Limited(), p.pointer.Pending())) {
+    // The clock is asked at most once a poll unless the program slept or yielded.
+    const Pacing pacing = PacingAt(kind, p.pacer.Limited(), p.pointer.Pending());
+    uint64_t now = PollClock(p, pacing != Pacing::kNone);
+    switch (pacing) {
       case Pacing::kNone:
         break;
       case Pacing::kKept:
-        if (p.pacer.Pace(now, [&](uint64_t deadline) { Sleep(p, Milliseconds(deadline - now), false); })) now = Now();
+        if (p.pacer.Pace(now, [&](uint64_t deadline) { Sleep(p, Milliseconds(deadline - now), false); }))
+          now = p.lastRead;
         break;
       case Pacing::kLetThrough:
         p.pacer.Unpaced(now);
@@ -238,7 +268,7 @@ class WebBackend final : public Backend {
     // Also a paced program whose steps take longer than their time lets the browser run.
     if (now >= p.nextYield) {
       Yield(p);
-      now = Now();
+      now = p.lastRead;
     }
     if (kind == PollKind::MouseRead && p.pointer.AtRead()) p.inputArrived = true;
     const RestFacts facts{ScriptPlays(), rt::internal::KeyWaiting(), p.pointer.Pending(), p.inputArrived};
