@@ -31,7 +31,9 @@ void DrawFieldPanels() {
   DrawColumnView();
 }
 
-void DrawColumnView() {
+// Out of line: inlined, it joins the loop that polls, which the page instruments to yield, a
+// function V8 compiles worse.
+[[gnu::noinline]] void DrawColumnView() {
   const RealGrid& a = *average;
   uint8_t* const pixels = viewImage.pixels;
   const int width = viewImage.width;
