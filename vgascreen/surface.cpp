@@ -28,6 +28,30 @@ void FillBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {
   }
 }
 
+void PlotRow(int16_t x, int16_t y, const uint8_t* colours, int count) {
+  if (y < clipWindow.top || y > clipWindow.bottom) {
+    return;
+  }
+  const int first = std::max<int>(x, clipWindow.left);
+  const int last = std::min<int>(x + count - 1, clipWindow.right);
+  if (first > last) {
+    return;
+  }
+  uint8_t* const to = drawTarget + pc::kScreenWidth * y + first;
+  const uint8_t* const from = colours + (first - x);
+  const auto n = static_cast<std::size_t>(last - first + 1);
+  // In 16-byte pieces, the last overlapping the one before: in WebAssembly a copy of unknown
+  // length is a call out of the engine's code, dear for runs of a few dozen bytes.
+  if (n < 16) {
+    std::memcpy(to, from, n);
+    return;
+  }
+  for (std::size_t i = 0; i + 16 < n; i += 16) {
+    std::memcpy(to + i, from + i, 16);
+  }
+  std::memcpy(to + n - 16, from + n - 16, 16);
+}
+
 void ClearScreen() { FillBox(0, 0, pc::kScreenWidth - 1, pc::kScreenHeight - 1, 0); }
 
 void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {

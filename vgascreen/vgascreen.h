@@ -40,6 +40,10 @@ inline void PlotPixel(int16_t x, int16_t y, uint8_t colour) {
   }
 }
 
+// `count` colours from (x, y) rightwards, each as PlotPixel would plot it, the clip test made once
+// for the run.
+void PlotRow(int16_t x, int16_t y, const uint8_t* colours, int count);
+
 // The byte of (x, y) whatever the clip window; 0 off the screen.
 inline uint8_t ReadPixel(int16_t x, int16_t y) {
   if (x >= 0 && x < pc::kScreenWidth && y >= 0 && y < pc::kScreenHeight) {

@@ -16,16 +16,24 @@ void MakeViewImage() {
 void DrawFieldPanels() {
   const RealGrid& a = *average;
   const RealGrid& f = *field;
+  // Each lattice column x is a screen row of both panels, made in full and then plotted.
+  constexpr int kRun = kGridLast - 1;
+  uint8_t averageRow[kRun];
+  uint8_t fieldRow[kRun];
   for (int16_t x = 1; x < kGridLast; ++x) {
-    for (int16_t y = 1; y < kGridLast; ++y) {
-      PlotPixel(y, x, ValueColour(a.At(x, y)));
-      PlotPixel(static_cast<int16_t>(kFieldPanelLeft + y), x, ValueColour(f.At(x, y)));
+    for (int y = 1; y < kGridLast; ++y) {
+      averageRow[y - 1] = ValueColour(a.At(x, y));
+      fieldRow[y - 1] = ValueColour(f.At(x, y));
     }
+    PlotRow(1, x, averageRow, kRun);
+    PlotRow(kFieldPanelLeft + 1, x, fieldRow, kRun);
   }
   DrawColumnView();
 }
 
-void DrawColumnView() {
+// Out of line: inlined, it joins the loop that polls, which the page instruments to yield, a
+// function V8 compiles worse.
+[[gnu::noinline]] void DrawColumnView() {
   const RealGrid& a = *average;
   uint8_t* const pixels = viewImage.pixels;
   const int width = viewImage.width;

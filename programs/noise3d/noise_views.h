@@ -5,6 +5,7 @@
 // Owns: the view image. Calls: the screen library and the noise model's lattices.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "runtime.h"
@@ -21,8 +22,16 @@ inline constexpr int kViewBaseRow = 120;  // base row of the farthest depth row
 
 inline OffscreenImage viewImage{};
 
-// The low eight bits of the value cut towards zero: -1 shows as 255, 300 as 44.
-inline uint8_t ValueColour(float value) { return static_cast<uint8_t>(rt::Trunc(value)); }
+// The low eight bits of the value cut towards zero: -1 shows as 255, 300 as 44. Cut in 32 bits, so
+// that a row of them is cut four at a time: a float of magnitude 2^31 or more is a multiple of 256,
+// its low byte 0.
+inline uint8_t ValueColour(float value) {
+#if defined(__wasm__)
+  return std::fabs(value) < 0x1p31f ? static_cast<uint8_t>(static_cast<int32_t>(value)) : uint8_t{0};
+#else
+  return static_cast<uint8_t>(rt::Trunc(value));
+#endif
+}
 
 // Marks the view image empty and captures it from the screen rectangle (0, 0)-(100, 150).
 void MakeViewImage();

@@ -37,8 +37,27 @@ TEST(NoiseValueColour, TakesTheLowByteOfTheValueCutTowardsZero) {
   const struct {
     float value;
     uint8_t colour;
-  } cases[] = {{0.0f, 0},    {0.99f, 0},     {-0.5f, 0},    {-0.99f, 0}, {1.0f, 1},    {63.7f, 63},   {-1.0f, 255},
-               {-1.5f, 255}, {-128.0f, 128}, {255.9f, 255}, {256.0f, 0}, {300.0f, 44}, {-300.0f, 212}};
+  } cases[] = {{0.0f, 0},
+               {0.99f, 0},
+               {-0.5f, 0},
+               {-0.99f, 0},
+               {1.0f, 1},
+               {63.7f, 63},
+               {-1.0f, 255},
+               {-1.5f, 255},
+               {-128.0f, 128},
+               {255.9f, 255},
+               {256.0f, 0},
+               {300.0f, 44},
+               {-300.0f, 212},
+               // Past 32 bits the value is a multiple of 256; just below, its low byte shows.
+               {2147483520.0f, 128},
+               {-2147483520.0f, 128},
+               {2147483648.0f, 0},
+               {-2147483648.0f, 0},
+               {3.0e9f, 0},
+               {-3.0e9f, 0},
+               {1.0e18f, 0}};
   for (const auto& c : cases) EXPECT_EQ(ValueColour(c.value), c.colour) << c.value;
 }
 

@@ -37,6 +37,35 @@ TEST_F(SurfaceTest, PlotPixelObeysAnInclusiveClipWindow) {
   }
 }
 
+// A run plotted at once lands as PlotPixel would plot each of its pixels: runs shorter and longer
+// than the copy's 16-byte pieces, across each edge of the window and of the screen, or outside.
+TEST_F(SurfaceTest, PlotRowIsPlotPixelAlongTheRun) {
+  struct RowCase {
+    int x, y, count;
+  };
+  const std::vector<RowCase> runs = {
+      {1, 1, 61},    {101, 62, 61}, {0, 0, 320},    {-5, 10, 20},   {310, 199, 20}, {50, 59, 17},
+      {40, 100, 16}, {40, 100, 15}, {255, 100, 1},  {259, 100, 3},  {30, 100, 31},  {100, 141, 61},
+      {261, 100, 8}, {10, 100, 0},  {-40, 100, 30}, {300, 100, 16}, {0, 200, 10},   {0, -1, 10},
+  };
+  std::vector<uint8_t> colours(320);
+  for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = static_cast<uint8_t>(200 + i);
+  for (const bool narrowed : {false, true}) {
+    if (narrowed) SetClip(60, 60, 260, 140);
+    for (const RowCase& c : runs) {
+      FillPattern();
+      for (int i = 0; i < c.count; ++i) {
+        PlotPixel(static_cast<int16_t>(c.x + i), static_cast<int16_t>(c.y), colours[static_cast<std::size_t>(i)]);
+      }
+      const std::vector<uint8_t> byPixel(pc::pictureMemory, pc::pictureMemory + pc::kPictureBytes);
+      FillPattern();
+      PlotRow(static_cast<int16_t>(c.x), static_cast<int16_t>(c.y), colours.data(), c.count);
+      const std::vector<uint8_t> byRow(pc::pictureMemory, pc::pictureMemory + pc::kPictureBytes);
+      EXPECT_EQ(byRow, byPixel) << c.x << "," << c.y << " x " << c.count << (narrowed ? " narrowed" : "");
+    }
+  }
+}
+
 TEST_F(SurfaceTest, ReadPixelIgnoresTheWindowAndGivesZeroOffTheScreen) {
   FillPattern();
   SetClip(60, 60, 260, 140);
