@@ -133,7 +133,10 @@ INSTANTIATE_TEST_SUITE_P(, NoiseColumnHeights,
                          ::testing::Values(ColumnCase{-1000.0f, 0}, ColumnCase{-129.0f, 0}, ColumnCase{-128.9f, 1},
                                            ColumnCase{-127.0f, 1}, ColumnCase{-126.5f, 1}, ColumnCase{-126.0f, 2},
                                            ColumnCase{-1.5f, 64}, ColumnCase{0.0f, 65}, ColumnCase{1.0f, 65},
-                                           ColumnCase{2.0f, 66}, ColumnCase{100.0f, 115}));
+                                           ColumnCase{2.0f, 66}, ColumnCase{100.0f, 115},
+                                           // Columns rising to row 0 and past it.
+                                           ColumnCase{115.0f, 122}, ColumnCase{116.0f, 123}, ColumnCase{3e9f, 123},
+                                           ColumnCase{1e30f, 123}));
 
 TEST_F(NoiseViews, NearestRowOfEdgeCellsHidesWhatLiesBehind) {
   FillAverage(100.0f);  // h = 114 everywhere behind
