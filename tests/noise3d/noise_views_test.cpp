@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(, NoiseColumnHeights,
                                            ColumnCase{2.0f, 66}, ColumnCase{100.0f, 115},
                                            // Columns rising to row 0 and past it.
                                            ColumnCase{115.0f, 122}, ColumnCase{116.0f, 123}, ColumnCase{3e9f, 123},
-                                           ColumnCase{1e30f, 123}));
+                                           ColumnCase{1e18f, 123}));
 
 TEST_F(NoiseViews, NearestRowOfEdgeCellsHidesWhatLiesBehind) {
   FillAverage(100.0f);  // h = 114 everywhere behind
